@@ -1,0 +1,23 @@
+#pragma once
+#include <stdint.h>
+
+// Writer of "uninstall.inf"; its state lives in g_setup (log path, stream).
+// Every record ends in CR LF on every platform. A record whose path does not
+// fit its field is never written truncated.
+struct UninstallLog {
+    // Longest install directory whose log path still fits its field.
+    static const uint32_t MAX_INSTALL_DIR = 241;
+
+    // True when `dir` can hold its log path (at most MAX_INSTALL_DIR characters).
+    static bool Fits(const char* dir);
+    // Stores the log path, closes an earlier log, opens the new one and
+    // writes its first two records. False when the path does not fit (nothing
+    // changed then) or the file cannot be opened (no log is open then).
+    static bool Open(const char* installDir);
+    static void AddFile(const char* path);
+    static void AddFile(const char* dir, const char* name);
+    static void AddDir(const char* path);
+    static void AddDir(const char* dir, const char* name);
+    static void AddRegKey(const char* keyPath);
+    static void Close();
+};

@@ -1,0 +1,42 @@
+#pragma once
+#include <stdint.h>
+
+struct PackageReader;
+
+// Keys of the root's children.
+const uint32_t NODE_SCRIPT = 1;
+const uint32_t NODE_UNINSTALLER = 2;
+const uint32_t NODE_LICENSE = 3;
+const uint32_t NODE_FILE = 100;
+
+const uint32_t NODE_FLAG_COMPRESSED = 1;
+
+// Size of a node head in the stream: size, key, reserved, flags, and the
+// child count that follows the data.
+const uint32_t NODE_MIN_STREAM_SIZE = 20;
+// The real tree is three levels deep; anything far deeper is a crafted package.
+const uint32_t NODE_MAX_DEPTH = 64;
+
+// A node of the package tree. Owns its data block and its whole subtree.
+struct PackageNode {
+    uint32_t key = 0;
+    uint32_t flags = 1;
+    PackageNode* parent = nullptr;
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    PackageNode** children = nullptr;
+    uint32_t childCount = 0;
+
+    PackageNode() {}
+    ~PackageNode() { Reset(); }
+    PackageNode(const PackageNode&) = delete;
+    PackageNode& operator=(const PackageNode&) = delete;
+
+    void Reset();
+    PackageNode* ChildAt(uint32_t index) const;
+    int32_t FindChild(uint32_t key, uint32_t start) const;
+    const uint8_t* Data() const { return data; }
+    uint32_t Size() const { return size; }
+    // Replaces this node's contents with the next node of the stream and its subtree.
+    bool Load(PackageReader& reader);
+};

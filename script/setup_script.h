@@ -1,0 +1,17 @@
+#pragma once
+#include <stdint.h>
+
+// Reads one key=value entry of the setup script view held in g_setup.
+// key: "appname=", "title=", "icon=" or "del=" (with its "=").
+// On a match the value is copied into dest (at most destSize - 1 bytes,
+// then a zero byte) and 1 is returned; *truncated (when given) tells
+// whether the value was longer than the field. Not found: 0, dest untouched.
+// next (when given) is always set: past the matched line's terminator, or
+// script length + 1.
+int FindScriptValue(const char* key, char* dest, uint32_t destSize, int32_t start,
+                     int32_t* next, bool* truncated = nullptr);
+
+// The same over an explicit script text (used by the builder's checks).
+int FindScriptValueIn(const char* script, uint32_t length, const char* key, char* dest,
+                      uint32_t destSize, int32_t start, int32_t* next,
+                      bool* truncated = nullptr);
