@@ -15,3 +15,10 @@ int FindScriptValue(const char* key, char* dest, uint32_t destSize, int32_t star
 int FindScriptValueIn(const char* script, uint32_t length, const char* key, char* dest,
                       uint32_t destSize, int32_t start, int32_t* next,
                       bool* truncated = nullptr);
+
+// The line rules shared by the reader and the builder's checks.
+// Offset of the CR or LF that ends the line starting at p, or length.
+uint32_t ScriptLineEnd(const char* script, uint32_t length, uint32_t p);
+// True when the bytes at p start with key, ASCII letters compared without
+// case and independent of the locale. Never reads at or past length.
+bool ScriptKeyAt(const char* script, uint32_t length, uint32_t p, const char* key);
