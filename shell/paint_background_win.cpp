@@ -1,14 +1,163 @@
 #include "shell/paint_background_win.h"
 
-// Placeholder until the gradient painting lands: a plain blue area.
+#include <string.h>
+
+#include "shell/paint_layout.h"
+#include "shell/setup_state.h"
+
+// The publisher's word mark "tEvo", set in three pieces so that the large
+// second letter stands between the smaller first letter and the last two.
+static const char WORD_MARK_FIRST[] = "t";
+static const char WORD_MARK_SECOND[] = "E";
+static const char WORD_MARK_LAST_TWO[] = "vo";
+
+static const COLORREF TEXT_WHITE = RGB(255, 255, 255);
+static const BYTE SYMBOL_FONT_CHARSET = 80;
+
+static RECT ToRect(const PaintRect& r)
+{
+    RECT out = {r.left, r.top, r.right, r.bottom};
+    return out;
+}
+
+static void PaintBands(HDC dc, const RECT& client)
+{
+    for (uint32_t i = 0; i < PAINT_BAND_COUNT; ++i) {
+        RECT band = {client.left, BandTop(i, (uint32_t)client.bottom), client.right,
+                     BandBottom(i, (uint32_t)client.bottom)};
+        HBRUSH brush = CreateSolidBrush(BandColor(i));
+        if (!brush)
+            continue;  // out of GDI objects: leave this band unpainted
+        HGDIOBJ previous = SelectObject(dc, brush);
+        FillRect(dc, &band, brush);
+        if (previous)
+            SelectObject(dc, previous);
+        DeleteObject(brush);
+    }
+}
+
+struct PaintFonts {
+    HFONT base;
+    HFONT large;
+    HFONT symbol;
+};
+
+// All three fonts come from one LOGFONTA that is changed between creations.
+static PaintFonts CreatePaintFonts(int32_t screenWidth)
+{
+    const PaintFontHeights heights = FontHeightsForScreen(screenWidth);
+    LOGFONTA lf;
+    memset(&lf, 0, sizeof lf);
+    lf.lfHeight = heights.base;
+    lf.lfWeight = FW_BOLD;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfPitchAndFamily = FF_SWISS | DEFAULT_PITCH;
+    memcpy(lf.lfFaceName, "Arial", sizeof "Arial");
+
+    PaintFonts fonts;
+    fonts.base = CreateFontIndirectA(&lf);
+    lf.lfHeight = heights.large;
+    fonts.large = CreateFontIndirectA(&lf);
+    lf.lfHeight = heights.symbol;
+    lf.lfCharSet = SYMBOL_FONT_CHARSET;
+    memcpy(lf.lfFaceName, "Symbol", sizeof "Symbol");
+    fonts.symbol = CreateFontIndirectA(&lf);
+    return fonts;
+}
+
+// Selects fonts into the paint DC and remembers the DC's own font, so that it
+// can be put back at the end. A font that could not be created is never
+// selected: the text meant for it is simply not drawn.
+struct FontSelection {
+    HDC dc;
+    HGDIOBJ original;
+
+    bool Use(HFONT font)
+    {
+        if (!font)
+            return false;
+        HGDIOBJ previous = SelectObject(dc, font);
+        if (!previous)
+            return false;
+        if (!original)
+            original = previous;
+        return true;
+    }
+
+    void Restore()
+    {
+        if (original)
+            SelectObject(dc, original);
+    }
+};
+
+// Size of `text` in `font` as DT_CALCRECT answers it; 0 x 0 when the font
+// is missing, so the layout still places the other pieces.
+static PaintRect MeasurePiece(FontSelection& selection, HFONT font, const char* text,
+                              const RECT& area)
+{
+    PaintRect size = {0, 0, 0, 0};
+    if (!selection.Use(font))
+        return size;
+    RECT r = area;
+    DrawTextA(selection.dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    size.left = r.left;
+    size.top = r.top;
+    size.right = r.right;
+    size.bottom = r.bottom;
+    return size;
+}
+
+static void DrawPiece(FontSelection& selection, HFONT font, const char* text,
+                      const PaintRect& where, UINT format)
+{
+    if (!selection.Use(font))
+        return;
+    RECT r = ToRect(where);
+    DrawTextA(selection.dc, text, -1, &r, format);
+}
+
 void PaintBackground(HWND window)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
-    RECT r;
-    GetClientRect(window, &r);
-    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 192));
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
+    RECT client;
+    GetClientRect(window, &client);
+
+    PaintBands(dc, client);
+
+    PaintFonts fonts = CreatePaintFonts(GetSystemMetrics(SM_CXSCREEN));
+    FontSelection selection = {dc, NULL};
+    selection.Use(fonts.base);
+    SetTextColor(dc, TEXT_WHITE);
+    SetBkMode(dc, TRANSPARENT);
+
+    RECT area = client;
+    area.right -= RightMarginForScreen(GetSystemMetrics(SM_CXSCREEN));
+
+    // The title: one line at the top, its right end at the margin. "&" marks
+    // a prefix, as everywhere else in Windows text.
+    if (selection.Use(fonts.base))
+        DrawTextA(dc, g_setup.title, -1, &area, DT_SINGLELINE | DT_RIGHT);
+
+    const PaintRect lastTwoSize = MeasurePiece(selection, fonts.base, WORD_MARK_LAST_TWO, area);
+    const PaintRect secondSize = MeasurePiece(selection, fonts.large, WORD_MARK_SECOND, area);
+    const PaintRect firstSize = MeasurePiece(selection, fonts.symbol, WORD_MARK_FIRST, area);
+    const PaintRect reduced = {area.left, area.top, area.right, area.bottom};
+    const WordMarkLayout mark = LayoutWordMark(reduced, firstSize, secondSize, lastTwoSize);
+
+    DrawPiece(selection, fonts.base, WORD_MARK_LAST_TWO, mark.lastTwo, DT_SINGLELINE | DT_VCENTER);
+    DrawPiece(selection, fonts.large, WORD_MARK_SECOND, mark.second,
+              DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    DrawPiece(selection, fonts.symbol, WORD_MARK_FIRST, mark.first,
+              DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+
+    selection.Restore();
+    if (fonts.base)
+        DeleteObject(fonts.base);
+    if (fonts.large)
+        DeleteObject(fonts.large);
+    if (fonts.symbol)
+        DeleteObject(fonts.symbol);
     EndPaint(window, &ps);
 }
