@@ -2,8 +2,9 @@
 #include <stdint.h>
 
 // Writer of "uninstall.inf"; its state lives in g_setup (log path, stream).
-// Every record ends in CR LF on every platform. A record whose path does not
-// fit its field is never written truncated.
+// Every record ends in CR LF on every platform. Records are written in full,
+// never truncated; a record whose value holds a CR or LF is skipped so it
+// cannot pose as further records. Each Add does nothing while no log is open.
 struct UninstallLog {
     // Longest install directory whose log path still fits its field.
     static const uint32_t MAX_INSTALL_DIR = 241;

@@ -1,0 +1,108 @@
+#include "install/uninstall_log.h"
+#include "shell/setup_state.h"
+
+#include <stdio.h>
+#include <string.h>
+
+// Every record ends in CR LF. Windows gets it from the C runtime's text
+// mode, as the uninstaller expects of a text file; other systems have no
+// text mode, so the same bytes are written there directly.
+#ifdef _WIN32
+static const char LOG_MODE[] = "wt";
+static const char LOG_EOL[] = "\n";
+#else
+static const char LOG_MODE[] = "wb";
+static const char LOG_EOL[] = "\r\n";
+#endif
+
+static const char LOG_NAME[] = "\\uninstall.inf";
+static_assert(UninstallLog::MAX_INSTALL_DIR + sizeof LOG_NAME <= LOG_PATH_SIZE,
+              "the longest install directory must leave room for the log's name");
+
+bool UninstallLog::Fits(const char* dir)
+{
+    if (!dir)
+        return false;
+    // Bounded scan: the text may be anything a user typed.
+    for (uint32_t n = 0; n <= MAX_INSTALL_DIR; ++n) {
+        if (dir[n] == '\0')
+            return true;
+    }
+    return false;
+}
+
+// A record is written part by part with fputs rather than composed in a
+// buffer first, so no path is ever cut short, whatever its length: the log
+// either names a thing in full or not at all. A value holding a line end
+// would let one record smuggle another (say "dir=C:\WINDOWS") into the file
+// the uninstaller acts on, so such a record is skipped.
+static bool HoldsLineEnd(const char* text)
+{
+    return text && strpbrk(text, "\r\n") != nullptr;
+}
+
+static void WriteRecord(const char* kind, const char* first, const char* second)
+{
+    FILE* log = g_setup.logStream;
+    if (!log || !first || HoldsLineEnd(first) || HoldsLineEnd(second))
+        return;
+    fputs(kind, log);
+    fputs(first, log);
+    if (second) {
+        fputs("\\", log);
+        fputs(second, log);
+    }
+    fputs(LOG_EOL, log);
+}
+
+bool UninstallLog::Open(const char* installDir)
+{
+    if (!Fits(installDir) || HoldsLineEnd(installDir))
+        return false;
+    size_t dirLength = strlen(installDir);
+    memcpy(g_setup.logPath, installDir, dirLength);
+    memcpy(g_setup.logPath + dirLength, LOG_NAME, sizeof LOG_NAME);
+
+    Close();
+    g_setup.logStream = fopen(g_setup.logPath, LOG_MODE);
+    if (!g_setup.logStream)
+        return false;
+    WriteRecord("file=", g_setup.logPath, nullptr);
+    WriteRecord("dir=", installDir, nullptr);
+    return true;
+}
+
+void UninstallLog::AddFile(const char* path)
+{
+    WriteRecord("file=", path, nullptr);
+}
+
+void UninstallLog::AddFile(const char* dir, const char* name)
+{
+    if (name)
+        WriteRecord("file=", dir, name);
+}
+
+void UninstallLog::AddDir(const char* path)
+{
+    WriteRecord("dir=", path, nullptr);
+}
+
+void UninstallLog::AddDir(const char* dir, const char* name)
+{
+    if (name)
+        WriteRecord("dir=", dir, name);
+}
+
+void UninstallLog::AddRegKey(const char* keyPath)
+{
+    WriteRecord("regkey=", keyPath, nullptr);
+}
+
+void UninstallLog::Close()
+{
+    if (g_setup.logStream) {
+        fclose(g_setup.logStream);
+        g_setup.logStream = nullptr;
+    }
+}
