@@ -1,0 +1,91 @@
+#include "install/extract_files.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "install/file_entry.h"
+#include "install/safe_path.h"
+#include "install/path_builder.h"
+#include "install/uninstall_log.h"
+#include "shell/setup_state.h"
+
+ExtractResult WriteWholeFile(const char* path, const uint8_t* data, uint32_t size)
+{
+    FILE* file = fopen(path, "wb");
+    if (!file)
+        return EXTRACT_OPEN_FAILED;
+    size_t written = size ? fwrite(data, 1, size, file) : 0;
+    fclose(file);
+    return written < size ? EXTRACT_WRITE_SHORT : EXTRACT_OK;
+}
+
+// Creates every level of the directory part from the top, so that nested
+// folders need no earlier file to have made their parents.
+static void MakeDirectoryLevels(const FileSystemOps& ops, const char* installDir, char* directoryPart)
+{
+    char path[OUTPUT_PATH_SIZE];
+    for (uint32_t i = 1; directoryPart[i]; ++i) {
+        if (directoryPart[i] != '\\' || directoryPart[i - 1] == '\\')
+            continue;
+        directoryPart[i] = 0;
+        if (JoinPath(path, sizeof(path), installDir, directoryPart))
+            ops.makeDirectory(path);
+        directoryPart[i] = '\\';
+    }
+    if (JoinPath(path, sizeof(path), installDir, directoryPart))
+        ops.makeDirectory(path);
+}
+
+// The directory part's record, then one for each parent level, deepest first.
+static void LogDirectoryLevels(const char* installDir, char* directoryPart)
+{
+    UninstallLog::AddDir(installDir, directoryPart);
+    uint32_t length = (uint32_t)strlen(directoryPart);
+    while ((length = ParentLevelLength(directoryPart, length)) > 0) {
+        char saved = directoryPart[length];
+        directoryPart[length] = 0;
+        UninstallLog::AddDir(installDir, directoryPart);
+        directoryPart[length] = saved;
+    }
+}
+
+ExtractResult ExtractFiles(const FileSystemOps& ops, char* failedPath, uint32_t failedPathSize)
+{
+    const PackageNode& root = g_setup.root;
+    const char* installDir = g_setup.installDir;
+    for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0; i = root.FindChild(NODE_FILE, (uint32_t)i + 1)) {
+        const PackageNode* file = root.ChildAt((uint32_t)i);
+        const char* relative;
+        uint32_t length;
+        // The start-up check turns away unsafe packages; this keeps the
+        // loop itself from ever writing outside the install directory.
+        if (!file || !FileNodePath(*file, &relative, &length) || !IsSafeRelativePath(relative, length))
+            continue;
+        FileTarget target;
+        ExtractResult result = EXTRACT_OPEN_FAILED;
+        if (target.Compose(installDir, relative, length)) {
+            if (target.directoryPart[0])
+                MakeDirectoryLevels(ops, installDir, target.directoryPart);
+            result = ops.writeFile(target.outputPath, file->Data(), file->Size());
+        }
+        if (result != EXTRACT_OK) {
+            if (target.outputPath[0])
+                snprintf(failedPath, failedPathSize, "%s", target.outputPath);
+            else
+                snprintf(failedPath, failedPathSize, "%s\\%.*s", installDir, (int)length, relative);
+            return result;
+        }
+        UninstallLog::AddFile(target.outputPath);
+        if (target.directoryPart[0])
+            LogDirectoryLevels(installDir, target.directoryPart);
+    }
+    return EXTRACT_OK;
+}
+
+void FormatWriteFailure(char* dest, uint32_t destSize, ExtractResult kind, const char* path)
+{
+    const char* format = kind == EXTRACT_WRITE_SHORT
+        ? "Can't write the file %s. You may be out of disk space. Please choose a different disk or free up some space."
+        : "Can't write the file %s. Please choose a different directory.";
+    snprintf(dest, destSize, format, path);
+}

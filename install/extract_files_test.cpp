@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "install/extract_files.h"
+#include "install/install_test_util.h"
+
+using installtest::AddChild;
+using installtest::AddFile;
+using installtest::CapturedLog;
+using installtest::NewNode;
+
+namespace {
+
+// A file system in memory: what was made and written, in order, and which
+// paths fail to open or come out short.
+struct FakeDisk {
+    std::vector<std::string> calls;
+    std::map<std::string, std::string> files;
+    std::string failOpen;
+    std::string failShort;
+};
+FakeDisk* g_disk = nullptr;
+
+void FakeMakeDirectory(const char* path)
+{
+    g_disk->calls.push_back(std::string("mkdir ") + path);
+}
+
+ExtractResult FakeWriteFile(const char* path, const uint8_t* data, uint32_t size)
+{
+    g_disk->calls.push_back(std::string("write ") + path);
+    if (path == g_disk->failOpen)
+        return EXTRACT_OPEN_FAILED;
+    g_disk->files[path] = std::string((const char*)data, size);
+    return path == g_disk->failShort ? EXTRACT_WRITE_SHORT : EXTRACT_OK;
+}
+
+const FileSystemOps kFakeOps = {FakeMakeDirectory, FakeWriteFile};
+
+struct ExtractFixture : ::testing::Test {
+    FakeDisk disk;
+    CapturedLog log;
+    char failed[OUTPUT_PATH_SIZE] = "";
+
+    void SetUp() override
+    {
+        g_disk = &disk;
+        g_setup.root.Reset();
+        installtest::SetInstallDir("I");
+    }
+    void TearDown() override
+    {
+        g_setup.root.Reset();
+        g_disk = nullptr;
+    }
+    ExtractResult Run() { return ExtractFiles(kFakeOps, failed, sizeof failed); }
+};
+
+}  // namespace
+
+TEST_F(ExtractFixture, WritesAndLogsEveryFileInPackageOrder)
+{
+    PackageNode& root = g_setup.root;
+    AddChild(root, NewNode(NODE_SCRIPT, "title=x"));
+    AddFile(root, "readme.txt", "hello");
+    AddFile(root, "data\\a.dat", "A");
+    AddChild(root, NewNode(NODE_UNINSTALLER, "MZ"));
+    AddFile(root, "data\\b.dat", "");
+    AddFile(root, "\\x.txt", "x");
+
+    EXPECT_EQ(EXTRACT_OK, Run());
+    EXPECT_EQ(std::vector<std::string>({"write I\\readme.txt", "mkdir I\\data", "write I\\data\\a.dat",
+                                        "mkdir I\\data", "write I\\data\\b.dat", "write I\\x.txt"}),
+              disk.calls);
+    EXPECT_EQ("hello", disk.files["I\\readme.txt"]);
+    EXPECT_EQ("", disk.files["I\\data\\b.dat"]);  // size 0 still makes a file
+    EXPECT_EQ("file=I\\readme.txt\r\n"
+              "file=I\\data\\a.dat\r\n"
+              "dir=I\\data\r\n"
+              "file=I\\data\\b.dat\r\n"
+              "dir=I\\data\r\n"
+              "file=I\\x.txt\r\n",
+              log.Text());
+}
+
+TEST_F(ExtractFixture, NestedFoldersAreMadeTopDownAndLoggedDeepestFirst)
+{
+    AddFile(g_setup.root, "a\\b\\c\\f.txt", "f");
+    EXPECT_EQ(EXTRACT_OK, Run());
+    EXPECT_EQ(std::vector<std::string>({"mkdir I\\a", "mkdir I\\a\\b", "mkdir I\\a\\b\\c",
+                                        "write I\\a\\b\\c\\f.txt"}),
+              disk.calls);
+    EXPECT_EQ("file=I\\a\\b\\c\\f.txt\r\n"
+              "dir=I\\a\\b\\c\r\n"
+              "dir=I\\a\\b\r\n"
+              "dir=I\\a\r\n",
+              log.Text());
+}
+
+TEST_F(ExtractFixture, SkipsNodesWithoutPathAndUnsafePaths)
+{
+    PackageNode& root = g_setup.root;
+    AddChild(root, NewNode(NODE_FILE, "no path node"));
+    PackageNode* noData = AddChild(root, NewNode(NODE_FILE, "path without data"));
+    PackageNode* pathNode = AddChild(*noData, NewNode(NODE_FILE, ""));
+    free(pathNode->data);
+    pathNode->data = nullptr;
+    AddFile(root, "..\\outside.txt", "evil");
+    AddFile(root, "same.txt", "first");
+    AddFile(root, "same.txt", "second");
+
+    EXPECT_EQ(EXTRACT_OK, Run());
+    EXPECT_EQ(std::vector<std::string>({"write I\\same.txt", "write I\\same.txt"}), disk.calls);
+    EXPECT_EQ("second", disk.files["I\\same.txt"]);  // the later node wins, both are logged
+    EXPECT_EQ("file=I\\same.txt\r\nfile=I\\same.txt\r\n", log.Text());
+}
+
+TEST_F(ExtractFixture, PathWithoutTerminatorEndsAtTheDataEnd)
+{
+    PackageNode* file = AddChild(g_setup.root, NewNode(NODE_FILE, "content"));
+    AddChild(*file, NewNode(NODE_FILE, "plain.txt", false));
+    EXPECT_EQ(EXTRACT_OK, Run());
+    EXPECT_EQ("content", disk.files["I\\plain.txt"]);
+}
+
+TEST_F(ExtractFixture, StopsAtTheFirstFailureWithItsPath)
+{
+    struct Case {
+        const char* failOpen;
+        const char* failShort;
+        ExtractResult result;
+        const char* failedPath;
+        const char* log;
+    } cases[] = {
+        {"I\\d\\two.txt", "", EXTRACT_OPEN_FAILED, "I\\d\\two.txt", "file=I\\one.txt\r\n"},
+        {"", "I\\d\\two.txt", EXTRACT_WRITE_SHORT, "I\\d\\two.txt", "file=I\\one.txt\r\n"},
+        {"I\\one.txt", "", EXTRACT_OPEN_FAILED, "I\\one.txt", ""},
+    };
+    for (const Case& c : cases) {
+        g_setup.root.Reset();
+        CapturedLog caseLog;
+        disk = FakeDisk();
+        disk.failOpen = c.failOpen;
+        disk.failShort = c.failShort;
+        AddFile(g_setup.root, "one.txt", "1");
+        AddFile(g_setup.root, "d\\two.txt", "2");
+        AddFile(g_setup.root, "three.txt", "3");
+        EXPECT_EQ(c.result, Run()) << c.failedPath;
+        EXPECT_STREQ(c.failedPath, failed);
+        EXPECT_EQ(0u, disk.files.count("I\\three.txt"));
+        EXPECT_EQ(c.log, caseLog.Text());
+    }
+}
+
+TEST_F(ExtractFixture, OutputPathTooLongFailsLikeAnOpenFailure)
+{
+    std::string longName(OUTPUT_PATH_SIZE, 'n');
+    AddFile(g_setup.root, "ok.txt", "1");
+    AddFile(g_setup.root, longName, "2");
+    EXPECT_EQ(EXTRACT_OPEN_FAILED, Run());
+    EXPECT_EQ(std::vector<std::string>({"write I\\ok.txt"}), disk.calls);  // never opened cut short
+    EXPECT_EQ(0, strncmp("I\\nnnn", failed, 6));
+    EXPECT_EQ(OUTPUT_PATH_SIZE - 1, strlen(failed));
+}
+
+TEST(FormatWriteFailure, ShowsTheWholePathInEitherText)
+{
+    char message[MESSAGE_SIZE];
+    FormatWriteFailure(message, sizeof message, EXTRACT_OPEN_FAILED, "C:\\x\\a.dat");
+    EXPECT_STREQ("Can't write the file C:\\x\\a.dat. Please choose a different directory.", message);
+    FormatWriteFailure(message, sizeof message, EXTRACT_WRITE_SHORT, "C:\\x\\a.dat");
+    EXPECT_STREQ("Can't write the file C:\\x\\a.dat. You may be out of disk space. Please choose a "
+                 "different disk or free up some space.",
+                 message);
+    std::string longest(OUTPUT_PATH_SIZE - 1, 'p');
+    FormatWriteFailure(message, sizeof message, EXTRACT_WRITE_SHORT, longest.c_str());
+    EXPECT_NE(nullptr, strstr(message, (longest + ". You may").c_str()));
+}
+
+TEST(WriteWholeFile, WritesAndReportsOpenFailure)
+{
+    std::string path = ::testing::TempDir() + "tevo_write_whole_file.bin";
+    const uint8_t bytes[] = {0, 1, 2, 0x0A, 0x0D};
+    EXPECT_EQ(EXTRACT_OK, WriteWholeFile(path.c_str(), bytes, sizeof bytes));
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(nullptr, f);
+    uint8_t back[8];
+    EXPECT_EQ(sizeof bytes, fread(back, 1, sizeof back, f));  // no line-end translation
+    fclose(f);
+    EXPECT_EQ(0, memcmp(bytes, back, sizeof bytes));
+    EXPECT_EQ(EXTRACT_OK, WriteWholeFile(path.c_str(), nullptr, 0));
+    remove(path.c_str());
+    EXPECT_EQ(EXTRACT_OPEN_FAILED, WriteWholeFile((path + "/no/such/dir").c_str(), bytes, 1));
+}

@@ -1,0 +1,49 @@
+#include "install/file_target.h"
+
+#include <string.h>
+
+#include "install/path_builder.h"
+
+static int32_t LastBackslash(const char* text, uint32_t length)
+{
+    for (uint32_t i = length; i > 0; --i) {
+        if (text[i - 1] == '\\')
+            return (int32_t)(i - 1);
+    }
+    return -1;
+}
+
+bool FileTarget::Compose(const char* installDir, const char* relative, uint32_t length)
+{
+    int32_t cut = LastBackslash(relative, length);
+    const char* rest = relative;
+    uint32_t restLength = length;
+    PathBuilder directory(directoryPart, sizeof(directoryPart));
+    if (cut == 0) {
+        ++rest;
+        --restLength;
+    } else if (cut > 0) {
+        directory.AppendN(relative, (uint32_t)cut);
+    }
+    // With a directory part the output path is the whole relative path;
+    // without one it is the base name alone.
+    PathBuilder output(outputPath, sizeof(outputPath));
+    output.Append(installDir).AppendChar('\\').AppendN(rest, restLength);
+    if (directory.Fits() && output.Fits())
+        return true;
+    directoryPart[0] = 0;
+    outputPath[0] = 0;
+    return false;
+}
+
+uint32_t ParentLevelLength(const char* directoryPart, uint32_t end)
+{
+    // "a\" is the level "a": separators at the end name no level of their own.
+    while (end > 0 && directoryPart[end - 1] == '\\')
+        --end;
+    while (end > 0 && directoryPart[end - 1] != '\\')
+        --end;
+    while (end > 0 && directoryPart[end - 1] == '\\')
+        --end;
+    return end;
+}

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+
+#include "install/file_target.h"
+#include "install/path_builder.h"
+#include "install/safe_path.h"
+#include "install/uninstall_entry.h"
+
+TEST(PathBuilder, AppendsUntilFullThenLeavesNothing)
+{
+    char field[8];
+    EXPECT_TRUE(PathBuilder(field, sizeof field).Append("abc").AppendChar('\\').Append("def").Fits());
+    EXPECT_STREQ("abc\\def", field);
+    // One byte more than the field holds: empty, never cut short.
+    EXPECT_FALSE(PathBuilder(field, sizeof field).Append("abcd").Append("efgh").Fits());
+    EXPECT_STREQ("", field);
+    EXPECT_FALSE(PathBuilder(field, sizeof field).Append("abcdefgh").Append("x").Fits());
+    EXPECT_STREQ("", field);
+}
+
+TEST(JoinPath, JoinsWithOneBackslashAndRefusesOverflow)
+{
+    char field[8];
+    EXPECT_TRUE(JoinPath(field, sizeof field, "D:\\", "x"));
+    EXPECT_STREQ("D:\\\\x", field);  // no normalising: the doubled backslash stays
+    EXPECT_FALSE(JoinPath(field, sizeof field, "abc", "defg"));
+    EXPECT_STREQ("", field);
+}
+
+struct TargetCase {
+    const char* relative;
+    const char* directoryPart;
+    const char* outputPath;
+};
+
+TEST(FileTarget, SplitsAtTheLastBackslash)
+{
+    const TargetCase cases[] = {
+        {"readme.txt", "", "I\\readme.txt"},
+        {"data\\a.dat", "data", "I\\data\\a.dat"},
+        {"a\\b\\c.txt", "a\\b", "I\\a\\b\\c.txt"},
+        {"\\x.txt", "", "I\\x.txt"},              // a lone leading backslash is dropped
+        {"\\a\\x.txt", "\\a", "I\\\\a\\x.txt"},   // not when it is not the only one
+        {"sub\\", "sub", "I\\sub\\"},              // empty base name
+        {"", "", "I\\"},
+        {"a\\\\b.txt", "a\\", "I\\a\\\\b.txt"},
+    };
+    for (const TargetCase& c : cases) {
+        FileTarget target;
+        EXPECT_TRUE(target.Compose("I", c.relative, (uint32_t)strlen(c.relative))) << c.relative;
+        EXPECT_STREQ(c.directoryPart, target.directoryPart) << c.relative;
+        EXPECT_STREQ(c.outputPath, target.outputPath) << c.relative;
+    }
+}
+
+TEST(FileTarget, UsesOnlyTheGivenLength)
+{
+    FileTarget target;
+    EXPECT_TRUE(target.Compose("I", "a\\b.txtGARBAGE", 7));
+    EXPECT_STREQ("I\\a\\b.txt", target.outputPath);
+}
+
+TEST(FileTarget, RefusesWhatDoesNotFitItsField)
+{
+    std::string installDir(241, 'd');
+    std::string fits(OUTPUT_PATH_SIZE - 1 - 242, 'f');
+    FileTarget target;
+    EXPECT_TRUE(target.Compose(installDir.c_str(), fits.c_str(), (uint32_t)fits.size()));
+    EXPECT_EQ(OUTPUT_PATH_SIZE - 1, strlen(target.outputPath));
+
+    std::string tooLong = fits + "f";
+    EXPECT_FALSE(target.Compose(installDir.c_str(), tooLong.c_str(), (uint32_t)tooLong.size()));
+    EXPECT_STREQ("", target.outputPath);
+
+    // The directory part has its own, smaller field.
+    std::string deepDir = std::string(DIRECTORY_PART_SIZE, 'x') + "\\f";
+    EXPECT_FALSE(target.Compose("I", deepDir.c_str(), (uint32_t)deepDir.size()));
+    EXPECT_STREQ("", target.directoryPart);
+    EXPECT_STREQ("", target.outputPath);
+}
+
+TEST(ParentLevelLength, WalksUpDeepestFirst)
+{
+    struct Case {
+        const char* directoryPart;
+        std::vector<std::string> parents;
+    } cases[] = {
+        {"data", {}},
+        {"a\\b\\c", {"a\\b", "a"}},
+        {"\\a\\b", {"\\a"}},
+        {"\\a", {}},
+        {"a\\\\b", {"a"}},
+        {"a\\", {}},
+        {"a\\b\\", {"a"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> parents;
+        uint32_t length = (uint32_t)strlen(c.directoryPart);
+        while ((length = ParentLevelLength(c.directoryPart, length)) > 0)
+            parents.emplace_back(c.directoryPart, length);
+        EXPECT_EQ(c.parents, parents) << c.directoryPart;
+    }
+}
+
+TEST(IsSafeRelativePath, RefusesWhatLeavesTheDirectory)
+{
+    struct Case {
+        const char* path;
+        bool safe;
+    } cases[] = {
+        {"readme.txt", true},
+        {"data\\a.dat", true},
+        {"\\x.txt", true},          // one leading backslash stays inside
+        {"", true},
+        {".\\a", true},
+        {"a..b\\c", true},
+        {"..a", true},
+        {"..", false},
+        {"..\\x", false},
+        {"a\\..\\..\\x", false},
+        {"a\\..", false},
+        {"a/../x", false},           // Windows splits at '/' too
+        {"... \\x", false},          // trailing dots and blanks fall away
+        {".. \\x", false},
+        {"C:\\x", false},
+        {"C:x", false},
+        {"a\\b:c", false},
+        {"\\\\server\\share\\x", false},
+        {"//server/x", false},
+        {"\\/x", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.safe, IsSafeRelativePath(c.path)) << c.path;
+}
+
+TEST(UninstallEntry, ComposesKeyAndCommand)
+{
+    char field[UNINSTALL_COMMAND_SIZE];
+    EXPECT_TRUE(ComposeUninstallerPath(field, sizeof field, "C:\\WINDOWS"));
+    EXPECT_STREQ("C:\\WINDOWS\\tEvoUninstall.exe", field);
+
+    char key[UNINSTALL_KEY_PATH_SIZE];
+    EXPECT_TRUE(ComposeUninstallKeyPath(key, sizeof key, "My\\App"));
+    EXPECT_STREQ("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\My\\App", key);
+
+    struct Case {
+        const char* windowsDir;
+        const char* command;
+    } cases[] = {
+        {"C:\\WINDOWS", "C:\\WINDOWS\\tEvoUninstall.exe \"C:\\Program Files\\tEvo\\Demo\\uninstall.inf\""},
+        {"C:\\My Windows", "\"C:\\My Windows\\tEvoUninstall.exe\" \"C:\\Program Files\\tEvo\\Demo\\uninstall.inf\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(ComposeUninstallCommand(field, sizeof field, c.windowsDir,
+                                            "C:\\Program Files\\tEvo\\Demo\\uninstall.inf"));
+        EXPECT_STREQ(c.command, field);
+    }
+}
+
+TEST(UninstallEntry, RefusesWhatDoesNotFit)
+{
+    // The longest log path (255) does not leave room for the command.
+    std::string logPath(255, 'l');
+    char field[UNINSTALL_COMMAND_SIZE];
+    EXPECT_FALSE(ComposeUninstallCommand(field, sizeof field, "C:\\WINDOWS", logPath.c_str()));
+    EXPECT_STREQ("", field);
+    // Exactly full: prefix (28) + blank + two quotes + log path = 255.
+    std::string fitting(255 - 28 - 3, 'l');
+    EXPECT_TRUE(ComposeUninstallCommand(field, sizeof field, "C:\\WINDOWS", fitting.c_str()));
+    EXPECT_EQ(255u, strlen(field));
+
+    char key[UNINSTALL_KEY_PATH_SIZE];
+    std::string title(511, 't');
+    EXPECT_FALSE(ComposeUninstallKeyPath(key, sizeof key, title.c_str()));
+    EXPECT_TRUE(ComposeUninstallKeyPath(key, sizeof key, title.substr(0, 511 - 52).c_str()));
+}

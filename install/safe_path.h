@@ -1,0 +1,15 @@
+#pragma once
+#include <stdint.h>
+
+struct PackageNode;
+
+// True when a relative path joined to a directory names something inside
+// that directory: no ".." part, no drive or colon, not two leading
+// separators. Windows also takes '/' as a separator, so both count. One
+// leading backslash is fine: it is dropped or doubled, never climbs out.
+bool IsSafeRelativePath(const char* path, uint32_t length);
+bool IsSafeRelativePath(const char* path);
+
+// True when every file node of the package has a safe path (or no path
+// node, which the install step skips anyway).
+bool PackagePathsAreSafe(const PackageNode& root);

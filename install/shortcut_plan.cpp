@@ -1,0 +1,49 @@
+#include "install/shortcut_plan.h"
+
+#include <string.h>
+
+#include "install/safe_path.h"
+#include "install/path_builder.h"
+
+const char DEFAULT_PROGRAMS_FOLDER[] = "c:\\windows\\start menu\\programs";
+
+void SplitShortcutEntry(char* entry, char** target, char** name)
+{
+    char* comma = strchr(entry, ',');
+    *target = entry;
+    *name = entry;
+    if (comma) {
+        *comma = 0;
+        *name = comma + 1;
+    }
+}
+
+bool AcceptProgramsFolder(char* field, uint32_t fieldSize, const char* data, uint32_t dataSize)
+{
+    // A registry string need not be stored with its terminator.
+    const void* zero = memchr(data, 0, dataSize);
+    uint32_t length = zero ? (uint32_t)((const char*)zero - data) : dataSize;
+    if (length >= fieldSize)
+        return false;
+    memcpy(field, data, length);
+    memset(field + length, 0, fieldSize - length);
+    return true;
+}
+
+bool ShortcutPlan::Compose(const char* programsFolder, const char* installDir, char* target,
+                           const char* name)
+{
+    char* blank = strchr(target, ' ');
+    if (blank)
+        *blank = 0;
+    bool fits = IsSafeRelativePath(name)
+        && JoinPath(productFolder, sizeof(productFolder), programsFolder, "tEvo")
+        && PathBuilder(linkPath, sizeof(linkPath))
+               .Append(productFolder).AppendChar('\\').Append(name).Append(".lnk").Fits()
+        && JoinPath(targetPath, sizeof(targetPath), installDir, target);
+    if (blank)
+        *blank = ' ';
+    arguments = blank ? blank + 1 : nullptr;
+    description = name;
+    return fits;
+}

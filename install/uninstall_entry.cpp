@@ -1,0 +1,29 @@
+#include "install/uninstall_entry.h"
+
+#include <string.h>
+
+#include "install/path_builder.h"
+
+const char UNINSTALLER_FILE_NAME[] = "tEvoUninstall.exe";
+
+bool ComposeUninstallerPath(char* dest, uint32_t destSize, const char* windowsDir)
+{
+    return JoinPath(dest, destSize, windowsDir, UNINSTALLER_FILE_NAME);
+}
+
+bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title)
+{
+    return JoinPath(dest, destSize, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", title);
+}
+
+bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* windowsDir, const char* logPath)
+{
+    const bool quote = strchr(windowsDir, ' ') != nullptr;
+    PathBuilder command(dest, destSize);
+    if (quote)
+        command.AppendChar('"');
+    command.Append(windowsDir).AppendChar('\\').Append(UNINSTALLER_FILE_NAME);
+    if (quote)
+        command.AppendChar('"');
+    return command.Append(" \"").Append(logPath).AppendChar('"').Fits();
+}
