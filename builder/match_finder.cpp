@@ -1,0 +1,181 @@
+#include "builder/match_finder.h"
+
+#include <string.h>
+
+#include "builder/block_format.h"
+
+namespace {
+
+const uint32_t kNil = 0xFFFFFFFFu;
+const uint32_t kWindowMask = 32767;  // cyclic node slots: one per window position
+const unsigned kHashBits = 16;
+
+uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+uint32_t Hash4(const uint8_t* p) {
+    return (Load32(p) * 2654435761u) >> (32 - kHashBits);
+}
+
+// Common prefix length of a and b, at most cap bytes.
+unsigned CommonPrefix(const uint8_t* a, const uint8_t* b, unsigned start, unsigned cap) {
+    unsigned len = start;
+    while (len < cap && a[len] == b[len]) ++len;
+    return len;
+}
+
+// Distances below 19 limit the length to the distance itself, so they are
+// tried one by one; the tree below only ever holds positions 19 or more back.
+void FindShortDistanceMatch(const uint8_t* data, size_t p, unsigned keyLen,
+                            unsigned& bestLen, uint32_t& bestDist) {
+    uint32_t head = Load32(data + p);
+    size_t maxD = p < kMaxMatch - 1 ? p : kMaxMatch - 1;
+    for (size_t d = maxD; d >= kMinMatch; --d) {
+        if (d <= bestLen) break;  // cannot beat what we have
+        if (Load32(data + p - d) != head) continue;
+        unsigned cap = keyLen < d ? keyLen : unsigned(d);
+        unsigned len = CommonPrefix(data + p - d, data + p, 4, cap);
+        if (len > bestLen) {
+            bestLen = len;
+            bestDist = uint32_t(d);
+        }
+    }
+}
+
+// Binary search trees of 19-byte strings, one per hash bucket of their first
+// four bytes, with the newest position at the root (as in LZMA's bt4). Each
+// node's subtrees hold only older positions, so the first node that has left
+// the window cuts everything below it. Strings equal in all 19 bytes keep only
+// the newest, which is as good a match source as any older copy.
+struct MatchTree {
+    const uint8_t* data;
+    size_t n;
+    std::vector<uint32_t> head;
+    std::vector<uint32_t> son;  // [2*slot] smaller strings, [2*slot+1] larger
+
+    MatchTree(const uint8_t* d, size_t size)
+        : data(d), n(size), head(size_t(1) << kHashBits, kNil), son(2 * (kWindowMask + 1), kNil) {}
+
+    static bool Expired(uint32_t node, size_t now) { return node == kNil || now - node > kMaxDistance; }
+
+    // Adds position q, whose 19 bytes all lie inside the data. `now` is the
+    // position being matched; nodes too old for it are dropped for good.
+    void Insert(size_t q, size_t now) {
+        const uint8_t* key = data + q;
+        uint32_t h = Hash4(key);
+        uint32_t cur = head[h];
+        head[h] = uint32_t(q);
+        uint32_t* smaller = &son[2 * (q & kWindowMask)];
+        uint32_t* larger = smaller + 1;
+        unsigned lenSmaller = 0, lenLarger = 0;
+        for (;;) {
+            if (Expired(cur, now)) {
+                *smaller = *larger = kNil;
+                return;
+            }
+            uint32_t* pair = &son[2 * (cur & kWindowMask)];
+            const uint8_t* candidate = data + cur;
+            unsigned len = CommonPrefix(candidate, key, lenSmaller < lenLarger ? lenSmaller : lenLarger,
+                                        kMaxMatch);
+            if (len == kMaxMatch) {  // same string: the new node takes its place
+                *smaller = pair[0];
+                *larger = pair[1];
+                return;
+            }
+            if (candidate[len] < key[len]) {
+                *smaller = cur;
+                smaller = &pair[1];
+                cur = *smaller;
+                lenSmaller = len;
+            } else {
+                *larger = cur;
+                larger = &pair[0];
+                cur = *larger;
+                lenLarger = len;
+            }
+        }
+    }
+
+    // Longest common prefix with any stored string, following the search path
+    // (the closest strings in sort order lie on it). Does not change the tree.
+    void Query(size_t p, unsigned keyLen, unsigned& bestLen, uint32_t& bestDist) const {
+        const uint8_t* key = data + p;
+        uint32_t cur = head[Hash4(key)];
+        unsigned lenSmaller = 0, lenLarger = 0;
+        while (!Expired(cur, p)) {
+            const uint8_t* candidate = data + cur;
+            unsigned len = CommonPrefix(candidate, key, lenSmaller < lenLarger ? lenSmaller : lenLarger,
+                                        keyLen);
+            if (len > bestLen) {
+                bestLen = len;
+                bestDist = uint32_t(p - cur);
+            }
+            if (len == keyLen) return;
+            const uint32_t* pair = &son[2 * (cur & kWindowMask)];
+            if (candidate[len] < key[len]) {
+                cur = pair[1];
+                lenSmaller = len;
+            } else {
+                cur = pair[0];
+                lenLarger = len;
+            }
+        }
+    }
+};
+
+LongestMatches MakeResult(size_t n) {
+    LongestMatches m;
+    m.length.assign(n, 0);
+    m.distance.assign(n, 0);
+    return m;
+}
+
+}  // namespace
+
+LongestMatches FindLongestMatches(const uint8_t* data, size_t n) {
+    LongestMatches result = MakeResult(n);
+    MatchTree tree(data, n);
+    for (size_t p = 0; p < n; ++p) {
+        // Position p - 19 becomes a candidate now: from here on its distance is >= 19.
+        if (p >= kMaxMatch) tree.Insert(p - kMaxMatch, p);
+        size_t left = n - p;
+        unsigned keyLen = left < kMaxMatch ? unsigned(left) : kMaxMatch;
+        if (keyLen < kMinMatch) continue;
+        unsigned bestLen = 0;
+        uint32_t bestDist = 0;
+        tree.Query(p, keyLen, bestLen, bestDist);
+        if (bestLen < keyLen) FindShortDistanceMatch(data, p, keyLen, bestLen, bestDist);
+        if (bestLen >= kMinMatch) {
+            result.length[p] = uint8_t(bestLen);
+            result.distance[p] = uint16_t(bestDist);
+        }
+    }
+    return result;
+}
+
+LongestMatches FindLongestMatchesExhaustive(const uint8_t* data, size_t n) {
+    LongestMatches result = MakeResult(n);
+    for (size_t p = 0; p < n; ++p) {
+        size_t left = n - p;
+        unsigned keyLen = left < kMaxMatch ? unsigned(left) : kMaxMatch;
+        unsigned bestLen = 0;
+        uint32_t bestDist = 0;
+        size_t maxD = p < kMaxDistance ? p : kMaxDistance;
+        for (size_t d = kMinMatch; d <= maxD && bestLen < keyLen; ++d) {
+            unsigned cap = keyLen < d ? keyLen : unsigned(d);
+            unsigned len = CommonPrefix(data + p - d, data + p, 0, cap);
+            if (len > bestLen) {
+                bestLen = len;
+                bestDist = uint32_t(d);
+            }
+        }
+        if (bestLen >= kMinMatch) {
+            result.length[p] = uint8_t(bestLen);
+            result.distance[p] = uint16_t(bestDist);
+        }
+    }
+    return result;
+}
