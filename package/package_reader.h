@@ -22,4 +22,7 @@ struct PackageReader {
     bool OpenMemory(const void* source, uint32_t length);
     bool Read(void* destination, uint32_t n);
     void Close();
+    // Bytes still unread; 0 when no source is attached. Lets the tree load
+    // refuse sizes and counts the package cannot hold before allocating.
+    uint32_t Remaining() const { return bytes && offset < size ? size - offset : 0; }
 };

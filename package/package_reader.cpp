@@ -1,0 +1,38 @@
+#include "package/package_reader.h"
+
+#include <string.h>
+
+bool PackageReader::OpenMemory(const void* source, uint32_t length) {
+    if (bytes) return false;
+    bytes = (const uint8_t*)source;
+    size = length;
+    offset = PACKAGE_HEADER_SIZE;
+    // A source too short for the header fails like a wrong magic, without
+    // reading past its end.
+    uint32_t magic = 0, seed = 0;
+    if (bytes && length >= PACKAGE_HEADER_SIZE) {
+        memcpy(&magic, bytes, 4);
+        memcpy(&seed, bytes + 4, 4);
+    }
+    if (!bytes || length < PACKAGE_HEADER_SIZE || magic != PACKAGE_MAGIC) {
+        Close();
+        return false;
+    }
+    table.Build(seed);
+    return true;
+}
+
+bool PackageReader::Read(void* destination, uint32_t n) {
+    if (!bytes) return false;
+    if ((uint64_t)offset + n > size) return false;
+    if (n == 0) return true;
+    memcpy(destination, bytes + offset, n);
+    uint32_t start = offset;
+    offset += n;
+    table.Apply((uint8_t*)destination, n, start);
+    return true;
+}
+
+void PackageReader::Close() {
+    bytes = nullptr;
+}
