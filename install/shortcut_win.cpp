@@ -1,0 +1,75 @@
+#include "install/shortcut_win.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <string.h>
+
+#include "install/shortcut_plan.h"
+#include "install/uninstall_log.h"
+#include "shell/setup_state.h"
+
+// The link object's identifiers, stated here so the stub needs nothing
+// beyond the system headers' interface declarations.
+static const CLSID kClsidShellLink = {0x00021401, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+static const IID kIidShellLinkA = {0x000214EE, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+static const IID kIidPersistFile = {0x0000010B, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
+// The user's "Programs" shell folder, or the old default when it cannot be read.
+static void ReadProgramsFolder(char* field, DWORD fieldSize)
+{
+    memset(field, 0, fieldSize);
+    strcpy(field, DEFAULT_PROGRAMS_FOLDER);
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                      0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    char value[SHORTCUT_FIELD_SIZE];
+    DWORD size = sizeof(value);
+    if (RegQueryValueExA(key, "Programs", nullptr, nullptr, (BYTE*)value, &size) == ERROR_SUCCESS)
+        AcceptProgramsFolder(field, fieldSize, value, size);
+    RegCloseKey(key);
+}
+
+bool CreateProgramShortcut(char* target, char* name)
+{
+    char programs[SHORTCUT_FIELD_SIZE];
+    ReadProgramsFolder(programs, sizeof(programs));
+    ShortcutPlan plan;
+    if (!plan.Compose(programs, g_setup.installDir, target, name))
+        return false;
+    // Failure here shows up as a failed save; the folder may well exist.
+    CreateDirectoryA(plan.productFolder, nullptr);
+    UninstallLog::AddDir(plan.productFolder);
+    UninstallLog::AddFile(plan.linkPath);
+    return CreateShellLink(plan.targetPath, plan.arguments, g_setup.installDir, plan.linkPath,
+                           plan.description) == S_OK;
+}
+
+HRESULT CreateShellLink(const char* targetPath, const char* arguments, const char* workingDir,
+                        const char* linkPath, const char* description)
+{
+    IShellLinkA* link = nullptr;
+    HRESULT result = CoCreateInstance(kClsidShellLink, nullptr, CLSCTX_INPROC_SERVER, kIidShellLinkA,
+                                      (void**)&link);
+    if (FAILED(result))
+        return result;
+    IPersistFile* file = nullptr;
+    result = link->QueryInterface(kIidPersistFile, (void**)&file);
+    if (FAILED(result)) {
+        link->Release();
+        return result;
+    }
+    link->SetPath(targetPath);
+    if (arguments)
+        link->SetArguments(arguments);
+    if (workingDir)
+        link->SetWorkingDirectory(workingDir);
+    link->SetDescription(description);
+    WCHAR widePath[MAX_PATH];
+    widePath[0] = 0;
+    MultiByteToWideChar(CP_ACP, 0, linkPath, -1, widePath, MAX_PATH);
+    result = file->Save(widePath, TRUE);
+    file->Release();
+    link->Release();
+    return result;
+}
