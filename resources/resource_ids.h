@@ -1,0 +1,12 @@
+#pragma once
+// Resource identifiers shared by the installer's code and resources/setup.rc.
+// Kept free of C++ so that windres can read it.
+
+#define IDR_PACKAGE 101
+#define IDI_SETUP 102
+#define IDD_LICENSE 103
+#define IDD_INSTALL_DIR 104
+#define IDD_COMPLETE 105
+
+#define IDC_TEXT 1000
+#define IDC_RUN_APP 1002

@@ -1,0 +1,16 @@
+#pragma once
+#include <stdint.h>
+
+// Size of the default install path field, terminator included.
+const uint32_t DEFAULT_PATH_SIZE = 256;
+// Used when the registry names no program files folder.
+extern const char DEFAULT_PROGRAM_FILES[];
+
+// Proposes base + "\tEvo\" + appName in dest (size bytes). A composition that
+// does not fit is cut at the end of the field; the result is then false.
+bool ComposeDefaultPath(char* dest, uint32_t size, const char* base, const char* appName);
+
+// Makes a registry text value of `length` bytes read into buffer (size bytes)
+// a terminated text. False when it holds no terminator and no room is left
+// for one: such a value was cut by the read and must not be used.
+bool TerminateRegistryText(char* buffer, uint32_t size, uint32_t length);

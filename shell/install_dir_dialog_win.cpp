@@ -1,0 +1,112 @@
+#include <string.h>
+
+#include "install/uninstall_log.h"
+#include "resources/resource_ids.h"
+#include "shell/default_path.h"
+#include "shell/folder_chain.h"
+#include "shell/setup_dialogs_win.h"
+#include "shell/setup_state.h"
+#include "shell/text_field.h"
+
+static const char CREATE_CAPTION[] = "Create Directory";
+
+// The folder that holds program files: the registry's "ProgramFilesDir",
+// or "c:\program files" when it cannot be read in full.
+static void ReadProgramFilesDir(char* dest, uint32_t size)
+{
+    CopyText(dest, size, DEFAULT_PROGRAM_FILES);
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0,
+                      KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    char value[DEFAULT_PATH_SIZE];
+    DWORD length = sizeof value;
+    if (RegQueryValueExA(key, "ProgramFilesDir", nullptr, nullptr, (BYTE*)value, &length) ==
+            ERROR_SUCCESS &&
+        TerminateRegistryText(value, sizeof value, length))
+        CopyText(dest, size, value);
+    RegCloseKey(key);
+}
+
+static void ProposeDefaultPath(HWND dialog)
+{
+    char base[DEFAULT_PATH_SIZE];
+    ReadProgramFilesDir(base, sizeof base);
+    char path[DEFAULT_PATH_SIZE];
+    ComposeDefaultPath(path, sizeof path, base, g_setup.appName);
+    SetDlgItemTextA(dialog, IDC_TEXT, path);
+}
+
+static void ShowCreateMessage(HWND dialog, const char* folder)
+{
+    char text[INSTALL_DIR_SIZE + 64];
+    wsprintfA(text, "Unable to create the directory, %s.", folder);
+    MessageBoxA(dialog, text, CREATE_CAPTION, MB_OK);
+}
+
+// Creates every folder of the chain, parents first. On a failure other than
+// "already exists" it names that folder to the user and answers false.
+static bool CreateFolderChain(HWND dialog, const char* path)
+{
+    FolderChain chain;
+    chain.Start(path);
+    uint32_t length;
+    while (chain.Next(&length)) {
+        char folder[INSTALL_DIR_SIZE];
+        CopyTextPart(folder, sizeof folder, path, length);
+        if (!CreateDirectoryA(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            ShowCreateMessage(dialog, folder);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads the typed directory; false (with a message) when its log path would
+// not fit, so that nothing is created for a directory that cannot be used.
+static bool ReadInstallDir(HWND dialog, char* dest, uint32_t size)
+{
+    GetDlgItemTextA(dialog, IDC_TEXT, dest, (int)size);
+    dest[size - 1] = '\0';
+    if (UninstallLog::Fits(dest))
+        return true;
+    char text[128];
+    wsprintfA(text, "The directory name is too long. Please choose one of at most %u characters.",
+              (unsigned)UninstallLog::MAX_INSTALL_DIR);
+    MessageBoxA(dialog, text, CREATE_CAPTION, MB_OK);
+    return false;
+}
+
+static void ConfirmDirectory(HWND dialog)
+{
+    char typed[INSTALL_DIR_SIZE];
+    if (!ReadInstallDir(dialog, typed, sizeof typed))
+        return;
+    if (!CreateFolderChain(dialog, typed))
+        return;
+    CopyText(g_setup.installDir, sizeof g_setup.installDir, typed);
+    // A log that cannot be opened does not stop the installation.
+    UninstallLog::Open(g_setup.installDir);
+    EndDialog(dialog, IDOK);
+}
+
+INT_PTR CALLBACK InstallDirDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        CenterInWorkArea(dialog);
+        ProposeDefaultPath(dialog);
+        return TRUE;  // focus to the first tab stop, "OK"
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            ConfirmDirectory(dialog);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    return FALSE;
+}

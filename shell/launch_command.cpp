@@ -1,0 +1,41 @@
+#include "shell/launch_command.h"
+
+#include <string.h>
+
+#include "shell/text_field.h"
+
+bool LaunchCommand::Build(const char* entry, bool entryTruncated, const char* installDir)
+{
+    path[0] = '\0';
+    arguments[0] = '\0';
+    hasArguments = false;
+
+    const char* comma = strchr(entry, ',');
+    if (entryTruncated && !comma)
+        return false;
+    uint32_t commandLength = comma ? (uint32_t)(comma - entry) : (uint32_t)strlen(entry);
+
+    const char* blank = (const char*)memchr(entry, ' ', commandLength);
+    uint32_t programLength = blank ? (uint32_t)(blank - entry) : commandLength;
+    if (programLength == 0)
+        return false;
+
+    if (blank) {
+        hasArguments = true;
+        const char* args = blank + 1;
+        if (!CopyTextPart(arguments, sizeof arguments, args,
+                          commandLength - (uint32_t)(args - entry)))
+            return false;
+    }
+
+    bool fits = CopyText(path, sizeof path, installDir);
+    fits = AppendText(path, sizeof path, "\\") && fits;
+    char program[LAUNCH_FIELD_SIZE];
+    fits = CopyTextPart(program, sizeof program, entry, programLength) && fits;
+    fits = AppendText(path, sizeof path, program) && fits;
+    if (!fits) {
+        path[0] = '\0';
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+#include <stdint.h>
+
+#include "package/package_node.h"
+#include "package/package_reader.h"
+
+// The one place where start-up decides whether the embedded package can be
+// used. A package that fails here must not lead into any step.
+
+// True when a fully loaded tree holds what every step relies on.
+bool PackageLooksSound(const PackageNode& root);
+
+// Opens the reader over the package bytes and loads the whole tree into root.
+// False for a missing resource, a wrong magic, a tree that does not load in
+// full, or a tree that PackageLooksSound rejects.
+bool LoadSetupPackage(PackageReader& reader, PackageNode& root, const void* bytes,
+                      uint32_t length);
