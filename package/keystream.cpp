@@ -23,48 +23,43 @@ uint32_t NextKeystream() {
 void KeystreamTable::Build(uint32_t seed) {
     SeedKeystream(seed);
     for (uint32_t i = 0; i < 4096; ++i) words[i] = NextKeystream();
+    for (uint32_t w = 0; w < KEYSTREAM_PERIOD_WORDS; ++w) period[w] = WordFor(w);
 }
 
-// XORs up to three bytes that share the key word of word index w, starting
-// at byte position `first` within that word.
-static void ApplyPartialWord(const KeystreamTable& table, uint8_t* buffer, uint32_t count,
-                             uint32_t w, uint32_t first) {
-    uint32_t key = table.WordFor(w) >> (8 * first);
-    for (uint32_t i = 0; i < count; ++i) buffer[i] ^= (uint8_t)(key >> (8 * i));
+// Host tools (the builder, tests, benchmarks) pick the widest vector unit at
+// load time; the installer itself is built for size and has one plain copy.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define TEVO_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define TEVO_VECTOR_CLONES
+#endif
+
+// XORs n bytes with n key bytes, eight at a time; the compiler turns the
+// loop into vector code where it can.
+TEVO_VECTOR_CLONES static void XorBytes(uint8_t* buffer, const uint8_t* key, uint32_t n) {
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v, k;
+        memcpy(&v, buffer + i, 8);
+        memcpy(&k, key + i, 8);
+        v ^= k;
+        memcpy(buffer + i, &v, 8);
+    }
+    for (; i < n; ++i) buffer[i] ^= key[i];
 }
 
 void KeystreamTable::Apply(uint8_t* buffer, uint32_t length, uint32_t offset) const {
-    uint32_t w = offset >> 2;
-    uint32_t c = offset & 3u;
-    if (c != 0 && length > 0) {
-        uint32_t h = 4 - c < length ? 4 - c : length;
-        ApplyPartialWord(*this, buffer, h, w, c);
-        buffer += h;
-        length -= h;
-        ++w;
+    // On a little-endian host the bytes of `period` are exactly the key
+    // bytes of offsets 0 .. 8191, byte j % 4 of each word being the key of
+    // offset j. So any start offset and any split work the same way.
+    const uint8_t* key = (const uint8_t*)period;
+    const uint32_t periodBytes = KEYSTREAM_PERIOD_WORDS * 4;
+    uint32_t at = offset % periodBytes;
+    while (length > 0) {
+        uint32_t n = periodBytes - at < length ? periodBytes - at : length;
+        XorBytes(buffer, key + at, n);
+        buffer += n;
+        length -= n;
+        at = 0;
     }
-    // Sixteen bytes per step: four independent key lookups keep the loads
-    // in flight, and the data moves as two 64-bit words.
-    while (length >= 16) {
-        uint64_t lo, hi;
-        memcpy(&lo, buffer, 8);
-        memcpy(&hi, buffer + 8, 8);
-        lo ^= (uint64_t)WordFor(w) | (uint64_t)WordFor(w + 1) << 32;
-        hi ^= (uint64_t)WordFor(w + 2) | (uint64_t)WordFor(w + 3) << 32;
-        memcpy(buffer, &lo, 8);
-        memcpy(buffer + 8, &hi, 8);
-        buffer += 16;
-        length -= 16;
-        w += 4;
-    }
-    while (length >= 4) {
-        uint32_t v;
-        memcpy(&v, buffer, 4);
-        v ^= WordFor(w);
-        memcpy(buffer, &v, 4);
-        buffer += 4;
-        length -= 4;
-        ++w;
-    }
-    if (length > 0) ApplyPartialWord(*this, buffer, length, w, 0);
 }

@@ -6,8 +6,15 @@
 void SeedKeystream(uint32_t seed);
 uint32_t NextKeystream();
 
+// The key word of byte offset j depends on (j / 4)^2 mod 4096, which repeats
+// every 2048 words: the whole keystream is one period of 8192 bytes.
+const uint32_t KEYSTREAM_PERIOD_WORDS = 2048;
+
 struct KeystreamTable {
     uint32_t words[4096];
+    // WordFor(w) for w = 0 .. 2047, filled by Build: one period of the key
+    // bytes in offset order, so Apply is a plain streaming XOR.
+    uint32_t period[KEYSTREAM_PERIOD_WORDS];
 
     void Build(uint32_t seed);
     uint32_t WordFor(uint32_t w) const { return words[(w * w) & 4095u]; }

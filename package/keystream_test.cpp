@@ -85,7 +85,8 @@ TEST(Keystream, ApplyTwiceRestoresTheInput) {
     for (size_t i = 0; i < original.size(); ++i) original[i] = (uint8_t)(i * 31 + 7);
     std::vector<uint8_t> buffer = original;
     table.Apply(buffer.data(), (uint32_t)buffer.size(), 8);
-    EXPECT_NE(original, buffer);
+    for (size_t i = 0; i < buffer.size(); ++i)  // across several key periods
+        ASSERT_EQ((uint8_t)(original[i] ^ KeyByte(table, 8 + i)), buffer[i]) << i;
     table.Apply(buffer.data(), (uint32_t)buffer.size(), 8);
     EXPECT_EQ(original, buffer);
 }
