@@ -1,0 +1,25 @@
+// Putting the package into the installer stub as its resource "BIN" / 101,
+// and reading it back out of a setup program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// tevo-build embed --stub STUB PACKAGE -o SETUP (argv[0] is "embed").
+// Exit codes: 0 done or --help, 1 bad input (one-line error on stderr),
+// 2 usage error.
+int RunEmbedCommand(int argc, char** argv);
+
+// Finds the resource of the named type "BIN" (any case), id 101, in any
+// language (1033 preferred), and copies its bytes into `package`.
+bool ReadPackageFromPE(const std::vector<uint8_t>& file, std::vector<uint8_t>& package, std::string& error);
+
+// True when the bytes start with an MZ header that leads to a PE signature.
+bool LooksLikePE(const std::vector<uint8_t>& file);
+
+// Makes a setup program: `stub` with `package` as resource "BIN" / 101 /
+// language 1033 (replacing any earlier package), every other resource kept.
+// On failure `error` says what is wrong with the stub, without its name.
+bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
+                  std::vector<uint8_t>& setup, std::string& error);
