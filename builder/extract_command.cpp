@@ -1,0 +1,40 @@
+#include <stdio.h>
+
+#include "builder/command_line.h"
+#include "builder/commands.h"
+#include "builder/package_extract.h"
+
+static const char kExtractUsage[] =
+    "usage: tevo-build extract FILE DIR\n"
+    "  Writes the contents of FILE (a package or a setup program) below DIR:\n"
+    "  script.txt, license.txt, uninstaller.bin and files/<path> for each file.\n"
+    "  A package that does not load fully, or a path that would land outside\n"
+    "  DIR, writes nothing and exits 1.\n";
+
+int RunExtractCommand(int argc, char** argv) {
+    CommandLine cl(kExtractUsage);
+    if (!cl.Parse(argc, argv, {}, {})) return 2;
+    if (cl.help) {
+        cl.PrintHelp();
+        return 0;
+    }
+    if (cl.positional.size() != 2) {
+        cl.UsageError("extract needs FILE and DIR");
+        return 2;
+    }
+    const std::string& path = cl.positional[0];
+    std::vector<uint8_t> package;
+    std::string error;
+    if (!ReadPackageInput(path, package, error)) {
+        fprintf(stderr, "tevo-build: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<std::string> warnings;
+    bool ok = ExtractPackage(package, cl.positional[1], error, warnings);
+    for (const std::string& w : warnings) fprintf(stderr, "tevo-build: %s: warning: %s\n", path.c_str(), w.c_str());
+    if (!ok) {
+        fprintf(stderr, "tevo-build: %s: %s\n", path.c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,121 @@
+#include "builder/file_io.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Problem(const std::string& path, const char* what) {
+    return path + ": " + what + ": " + strerror(errno);
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t n) {
+    while (n > 0) {
+        ssize_t done = write(fd, bytes, n);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += done;
+        n -= size_t(done);
+    }
+    return true;
+}
+
+bool MakeFolders(const std::string& path, std::string& error) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+            error = Problem(folder, "cannot create folder");
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        error = Problem(path, "cannot open");
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = path + ": not a regular file";
+        close(fd);
+        return false;
+    }
+    if (uint64_t(st.st_size) > kMaxPackageBytes) {
+        error = path + ": larger than 4 GiB, which a package cannot hold";
+        close(fd);
+        return false;
+    }
+    bytes.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? Problem(path, "cannot read") : path + ": file shrank while being read";
+            close(fd);
+            return false;
+        }
+        got += size_t(n);
+    }
+    close(fd);
+    return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    std::string temp = path + ".tmp-XXXXXX";
+    int fd = mkstemp(&temp[0]);
+    if (fd < 0) {
+        error = Problem(path, "cannot create a temporary file beside it");
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+    if (!ok) error = Problem(path, "cannot write");
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = Problem(path, "cannot write");
+    }
+    // mkstemp makes the file private; give it the mode a plain create would.
+    mode_t mask = umask(0);
+    umask(mask);
+    if (ok && chmod(temp.c_str(), 0666 & ~mask) != 0) {
+        ok = false;
+        error = Problem(path, "cannot set permissions");
+    }
+    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = Problem(path, "cannot rename the temporary file into place");
+    }
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
+bool WriteFileCreatingFolders(const std::string& path, const uint8_t* bytes, size_t n, std::string& error) {
+    if (!MakeFolders(path, error)) return false;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) {
+        error = Problem(path, "cannot create");
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes, n);
+    if (!ok) error = Problem(path, "cannot write");
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = Problem(path, "cannot write");
+    }
+    return ok;
+}
+
+bool WriteFileCreatingFolders(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    return WriteFileCreatingFolders(path, bytes.data(), bytes.size(), error);
+}

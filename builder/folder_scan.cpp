@@ -1,0 +1,114 @@
+#include "builder/folder_scan.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace {
+
+// The install step joins paths in 256-byte fields.
+const size_t kMaxPackagePath = 255;
+
+bool IsReservedDeviceName(const std::string& name) {
+    std::string stem = name.substr(0, name.find('.'));
+    for (char& c : stem) c = char(toupper((unsigned char)c));
+    static const char* reserved[] = {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "COM5",
+                                     "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4",
+                                     "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+    for (const char* r : reserved)
+        if (stem == r) return true;
+    return false;
+}
+
+bool ScanInto(const std::string& diskFolder, const std::string& packageFolder, std::vector<PackFile>& files,
+              std::string& error) {
+    DIR* dir = opendir(diskFolder.c_str());
+    if (!dir) {
+        error = diskFolder + ": cannot read folder: " + strerror(errno);
+        return false;
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (struct dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    int readError = errno;
+    closedir(dir);
+    if (readError) {
+        error = diskFolder + ": cannot read folder: " + strerror(readError);
+        return false;
+    }
+    std::sort(names.begin(), names.end());
+
+    std::vector<std::string> subfolders;
+    for (const std::string& name : names) {
+        std::string disk = diskFolder + "/" + name;
+        struct stat st;
+        if (lstat(disk.c_str(), &st) != 0) {
+            error = disk + ": cannot read: " + strerror(errno);
+            return false;
+        }
+        bool isLink = S_ISLNK(st.st_mode);
+        if (isLink && stat(disk.c_str(), &st) != 0) {
+            error = disk + ": broken symbolic link";
+            return false;
+        }
+        // Symbolic links to files are packed as the file; links to folders
+        // are not followed, so a link loop cannot make the scan endless.
+        if (!S_ISREG(st.st_mode) && !(S_ISDIR(st.st_mode) && !isLink)) continue;
+        if (const char* why = WhyNameIsNotPortable(name)) {
+            error = disk + ": name cannot be installed on Windows: " + why;
+            return false;
+        }
+        std::string packagePath = packageFolder.empty() ? name : packageFolder + "\\" + name;
+        if (packagePath.size() > kMaxPackagePath) {
+            error = disk + ": path inside the package is longer than 255 bytes";
+            return false;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            subfolders.push_back(name);
+            continue;
+        }
+        if (uint64_t(st.st_size) > 0xFFFFFFFFu) {
+            error = disk + ": larger than 4 GiB, which a package cannot hold";
+            return false;
+        }
+        files.push_back({packagePath, disk, uint64_t(st.st_size)});
+    }
+    for (const std::string& name : subfolders) {
+        std::string packagePath = packageFolder.empty() ? name : packageFolder + "\\" + name;
+        if (!ScanInto(diskFolder + "/" + name, packagePath, files, error)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* WhyNameIsNotPortable(const std::string& name) {
+    for (unsigned char c : name) {
+        if (c < 32) return "control character";
+        if (strchr("\\:*?\"<>|", c)) return "character not allowed in Windows names";
+    }
+    if (name.back() == '.' || name.back() == ' ') return "ends in a dot or blank";
+    if (IsReservedDeviceName(name)) return "reserved device name";
+    return nullptr;
+}
+
+bool ScanFolder(const std::string& folder, std::vector<PackFile>& files, std::string& error) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) {
+        error = folder + ": cannot read folder: " + strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = folder + ": not a folder";
+        return false;
+    }
+    std::string root = folder;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    return ScanInto(root, "", files, error);
+}

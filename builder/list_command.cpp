@@ -1,0 +1,40 @@
+#include <stdio.h>
+
+#include "builder/command_line.h"
+#include "builder/commands.h"
+#include "builder/package_listing.h"
+
+static const char kListUsage[] =
+    "usage: tevo-build list FILE\n"
+    "  Prints the package tree of FILE (a package or a setup program): one line\n"
+    "  per node with its key, stored and expanded size, whether it is compressed,\n"
+    "  and the path of each file. Exit 1 when the package does not load fully.\n";
+
+int RunListCommand(int argc, char** argv) {
+    CommandLine cl(kListUsage);
+    if (!cl.Parse(argc, argv, {}, {})) return 2;
+    if (cl.help) {
+        cl.PrintHelp();
+        return 0;
+    }
+    if (cl.positional.size() != 1) {
+        cl.UsageError("list needs exactly one FILE");
+        return 2;
+    }
+    const std::string& path = cl.positional[0];
+    std::vector<uint8_t> package;
+    std::string error;
+    if (!ReadPackageInput(path, package, error)) {
+        fprintf(stderr, "tevo-build: %s\n", error.c_str());
+        return 1;
+    }
+    PackageListing listing;
+    bool complete = ListPackage(package.data(), uint32_t(package.size()), listing);
+    PrintPackageListing(listing, stdout);
+    fflush(stdout);
+    if (!complete) {
+        fprintf(stderr, "tevo-build: %s: package does not load: %s\n", path.c_str(), listing.error);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,118 @@
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <random>
+
+#include "builder/command_line.h"
+#include "builder/commands.h"
+#include "builder/file_io.h"
+#include "builder/folder_scan.h"
+#include "builder/package_writer.h"
+#include "builder/progress_line.h"
+#include "package/package_node.h"
+#if __has_include("builder/script_lint.h")
+#include "builder/script_lint.h"
+#define TEVO_HAVE_SCRIPT_LINT 1
+#endif
+
+static const char kPackUsage[] =
+    "usage: tevo-build pack --script FILE --files DIR [--license FILE] [--uninstaller FILE]\n"
+    "                       [--seed N] [--level store|fast|best] [--strict] -o OUT\n"
+    "  Packs the setup script, the licence, the uninstaller and every file below DIR\n"
+    "  into the package OUT.\n"
+    "  --seed N      scrambling seed, 0 to 4294967295 (default: random)\n"
+    "  --level L     store: no compression; fast; best: smallest (default)\n"
+    "  --strict      fail when the script check finds anything to warn about\n";
+
+namespace {
+
+bool ParseSeed(const std::string& text, uint32_t& seed) {
+    if (text.empty() || text[0] == '-') return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long v = strtoull(text.c_str(), &end, 0);
+    if (errno || *end || v > 0xFFFFFFFFull) return false;
+    seed = uint32_t(v);
+    return true;
+}
+
+bool ParseLevel(const std::string& text, CompressLevel& level) {
+    if (text == "store") level = CompressLevel::Store;
+    else if (text == "fast") level = CompressLevel::Fast;
+    else if (text == "best") level = CompressLevel::Best;
+    else return false;
+    return true;
+}
+
+int Fail(const std::string& error) {
+    fprintf(stderr, "tevo-build: %s\n", error.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int RunPackCommand(int argc, char** argv) {
+    CommandLine cl(kPackUsage);
+    if (!cl.Parse(argc, argv, {"--script", "--files", "--license", "--uninstaller", "--seed", "--level", "-o"},
+                  {"--strict"}))
+        return 2;
+    if (cl.help) {
+        cl.PrintHelp();
+        return 0;
+    }
+    if (!cl.positional.empty()) return cl.UsageError(("unexpected argument " + cl.positional[0]).c_str()), 2;
+    for (const char* required : {"--script", "--files", "-o"})
+        if (!cl.Has(required)) return cl.UsageError((std::string("missing ") + required).c_str()), 2;
+    uint32_t seed = std::random_device()();
+    if (cl.Has("--seed") && !ParseSeed(cl.Value("--seed"), seed))
+        return cl.UsageError("--seed needs a number from 0 to 4294967295"), 2;
+    CompressLevel level = CompressLevel::Best;
+    if (cl.Has("--level") && !ParseLevel(cl.Value("--level"), level))
+        return cl.UsageError("--level must be store, fast or best"), 2;
+
+    std::string error;
+    std::string scriptPath = cl.Value("--script");
+    std::vector<uint8_t> script, license, uninstaller;
+    if (!ReadWholeFile(scriptPath, script, error)) return Fail(error);
+#ifdef TEVO_HAVE_SCRIPT_LINT
+    if (!LintScript(scriptPath, std::string(script.begin(), script.end()), cl.Has("--strict"), stderr))
+        return Fail(scriptPath + ": script check failed (--strict)");
+#endif
+    if (cl.Has("--license") && !ReadWholeFile(cl.Value("--license"), license, error)) return Fail(error);
+    if (cl.Has("--uninstaller") && !ReadWholeFile(cl.Value("--uninstaller"), uninstaller, error))
+        return Fail(error);
+    std::vector<PackFile> files;
+    if (!ScanFolder(cl.Value("--files"), files, error)) return Fail(error);
+
+    uint64_t total = 0;
+    for (const PackFile& f : files) total += f.size;
+    uint32_t rootChildren = uint32_t(1 + cl.Has("--license") + cl.Has("--uninstaller") + files.size());
+    PackageWriter writer;
+    writer.Begin(seed, level);
+    writer.AddNode(0, nullptr, 0, rootChildren, "package root");
+    writer.AddNode(NODE_SCRIPT, script.data(), script.size(), 0, scriptPath);
+    if (cl.Has("--license")) writer.AddNode(NODE_LICENSE, license.data(), license.size(), 0, cl.Value("--license"));
+    if (cl.Has("--uninstaller"))
+        writer.AddNode(NODE_UNINSTALLER, uninstaller.data(), uninstaller.size(), 0, cl.Value("--uninstaller"));
+
+    ProgressLine progress;
+    uint64_t done = 0;
+    for (size_t i = 0; i < files.size() && writer.error.empty(); ++i) {
+        const PackFile& f = files[i];
+        std::vector<uint8_t> contents;
+        if (!ReadWholeFile(f.diskPath, contents, error)) {
+            progress.Finish();
+            return Fail(error);
+        }
+        writer.AddNode(NODE_FILE, contents.data(), contents.size(), 1, f.diskPath);
+        writer.AddNode(NODE_FILE, (const uint8_t*)f.packagePath.c_str(), f.packagePath.size() + 1, 0, f.diskPath);
+        done += f.size;
+        progress.Update(i + 1, files.size(), done, total);
+    }
+    progress.Finish();
+    std::vector<uint8_t> package;
+    if (!writer.Finish(package)) return Fail(writer.error);
+    if (!WriteFileAtomically(cl.Value("-o"), package, error)) return Fail(error);
+    return 0;
+}

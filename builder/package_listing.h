@@ -1,0 +1,44 @@
+#pragma once
+// Walks a package stream node by node and records what it finds, including
+// where and why a damaged package stops loading. Uses only the package
+// reader and the C library, so the Windows check tool shares it.
+#include <stdint.h>
+#include <stdio.h>
+
+struct ListedNode {
+    uint32_t depth;
+    uint32_t offset;  // absolute offset of the node head
+    uint32_t key;
+    uint32_t flags;
+    uint32_t storedSize;
+    uint32_t expandedSize;
+    uint32_t childCount;
+    // For a file node (key 100 below the root): the path held by its first
+    // child of key 100, up to its zero byte; null when there is none.
+    char* path;
+    bool pathUnterminated;  // the path child's data has no zero byte
+};
+
+struct PackageListing {
+    ListedNode* nodes = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+    uint32_t packageSize = 0;
+    uint32_t streamEnd = 0;  // offset just past the root's subtree
+    bool complete = false;
+    char error[200] = {};
+
+    PackageListing() {}
+    ~PackageListing() { Clear(); }
+    PackageListing(const PackageListing&) = delete;
+    PackageListing& operator=(const PackageListing&) = delete;
+    void Clear();
+};
+
+// Walks the whole package. Returns true when it loads fully; otherwise the
+// nodes read so far stay listed and `error` says at which node and why.
+bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing);
+
+// One line per node, indented by depth, then a summary line. The same text
+// comes from the host builder and the Windows check tool.
+void PrintPackageListing(const PackageListing& listing, FILE* out);

@@ -1,0 +1,33 @@
+#pragma once
+#include <stdint.h>
+#include <stdio.h>
+#include <time.h>
+#include <unistd.h>
+
+// A self-overwriting status line on stderr, shown only when stderr is a
+// terminal and the work has taken more than a second.
+struct ProgressLine {
+    bool enabled = isatty(2) != 0;
+    bool shown = false;
+    double started = Now();
+    double lastShown = 0;
+
+    static double Now() {
+        timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return t.tv_sec + t.tv_nsec * 1e-9;
+    }
+    void Update(size_t filesDone, size_t files, uint64_t bytesDone, uint64_t bytes) {
+        if (!enabled) return;
+        double now = Now();
+        if (now - started < 1.0 || now - lastShown < 0.2) return;
+        lastShown = now;
+        shown = true;
+        fprintf(stderr, "\rpacking: %zu/%zu files, %.1f/%.1f MB", filesDone, files, bytesDone / 1e6, bytes / 1e6);
+        fflush(stderr);
+    }
+    void Finish() {
+        if (shown) fputc('\n', stderr);
+        shown = false;
+    }
+};
