@@ -1,0 +1,20 @@
+#pragma once
+// The checks behind each fuzz target. Each returns false when the code under
+// test broke a promise the check can see (a wrong expansion, a broken tree);
+// memory errors are left to the sanitizers. The libFuzzer entry points and
+// the regression test both call these.
+#include <stddef.h>
+#include <stdint.h>
+
+// Opens the bytes as a package (when they start with "tEvo") or as a plain
+// node stream behind a generated header, loads the tree and checks it.
+bool CheckPackageLoad(const uint8_t* data, size_t size);
+
+// Expands the bytes as a stored block and compares with a simple reference
+// decoder: same expansion, or both fail.
+bool CheckUnpackBlock(const uint8_t* data, size_t size);
+
+// Looks values up in the bytes as a setup script and compares with a
+// simple reference reader. First byte: key choice, second: field size,
+// third: start offset; the rest is the script.
+bool CheckScriptValue(const uint8_t* data, size_t size);

@@ -1,0 +1,89 @@
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "fuzz_targets.h"
+#include "package/package_node.h"
+#include "package/package_reader.h"
+
+namespace {
+
+// Every node reachable from a finished load keeps the documented shape:
+// loaded entries first, then only empty entries; parent links point up;
+// a node without data offers no bytes.
+bool CheckNode(const PackageNode& node, const PackageNode* parent, uint32_t depth,
+               size_t* nodes) {
+    if (++*nodes > 100000000 || depth > NODE_MAX_DEPTH) return false;
+    if (node.parent != parent) return false;
+    if (!node.Data() && node.Size() != 0) return false;
+    if (!node.children && node.childCount != 0) return false;
+    bool reachedEmpty = false;
+    for (uint32_t i = 0; i < node.childCount; ++i) {
+        const PackageNode* child = node.ChildAt(i);
+        if (!child) {
+            reachedEmpty = true;
+            continue;
+        }
+        if (reachedEmpty) return false;
+        if (!CheckNode(*child, &node, depth + 1, nodes)) return false;
+        // FindChild agrees with a plain scan up to the first empty entry.
+        int32_t found = node.FindChild(child->key, 0);
+        if (found < 0 || (uint32_t)found > i || node.ChildAt(found)->key != child->key) return false;
+    }
+    if (node.ChildAt(node.childCount) || node.ChildAt((uint32_t)-1)) return false;
+    return true;
+}
+
+// A fully successful load has no empty entries and a data block everywhere.
+bool Complete(const PackageNode& node) {
+    if (!node.Data() || !node.children) return false;
+    for (uint32_t i = 0; i < node.childCount; ++i) {
+        const PackageNode* child = node.ChildAt(i);
+        if (!child || !Complete(*child)) return false;
+    }
+    return true;
+}
+
+bool LoadAndCheck(const uint8_t* package, size_t size) {
+    PackageReader reader;
+    bool opened = reader.OpenMemory(package, (uint32_t)size);
+    bool looksValid = size >= PACKAGE_HEADER_SIZE && memcmp(package, "tEvo", 4) == 0;
+    if (opened != looksValid) return false;
+    PackageNode root;
+    bool loaded = root.Load(reader);
+    if (opened && reader.offset > reader.size) return false;
+    size_t nodes = 0;
+    if (!CheckNode(root, nullptr, 1, &nodes)) return false;
+    if (loaded && !Complete(root)) return false;
+    if (!opened && (loaded || root.Data() || root.childCount)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool CheckPackageLoad(const uint8_t* data, size_t size) {
+    if (size > 0x7FFFFFF0u) return true;
+    // The package bytes go into an exact-size block so that ASan sees any
+    // read past them.
+    std::vector<uint8_t> package;
+    if (size >= 4 && memcmp(data, "tEvo", 4) == 0) {
+        package.assign(data, data + size);
+    } else {
+        // A plain node stream: give it a header and scramble it, so that the
+        // fuzzer's mutations reach the tree load and not just the magic.
+        const uint32_t seed = 0x5EED5EEDu;
+        package.resize(PACKAGE_HEADER_SIZE + size);
+        memcpy(package.data(), "tEvo", 4);
+        memcpy(package.data() + 4, &seed, 4);
+        if (size) memcpy(package.data() + PACKAGE_HEADER_SIZE, data, size);
+        KeystreamTable table;
+        table.Build(seed);
+        table.Apply(package.data() + PACKAGE_HEADER_SIZE, (uint32_t)size, PACKAGE_HEADER_SIZE);
+    }
+    uint8_t* exact = (uint8_t*)malloc(package.size() ? package.size() : 1);
+    if (!package.empty()) memcpy(exact, package.data(), package.size());
+    bool ok = LoadAndCheck(exact, package.size());
+    free(exact);
+    return ok;
+}
