@@ -10,10 +10,10 @@
 
 namespace {
 
-const char* NameOfKey(uint32_t key, uint32_t depth) {
-    if (depth == 2 && key == NODE_FILE) return "path";
-    if (depth != 1) return nullptr;
-    switch (key) {
+const char* NameOfKey(const ListedNode& node) {
+    if (node.isPath) return "path";
+    if (node.depth != 1) return nullptr;
+    switch (node.key) {
     case NODE_SCRIPT: return "NODE_SCRIPT";
     case NODE_UNINSTALLER: return "NODE_UNINSTALLER";
     case NODE_LICENSE: return "NODE_LICENSE";
@@ -46,9 +46,10 @@ struct Walker {
         return node;
     }
 
-    void RecordPath(uint32_t fileIndex, const uint8_t* data, uint32_t size) {
+    void RecordPath(uint32_t fileIndex, uint32_t pathIndex, const uint8_t* data, uint32_t size) {
         ListedNode& file = listing.nodes[fileIndex];
         if (file.path || file.pathUnterminated) return;  // only the first path child counts
+        listing.nodes[pathIndex].isPath = true;
         const void* zero = memchr(data, 0, size);
         if (!zero) {
             file.pathUnterminated = true;
@@ -90,7 +91,7 @@ struct Walker {
             data = expanded;
         }
         listing.nodes[index].expandedSize = expandedSize;
-        if (fileIndex >= 0 && head[1] == NODE_FILE) RecordPath(uint32_t(fileIndex), data, expandedSize);
+        if (fileIndex >= 0 && head[1] == NODE_FILE) RecordPath(uint32_t(fileIndex), index, data, expandedSize);
         free(data);
 
         uint32_t childCount;
@@ -155,7 +156,7 @@ void PrintPackageListing(const PackageListing& listing, FILE* out) {
     for (uint32_t i = 0; i < listing.count; ++i) {
         const ListedNode& n = listing.nodes[i];
         fprintf(out, "%*skey %u", int(2 * n.depth), "", n.key);
-        if (const char* name = NameOfKey(n.key, n.depth)) fprintf(out, " %s", name);
+        if (const char* name = NameOfKey(n)) fprintf(out, " %s", name);
         fprintf(out, "  stored %u  expanded %u  %s", n.storedSize, n.expandedSize,
                 n.flags & NODE_FLAG_COMPRESSED ? "compressed" : "plain");
         if (n.depth == 1 && n.key == NODE_FILE) {

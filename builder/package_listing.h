@@ -17,6 +17,7 @@ struct ListedNode {
     // child of key 100, up to its zero byte; null when there is none.
     char* path;
     bool pathUnterminated;  // the path child's data has no zero byte
+    bool isPath;            // this node is the path child of a file node
 };
 
 struct PackageListing {
