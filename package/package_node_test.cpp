@@ -1,7 +1,6 @@
 #include "package/package_node.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -19,17 +18,11 @@ using testpkg::Parent;
 
 Bytes Text(const std::string& s) { return testpkg::BytesOf(s); }
 
-// Loads `pkg` into `root` from an exact-size heap copy, so that ASan sees
-// any read past the package.
 bool LoadInto(PackageNode& root, const Bytes& pkg) {
-    uint8_t* exact = (uint8_t*)malloc(pkg.size() ? pkg.size() : 1);
-    if (!pkg.empty()) memcpy(exact, pkg.data(), pkg.size());
+    testpkg::ExactCopy exact(pkg);
     PackageReader reader;
-    reader.OpenMemory(exact, (uint32_t)pkg.size());
-    bool ok = root.Load(reader);
-    reader.Close();
-    free(exact);
-    return ok;
+    reader.OpenMemory(exact.bytes, exact.size);
+    return root.Load(reader);
 }
 
 Bytes DataOf(const PackageNode* node) {

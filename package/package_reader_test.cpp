@@ -126,10 +126,8 @@ TEST(PackageReader, WrongMagicOrShortSourceFailsAndDetaches) {
     };
     for (const Case& c : cases) {
         PackageReader reader;
-        // Copy into an exact-size heap block so ASan sees any over-read.
-        uint8_t* exact = (uint8_t*)malloc(c.source.size() ? c.source.size() : 1);
-        if (!c.source.empty()) memcpy(exact, c.source.data(), c.source.size());
-        EXPECT_FALSE(reader.OpenMemory(exact, (uint32_t)c.source.size())) << c.name;
+        testpkg::ExactCopy exact(c.source);
+        EXPECT_FALSE(reader.OpenMemory(exact.bytes, exact.size)) << c.name;
         EXPECT_EQ(nullptr, reader.bytes) << c.name;
         EXPECT_EQ(c.source.size(), reader.size) << c.name;
         EXPECT_EQ(8u, reader.offset) << c.name;
@@ -137,7 +135,6 @@ TEST(PackageReader, WrongMagicOrShortSourceFailsAndDetaches) {
         EXPECT_FALSE(reader.Read(&b, 0)) << c.name;
         EXPECT_FALSE(reader.Read(&b, 1)) << c.name;
         EXPECT_TRUE(reader.OpenMemory(good.data(), (uint32_t)good.size())) << c.name;
-        free(exact);
     }
     PackageReader reader;
     EXPECT_FALSE(reader.OpenMemory(nullptr, 100)) << "no source at all";

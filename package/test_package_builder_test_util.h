@@ -3,6 +3,7 @@
 // hand-built coded blocks. Deliberately simple so that a test reads like the
 // bytes it produces.
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -20,6 +21,21 @@ inline void PutU32(Bytes& out, uint32_t v) {
 }
 
 inline Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A heap copy of exactly the given bytes, so that ASan reports any read
+// past them (a vector's spare capacity would hide it).
+struct ExactCopy {
+    uint8_t* bytes;
+    uint32_t size;
+
+    explicit ExactCopy(const Bytes& source)
+        : bytes((uint8_t*)malloc(source.empty() ? 1 : source.size())), size((uint32_t)source.size()) {
+        if (!source.empty()) memcpy(bytes, source.data(), source.size());
+    }
+    ~ExactCopy() { free(bytes); }
+    ExactCopy(const ExactCopy&) = delete;
+    ExactCopy& operator=(const ExactCopy&) = delete;
+};
 
 // A node as the stream stores it. `count` overrides the child count written
 // (to fake counts that do not match the children that follow).

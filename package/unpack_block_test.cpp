@@ -20,15 +20,11 @@ struct Unpacked {
     uint32_t capacity = 0;
 };
 
-// Unpacks from an exact-size heap copy, so that ASan reports any read past
-// the stored bytes.
 Unpacked Unpack(const Bytes& stored) {
-    uint8_t* exact = (uint8_t*)malloc(stored.size() ? stored.size() : 1);
-    if (!stored.empty()) memcpy(exact, stored.data(), stored.size());
+    testpkg::ExactCopy exact(stored);
     Unpacked result;
     uint32_t size = 0xDEADu;
-    uint8_t* out = UnpackBlock(exact, (uint32_t)stored.size(), &size, &result.capacity);
-    free(exact);
+    uint8_t* out = UnpackBlock(exact.bytes, exact.size, &size, &result.capacity);
     if (out) {
         result.ok = true;
         result.bytes.assign(out, out + size);
