@@ -66,6 +66,10 @@ ExtractResult ExtractFiles(const FileSystemOps& ops, char* failedPath, uint32_t 
         if (target.Compose(installDir, relative, length)) {
             if (target.directoryPart[0])
                 MakeDirectoryLevels(ops, installDir, target.directoryPart);
+            // This file may fill the disk: the records so far must not then
+            // be stuck in the log's buffer.
+            if (g_setup.logStream)
+                fflush(g_setup.logStream);
             result = ops.writeFile(target.outputPath, file->Data(), file->Size());
         }
         if (result != EXTRACT_OK) {

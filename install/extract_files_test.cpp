@@ -18,6 +18,8 @@ namespace {
 // paths fail to open or come out short.
 struct FakeDisk {
     std::vector<std::string> calls;
+    std::string logFile;           // when set: the log's bytes on disk at each write
+    std::vector<std::string> logOnDisk;
     std::map<std::string, std::string> files;
     std::string failOpen;
     std::string failShort;
@@ -32,6 +34,15 @@ void FakeMakeDirectory(const char* path)
 ExtractResult FakeWriteFile(const char* path, const uint8_t* data, uint32_t size)
 {
     g_disk->calls.push_back(std::string("write ") + path);
+    if (!g_disk->logFile.empty()) {
+        FILE* f = fopen(g_disk->logFile.c_str(), "rb");
+        std::string bytes;
+        for (int c; f && (c = fgetc(f)) != EOF;)
+            bytes.push_back((char)c);
+        if (f)
+            fclose(f);
+        g_disk->logOnDisk.push_back(bytes);
+    }
     if (path == g_disk->failOpen)
         return EXTRACT_OPEN_FAILED;
     g_disk->files[path] = std::string((const char*)data, size);
@@ -164,6 +175,24 @@ TEST_F(ExtractFixture, OutputPathTooLongFailsLikeAnOpenFailure)
     EXPECT_EQ(std::vector<std::string>({"write I\\ok.txt"}), disk.calls);  // never opened cut short
     EXPECT_EQ(0, strncmp("I\\nnnn", failed, 6));
     EXPECT_EQ(OUTPUT_PATH_SIZE - 1, strlen(failed));
+}
+
+TEST_F(ExtractFixture, RecordsReachTheDiskBeforeEachFileIsWritten)
+{
+    // A file that fills the disk must not strand the records before it in
+    // the log's buffer.
+    disk.logFile = ::testing::TempDir() + "tevo_extract_log.inf";
+    FILE* captured = g_setup.logStream;
+    g_setup.logStream = fopen(disk.logFile.c_str(), "wb");
+    ASSERT_NE(nullptr, g_setup.logStream);
+    AddFile(g_setup.root, "one.txt", "1");
+    AddFile(g_setup.root, "d\\two.txt", "2");
+    disk.failShort = "I\\d\\two.txt";
+    EXPECT_EQ(EXTRACT_WRITE_SHORT, Run());
+    EXPECT_EQ(std::vector<std::string>({"", "file=I\\one.txt\r\n"}), disk.logOnDisk);
+    fclose(g_setup.logStream);
+    g_setup.logStream = captured;
+    remove(disk.logFile.c_str());
 }
 
 TEST(FormatWriteFailure, ShowsTheWholePathInEitherText)
