@@ -2,23 +2,16 @@
 
 #include <string.h>
 
-#include "shell/paint_layout.h"
 #include "shell/setup_state.h"
 
 // The publisher's word mark "tEvo", set in three pieces so that the large
 // second letter stands between the smaller first letter and the last two.
-static const char WORD_MARK_FIRST[] = "t";
-static const char WORD_MARK_SECOND[] = "E";
-static const char WORD_MARK_LAST_TWO[] = "vo";
+const char WORD_MARK_FIRST[] = "t";
+const char WORD_MARK_SECOND[] = "E";
+const char WORD_MARK_LAST_TWO[] = "vo";
 
 static const COLORREF TEXT_WHITE = RGB(255, 255, 255);
 static const BYTE SYMBOL_FONT_CHARSET = 80;
-
-static RECT ToRect(const PaintRect& r)
-{
-    RECT out = {r.left, r.top, r.right, r.bottom};
-    return out;
-}
 
 static void PaintBands(HDC dc, const RECT& client)
 {
@@ -36,14 +29,8 @@ static void PaintBands(HDC dc, const RECT& client)
     }
 }
 
-struct PaintFonts {
-    HFONT base;
-    HFONT large;
-    HFONT symbol;
-};
-
 // All three fonts come from one LOGFONTA that is changed between creations.
-static PaintFonts CreatePaintFonts(int32_t screenWidth)
+PaintFonts CreatePaintFonts(int32_t screenWidth)
 {
     const PaintFontHeights heights = FontHeightsForScreen(screenWidth);
     LOGFONTA lf;
@@ -65,31 +52,33 @@ static PaintFonts CreatePaintFonts(int32_t screenWidth)
     return fonts;
 }
 
-// Selects fonts into the paint DC and remembers the DC's own font, so that it
-// can be put back at the end. A font that could not be created is never
-// selected: the text meant for it is simply not drawn.
-struct FontSelection {
-    HDC dc;
-    HGDIOBJ original;
-
-    bool Use(HFONT font)
-    {
-        if (!font)
-            return false;
-        HGDIOBJ previous = SelectObject(dc, font);
-        if (!previous)
-            return false;
-        if (!original)
-            original = previous;
-        return true;
+void PaintFonts::Delete()
+{
+    HFONT* all[] = {&base, &large, &symbol};
+    for (HFONT* font : all) {
+        if (*font)
+            DeleteObject(*font);
+        *font = NULL;
     }
+}
 
-    void Restore()
-    {
-        if (original)
-            SelectObject(dc, original);
-    }
-};
+bool FontSelection::Use(HFONT font)
+{
+    if (!font)
+        return false;
+    HGDIOBJ previous = SelectObject(dc, font);
+    if (!previous)
+        return false;
+    if (!original)
+        original = previous;
+    return true;
+}
+
+void FontSelection::Restore()
+{
+    if (original)
+        SelectObject(dc, original);
+}
 
 // Size of `text` in `font` as DT_CALCRECT answers it; 0 x 0 when the font
 // is missing, so the layout still places the other pieces.
@@ -108,12 +97,21 @@ static PaintRect MeasurePiece(FontSelection& selection, HFONT font, const char* 
     return size;
 }
 
+WordMarkLayout MeasureWordMark(FontSelection& selection, const PaintFonts& fonts, const RECT& area)
+{
+    const PaintRect lastTwoSize = MeasurePiece(selection, fonts.base, WORD_MARK_LAST_TWO, area);
+    const PaintRect secondSize = MeasurePiece(selection, fonts.large, WORD_MARK_SECOND, area);
+    const PaintRect firstSize = MeasurePiece(selection, fonts.symbol, WORD_MARK_FIRST, area);
+    const PaintRect reduced = {area.left, area.top, area.right, area.bottom};
+    return LayoutWordMark(reduced, firstSize, secondSize, lastTwoSize);
+}
+
 static void DrawPiece(FontSelection& selection, HFONT font, const char* text,
                       const PaintRect& where, UINT format)
 {
     if (!selection.Use(font))
         return;
-    RECT r = ToRect(where);
+    RECT r = {where.left, where.top, where.right, where.bottom};
     DrawTextA(selection.dc, text, -1, &r, format);
 }
 
@@ -140,12 +138,7 @@ void PaintBackground(HWND window)
     if (selection.Use(fonts.base))
         DrawTextA(dc, g_setup.title, -1, &area, DT_SINGLELINE | DT_RIGHT);
 
-    const PaintRect lastTwoSize = MeasurePiece(selection, fonts.base, WORD_MARK_LAST_TWO, area);
-    const PaintRect secondSize = MeasurePiece(selection, fonts.large, WORD_MARK_SECOND, area);
-    const PaintRect firstSize = MeasurePiece(selection, fonts.symbol, WORD_MARK_FIRST, area);
-    const PaintRect reduced = {area.left, area.top, area.right, area.bottom};
-    const WordMarkLayout mark = LayoutWordMark(reduced, firstSize, secondSize, lastTwoSize);
-
+    const WordMarkLayout mark = MeasureWordMark(selection, fonts, area);
     DrawPiece(selection, fonts.base, WORD_MARK_LAST_TWO, mark.lastTwo, DT_SINGLELINE | DT_VCENTER);
     DrawPiece(selection, fonts.large, WORD_MARK_SECOND, mark.second,
               DT_SINGLELINE | DT_VCENTER | DT_CENTER);
@@ -153,11 +146,6 @@ void PaintBackground(HWND window)
               DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
 
     selection.Restore();
-    if (fonts.base)
-        DeleteObject(fonts.base);
-    if (fonts.large)
-        DeleteObject(fonts.large);
-    if (fonts.symbol)
-        DeleteObject(fonts.symbol);
+    fonts.Delete();
     EndPaint(window, &ps);
 }
