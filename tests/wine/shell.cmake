@@ -1,0 +1,44 @@
+# End-to-end tests of the installer program: start-up, the step sequence and
+# the three dialogs, run under Wine and driven like a person would.
+set(shell_fixtures ${CMAKE_CURRENT_LIST_DIR}/fixtures/shell)
+
+# The installed application's stand-in: records how it was started.
+tevo_win_program(shell-recorder GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_recorder_main.cpp)
+
+# The app setup installs the recorder as bin\shell-recorder.exe, so its
+# package folder is put together in the build tree.
+set(shell_app_files ${CMAKE_CURRENT_BINARY_DIR}/shell_app_files)
+add_custom_command(OUTPUT ${shell_app_files}/bin/shell-recorder.exe
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${shell_app_files}/bin
+  COMMAND ${CMAKE_COMMAND} -E copy ${shell_fixtures}/app/files/readme.txt ${shell_app_files}/readme.txt
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:shell-recorder> ${shell_app_files}/bin/shell-recorder.exe
+  DEPENDS shell-recorder ${shell_fixtures}/app/files/readme.txt
+  COMMENT "Putting together the shell test application folder")
+tevo_add_setup(shell_app SCRIPT ${shell_fixtures}/app/script.txt FILES ${shell_app_files}
+  LICENSE ${shell_fixtures}/licence.txt DEPENDS ${shell_app_files}/bin/shell-recorder.exe)
+# No "icon=" line: the completion dialog offers nothing to start.
+tevo_add_setup(shell_plain SCRIPT ${shell_fixtures}/plain/script.txt
+  FILES ${shell_fixtures}/plain/files LICENSE ${shell_fixtures}/licence.txt)
+# No licence node: the setup ends as if the licence were declined.
+tevo_add_setup(shell_nolicence SCRIPT ${shell_fixtures}/plain/script.txt
+  FILES ${shell_fixtures}/plain/files)
+
+# Damaged installers: random bytes as the package, and a real package cut short.
+if(TEVO_BUILD)
+  set(out ${CMAKE_CURRENT_BINARY_DIR})
+  add_custom_command(OUTPUT ${out}/shell_garbage.exe ${out}/shell_cut.exe
+    COMMAND ${TEVO_BUILD} embed --stub $<TARGET_FILE:tevo-stub> ${shell_fixtures}/garbage.pkg
+      -o ${out}/shell_garbage.exe
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/shell_cut_package.py ${out}/shell_plain.pkg ${out}/shell_cut.pkg
+    COMMAND ${TEVO_BUILD} embed --stub $<TARGET_FILE:tevo-stub> ${out}/shell_cut.pkg
+      -o ${out}/shell_cut.exe
+    DEPENDS tevo-stub ${TEVO_BUILD} ${shell_fixtures}/garbage.pkg shell_plain_setup
+      ${CMAKE_CURRENT_LIST_DIR}/shell_cut_package.py
+    COMMENT "Making damaged setup programs")
+  add_custom_target(shell_damaged_setups ALL DEPENDS ${out}/shell_garbage.exe ${out}/shell_cut.exe)
+endif()
+
+foreach(part steps directory complete damaged)
+  tevo_add_wine_test(wine_shell_${part} TIMEOUT 300
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/shell_${part}.py)
+endforeach()
