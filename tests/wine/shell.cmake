@@ -42,3 +42,22 @@ foreach(part steps directory complete damaged)
   tevo_add_wine_test(wine_shell_${part} TIMEOUT 300
     COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/shell_${part}.py)
 endforeach()
+
+# The shipped 32-bit setup, run once through qemu-i386; skipped when that
+# cannot run here or the i686 build (build-win32 beside this one) is missing.
+set(TEVO_WIN32_BIN "" CACHE PATH "i686 build whose setup the 32-bit smoke test runs")
+set(shell_win32_bin ${TEVO_WIN32_BIN})
+if(NOT shell_win32_bin)
+  get_filename_component(shell_win32_bin ${CMAKE_BINARY_DIR}/../build-win32 ABSOLUTE)
+endif()
+tevo_add_wine_test(wine_shell_win32 TIMEOUT 900
+  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/shell_win32.py ${shell_win32_bin})
+if(TEST wine_shell_win32)
+  set_tests_properties(wine_shell_win32 PROPERTIES SKIP_RETURN_CODE 77)
+endif()
+
+# The compiled dialog templates and icon, read from the stub itself.
+if(TARGET tevo-stub)
+  add_test(NAME shell_resources
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/shell_resources.py $<TARGET_FILE:tevo-stub>)
+endif()
