@@ -38,5 +38,10 @@ struct PackageNode {
     const uint8_t* Data() const { return data; }
     uint32_t Size() const { return size; }
     // Replaces this node's contents with the next node of the stream and its subtree.
+    // Fails (false) on a short or unreadable package, an invalid compressed
+    // block, a size or child count the rest of the package cannot hold, or a
+    // tree deeper than NODE_MAX_DEPTH levels (this node being level 1). The
+    // node whose own head or data failed is left empty, in its parent's entry
+    // and linked to it; nodes loaded before it stay; later entries stay empty.
     bool Load(PackageReader& reader);
 };

@@ -14,7 +14,10 @@ namespace {
 // a node without data offers no bytes.
 bool CheckNode(const PackageNode& node, const PackageNode* parent, uint32_t depth,
                size_t* nodes) {
-    if (++*nodes > 100000000 || depth > NODE_MAX_DEPTH) return false;
+    if (++*nodes > 100000000) return false;
+    // A node one level too deep may sit in its parent's entry, but only empty.
+    if (depth > NODE_MAX_DEPTH + 1) return false;
+    if (depth > NODE_MAX_DEPTH && (node.Data() || node.children)) return false;
     if (node.parent != parent) return false;
     if (!node.Data() && node.Size() != 0) return false;
     if (!node.children && node.childCount != 0) return false;
