@@ -25,12 +25,15 @@ Alphabet AlphabetOf(const uint8_t* data, size_t n) {
 }
 
 std::vector<ParseStep> Parse(const uint8_t* data, size_t n, unsigned width, CompressLevel level) {
+    static thread_local LongestMatches matches;
     switch (level) {
     case CompressLevel::Reference:
-        return OptimalParse(n, FindLongestMatchesExhaustive(data, n), width);
+        FindLongestMatchesExhaustive(data, n, matches);
+        return OptimalParse(n, matches, width);
     case CompressLevel::Best:
-        if (n <= kOptimalParseLimit) return OptimalParse(n, FindLongestMatches(data, n), width);
-        return FastParse(data, n, width);
+        if (n > kOptimalParseLimit) return FastParse(data, n, width);
+        FindLongestMatches(data, n, matches);
+        return OptimalParse(n, matches, width);
     case CompressLevel::Fast:
         return FastParse(data, n, width);
     case CompressLevel::Store:

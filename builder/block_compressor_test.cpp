@@ -88,8 +88,9 @@ TEST(PackBlock, BestIsNeverWorseThanFast) {
 
 TEST(FindLongestMatches, AgreesWithExhaustiveSearch) {
     for (const Input& in : Inputs()) {
-        LongestMatches tree = FindLongestMatches(in.bytes.data(), in.bytes.size());
-        LongestMatches all = FindLongestMatchesExhaustive(in.bytes.data(), in.bytes.size());
+        LongestMatches tree, all;
+        FindLongestMatches(in.bytes.data(), in.bytes.size(), tree);
+        FindLongestMatchesExhaustive(in.bytes.data(), in.bytes.size(), all);
         ASSERT_EQ(tree.length, all.length) << in.name;
         for (size_t p = 0; p < in.bytes.size(); ++p) {
             unsigned len = tree.length[p];

@@ -20,9 +20,17 @@ uint32_t Hash4(const uint8_t* p) {
     return (Load32(p) * 2654435761u) >> (32 - kHashBits);
 }
 
-// Common prefix length of a and b, at most cap bytes.
+// Common prefix length of a and b, at most cap bytes (all of which are
+// readable in both). Eight bytes a step while that many remain.
 unsigned CommonPrefix(const uint8_t* a, const uint8_t* b, unsigned start, unsigned cap) {
     unsigned len = start;
+    while (len + 8 <= cap) {
+        uint64_t x, y;
+        memcpy(&x, a + len, 8);
+        memcpy(&y, b + len, 8);
+        if (uint64_t diff = x ^ y) return len + unsigned(__builtin_ctzll(diff) >> 3);
+        len += 8;
+    }
     while (len < cap && a[len] == b[len]) ++len;
     return len;
 }
@@ -53,11 +61,14 @@ void FindShortDistanceMatch(const uint8_t* data, size_t p, unsigned keyLen,
 struct MatchTree {
     const uint8_t* data;
     size_t n;
-    std::vector<uint32_t> head;
-    std::vector<uint32_t> son;  // [2*slot] smaller strings, [2*slot+1] larger
+    std::vector<uint32_t>& head;
+    std::vector<uint32_t>& son;  // [2*slot] smaller strings, [2*slot+1] larger
 
-    MatchTree(const uint8_t* d, size_t size)
-        : data(d), n(size), head(size_t(1) << kHashBits, kNil), son(2 * (kWindowMask + 1), kNil) {}
+    MatchTree(const uint8_t* d, size_t size, std::vector<uint32_t>& headStorage, std::vector<uint32_t>& sonStorage)
+        : data(d), n(size), head(headStorage), son(sonStorage) {
+        head.assign(size_t(1) << kHashBits, kNil);
+        son.assign(2 * (kWindowMask + 1), kNil);
+    }
 
     static bool Expired(uint32_t node, size_t now) { return node == kNil || now - node > kMaxDistance; }
 
@@ -126,18 +137,17 @@ struct MatchTree {
     }
 };
 
-LongestMatches MakeResult(size_t n) {
-    LongestMatches m;
+void Reset(LongestMatches& m, size_t n) {
     m.length.assign(n, 0);
     m.distance.assign(n, 0);
-    return m;
 }
 
 }  // namespace
 
-LongestMatches FindLongestMatches(const uint8_t* data, size_t n) {
-    LongestMatches result = MakeResult(n);
-    MatchTree tree(data, n);
+void FindLongestMatches(const uint8_t* data, size_t n, LongestMatches& result) {
+    Reset(result, n);
+    static thread_local std::vector<uint32_t> head, son;
+    MatchTree tree(data, n, head, son);
     for (size_t p = 0; p < n; ++p) {
         // Position p - 19 becomes a candidate now: from here on its distance is >= 19.
         if (p >= kMaxMatch) tree.Insert(p - kMaxMatch, p);
@@ -153,11 +163,10 @@ LongestMatches FindLongestMatches(const uint8_t* data, size_t n) {
             result.distance[p] = uint16_t(bestDist);
         }
     }
-    return result;
 }
 
-LongestMatches FindLongestMatchesExhaustive(const uint8_t* data, size_t n) {
-    LongestMatches result = MakeResult(n);
+void FindLongestMatchesExhaustive(const uint8_t* data, size_t n, LongestMatches& result) {
+    Reset(result, n);
     for (size_t p = 0; p < n; ++p) {
         size_t left = n - p;
         unsigned keyLen = left < kMaxMatch ? unsigned(left) : kMaxMatch;
@@ -177,5 +186,4 @@ LongestMatches FindLongestMatchesExhaustive(const uint8_t* data, size_t n) {
             result.distance[p] = uint16_t(bestDist);
         }
     }
-    return result;
 }

@@ -13,6 +13,8 @@ struct LongestMatches {
 };
 
 // Exact, fast: a binary search tree over the 19-byte strings of the window.
-LongestMatches FindLongestMatches(const uint8_t* data, size_t n);
+// `out` keeps its capacity from call to call, so packing many files does not
+// fault in fresh pages for each.
+void FindLongestMatches(const uint8_t* data, size_t n, LongestMatches& out);
 // Exact, slow: tries every distance. For tests and benchmarks.
-LongestMatches FindLongestMatchesExhaustive(const uint8_t* data, size_t n);
+void FindLongestMatchesExhaustive(const uint8_t* data, size_t n, LongestMatches& out);

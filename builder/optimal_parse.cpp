@@ -56,8 +56,11 @@ struct StretchPhases {
 std::vector<ParseStep> OptimalParse(size_t n, const LongestMatches& matches, unsigned symbolWidth) {
     // Per position: the length of the cheapest match ending there, and the start
     // of the literal stretch ending there when that is cheaper than any match.
-    std::vector<uint8_t> matchEnding(n + 1, 0);
-    std::vector<uint32_t> stretchEnding(n + 1, kNoStretch);
+    // Kept from call to call: fresh pages cost more than the parse itself.
+    static thread_local std::vector<uint8_t> matchEnding;
+    static thread_local std::vector<uint32_t> stretchEnding;
+    matchEnding.assign(n + 1, 0);
+    stretchEnding.assign(n + 1, kNoStretch);
     uint64_t afterMatch[kCostRing];
     std::fill(afterMatch, afterMatch + kCostRing, kInfinity);
     afterMatch[0] = 0;
