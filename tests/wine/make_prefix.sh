@@ -15,19 +15,16 @@ if [ ! -f "$prefix/.tevo-ready" ]; then
   touch "$prefix/.tevo-ready"
 fi
 # The background picture asks for "Arial" and "Symbol". Liberation Sans has
-# Arial's metrics; Wine's own symbol.ttf (fonts-wine) is a Symbol-encoded font
-# of that name, which the font mapper needs because it turns every request
-# for "Symbol" into SYMBOL_CHARSET. Kept apart from the creation above so
-# that prefixes made before this step get the fonts too.
-if [ ! -f "$prefix/.tevo-fonts" ]; then
+# Arial's metrics. "Symbol" is Wine's own symbol.ttf (fonts-wine), given the
+# symbol-encoded character map that ANSI text in a symbol font needs (see
+# paint_symbol_font.py). Kept apart from the creation above, under its own
+# marker, so that prefixes made before this step get the fonts too.
+if [ ! -f "$prefix/.tevo-fonts-2" ]; then
   mkdir -p "$prefix/drive_c/windows/Fonts"
-  if [ -f /usr/share/wine/fonts/symbol.ttf ]; then
-    cp /usr/share/wine/fonts/symbol.ttf "$prefix/drive_c/windows/Fonts/"
-  else
-    echo "make_prefix: /usr/share/wine/fonts/symbol.ttf missing (fonts-wine)" >&2
-  fi
+  python3 "$(dirname "$0")/paint_symbol_font.py" /usr/share/wine/fonts/symbol.ttf \
+    "$prefix/drive_c/windows/Fonts/symbol.ttf"
   "$wine64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f >/dev/null 2>&1
   /usr/lib/wine/wineserver -w
-  touch "$prefix/.tevo-fonts"
+  touch "$prefix/.tevo-fonts-2"
 fi
 echo "wine prefix ready: $prefix"

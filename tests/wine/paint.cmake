@@ -3,3 +3,11 @@
 tevo_win_program(paint-probe
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/paint_probe.cpp ${CMAKE_SOURCE_DIR}/shell/paint_background_win.cpp
   LIBS tevo_core gdi32 user32)
+
+# One setup per title: the title comes from the package's script. The licence
+# dialog stays open over the picture while it is photographed.
+set(paint_fixtures ${CMAKE_CURRENT_LIST_DIR}/fixtures/paint)
+foreach(case title empty_title ampersand_title plain_title)
+  tevo_add_setup(paint_${case} SCRIPT ${paint_fixtures}/${case}.txt FILES ${paint_fixtures}/files
+    LICENSE ${paint_fixtures}/licence.txt)
+endforeach()

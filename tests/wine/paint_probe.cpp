@@ -37,8 +37,15 @@ void PrintFont(HDC dc, const char* role, HFONT font)
             snprintf(family, sizeof family, "%s", (const char*)otm + (size_t)otm->otmpFamilyName);
         free(otm);
     }
-    printf("%s face=%s family=%s height=%ld internal=%ld\n", role, face, family, tm.tmHeight,
-           tm.tmInternalLeading);
+    // Which of the word mark's letters the font really has a glyph for.
+    WORD glyphs[4];
+    char present[5] = "????";
+    if (GetGlyphIndicesA(dc, "tEvo", 4, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == 4) {
+        for (int i = 0; i < 4; ++i)
+            present[i] = glyphs[i] == 0xFFFF ? '-' : "tEvo"[i];
+    }
+    printf("%s face=%s family=%s charset=%d height=%ld internal=%ld glyphs=%s\n", role, face,
+           family, GetTextCharset(dc), tm.tmHeight, tm.tmInternalLeading, present);
     SelectObject(dc, previous);
 }
 
