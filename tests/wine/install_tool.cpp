@@ -1,0 +1,144 @@
+// install-tool: Windows-side helper of the install step's end-to-end tests.
+//
+//   install-tool package OUT.exe STUB.exe ITEM...
+//       Builds a package by hand and embeds it into a copy of the stub, for
+//       packages no folder can give: file nodes without a path node, two
+//       nodes with the same path, paths that climb out. Items, in order:
+//         script FILE             the NODE_SCRIPT node
+//         uninstaller FILE        the NODE_UNINSTALLER node
+//         license FILE            the NODE_LICENSE node
+//         file PATH FILE          a NODE_FILE with its path node
+//         nopath FILE             a NODE_FILE without a path node
+//   install-tool link FILE.lnk
+//       Loads a shortcut through IShellLinkA and prints four lines: target
+//       path, arguments, working directory, description.
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "package/package_node.h"
+#include "package/test_package_builder_test_util.h"
+#include "resources/resource_ids.h"
+
+static bool ReadWholeFile(const char* path, testpkg::Bytes& out)
+{
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        return false;
+    int c;
+    while ((c = fgetc(f)) != EOF)
+        out.push_back((uint8_t)c);
+    fclose(f);
+    return true;
+}
+
+static testpkg::Bytes PathData(const char* path)
+{
+    testpkg::Bytes data(path, path + strlen(path));
+    data.push_back(0);
+    return data;
+}
+
+static int MakeSetup(int argc, char** argv)
+{
+    const char* out = argv[2];
+    const char* stub = argv[3];
+    testpkg::Node root;
+    for (int i = 4; i < argc; ++i) {
+        std::string item = argv[i];
+        int need = item == "file" ? 2 : 1;
+        if (i + need >= argc) {
+            fprintf(stderr, "install-tool: %s needs %d argument(s)\n", item.c_str(), need);
+            return 1;
+        }
+        testpkg::Bytes content;
+        const char* contentFile = argv[i + need];
+        if (!ReadWholeFile(contentFile, content)) {
+            fprintf(stderr, "install-tool: cannot read %s\n", contentFile);
+            return 1;
+        }
+        if (item == "script") {
+            root.children.push_back(testpkg::Leaf(NODE_SCRIPT, content));
+        } else if (item == "uninstaller") {
+            root.children.push_back(testpkg::Leaf(NODE_UNINSTALLER, content));
+        } else if (item == "license") {
+            root.children.push_back(testpkg::Leaf(NODE_LICENSE, content));
+        } else if (item == "file") {
+            testpkg::Node file = testpkg::Leaf(NODE_FILE, content);
+            file.children.push_back(testpkg::Leaf(NODE_FILE, PathData(argv[i + 1])));
+            root.children.push_back(file);
+        } else if (item == "nopath") {
+            root.children.push_back(testpkg::Leaf(NODE_FILE, content));
+        } else {
+            fprintf(stderr, "install-tool: unknown item %s\n", item.c_str());
+            return 1;
+        }
+        i += need;
+    }
+    testpkg::Bytes package = testpkg::MakePackage(root);
+    if (!CopyFileA(stub, out, FALSE)) {
+        fprintf(stderr, "install-tool: cannot copy %s\n", stub);
+        return 1;
+    }
+    HANDLE update = BeginUpdateResourceA(out, FALSE);
+    if (!update || !UpdateResourceA(update, "BIN", MAKEINTRESOURCEA(IDR_PACKAGE),
+                                    MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), package.data(),
+                                    (DWORD)package.size()) ||
+        !EndUpdateResourceA(update, FALSE)) {
+        fprintf(stderr, "install-tool: cannot embed the package into %s\n", out);
+        return 1;
+    }
+    return 0;
+}
+
+static int ShowLink(const char* path)
+{
+    CoInitialize(nullptr);
+    IShellLinkA* link = nullptr;
+    IPersistFile* file = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                  (void**)&link);
+    if (SUCCEEDED(hr))
+        hr = link->QueryInterface(IID_IPersistFile, (void**)&file);
+    WCHAR wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH);
+    if (SUCCEEDED(hr))
+        hr = file->Load(wide, STGM_READ);
+    if (FAILED(hr)) {
+        fprintf(stderr, "install-tool: cannot load %s (0x%08lx)\n", path, (unsigned long)hr);
+        return 1;
+    }
+    char text[1024];
+    text[0] = 0;
+    link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH);
+    printf("%s\n", text);
+    text[0] = 0;
+    link->GetArguments(text, sizeof text);
+    printf("%s\n", text);
+    text[0] = 0;
+    link->GetWorkingDirectory(text, sizeof text);
+    printf("%s\n", text);
+    text[0] = 0;
+    link->GetDescription(text, sizeof text);
+    printf("%s\n", text);
+    file->Release();
+    link->Release();
+    CoUninitialize();
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && strcmp(argv[1], "package") == 0)
+        return MakeSetup(argc, argv);
+    if (argc == 3 && strcmp(argv[1], "link") == 0)
+        return ShowLink(argv[2]);
+    fprintf(stderr, "usage: install-tool package OUT.exe STUB.exe ITEM... | install-tool link FILE.lnk\n");
+    return 2;
+}
