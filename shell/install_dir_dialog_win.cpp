@@ -66,6 +66,7 @@ static bool CreateFolderChain(HWND dialog, const char* path)
 // not fit, so that nothing is created for a directory that cannot be used.
 static bool ReadInstallDir(HWND dialog, char* dest, uint32_t size)
 {
+    dest[0] = '\0';  // stays empty should the read fail
     GetDlgItemTextA(dialog, IDC_TEXT, dest, (int)size);
     dest[size - 1] = '\0';
     if (UninstallLog::Fits(dest))

@@ -25,11 +25,17 @@ def check_recorded_start(s, target):
     check_equal(record["cwd"].lower(), target.lower(), "working directory")
 
 
+def check_run_box(s, shown):
+    """The run box is shown and checked with an "icon=" entry, else hidden and clear."""
+    state = "1" if shown else "0"
+    check_equal(s.driver("visible", COMPLETE, IDC_RUN_APP), state, "run box shown")
+    check_equal(s.driver("checked", COMPLETE, IDC_RUN_APP), state, "run box checked")
+
+
 def test_launch_first_icon(s):
     proc, target = run_to_completion(s, "shell_app")
     s.screenshot("complete")
-    check_equal(s.driver("checked", COMPLETE, IDC_RUN_APP), "1", "run box checked")
-    check_equal(s.driver("visible", COMPLETE, IDC_RUN_APP), "1", "run box shown")
+    check_run_box(s, True)
     s.click(COMPLETE, IDOK)
     check_equal(s.exit_code(proc), 0, "exit code")
     check_recorded_start(s, target)
@@ -45,8 +51,7 @@ def test_close_box_starts_too(s):
 def test_no_icon_hides_box(s):
     proc, target = run_to_completion(s, "shell_plain")
     s.screenshot("complete-no-icon")
-    check_equal(s.driver("visible", COMPLETE, IDC_RUN_APP), "0", "run box hidden")
-    check_equal(s.driver("checked", COMPLETE, IDC_RUN_APP), "0", "run box unchecked")
+    check_run_box(s, False)
     s.click(COMPLETE, IDOK)
     check_equal(s.exit_code(proc), 0, "exit code")
     check(exists(s, target + "\\readme.txt"), "installed")

@@ -30,18 +30,29 @@ def test_create_failure_then_good(s):
     # A file where a folder should be: the folder below it cannot be created.
     with open(s.unix_path(root) + "/blocker", "wb"):
         pass
-    bad = root + "\\blocker\\App"
-    good = root + "\\App"
+    blocked = root + "\\blocker\\App"
+    # (typed text, folder the message names): the message names the folder
+    # whose creation failed, and the dialog stays open with the typed text.
+    cases = [
+        (blocked, blocked),
+        ("", ""),                                        # nothing to create
+        ("shell-no-such-folder\\X", "shell-no-such-folder\\X"),  # relative: never its first part alone
+    ]
     proc = start_and_accept(s, "shell_plain")
-    confirm_directory(s, bad)
-    check_equal(message_text(s, CREATE), "Unable to create the directory, %s." % bad,
-                "creation message")
-    s.screenshot("create-message")
-    close_message(s, CREATE)
-    check_equal(s.get_text(DIRECTORY, IDC_TEXT), bad, "dialog keeps the typed text")
+    for typed, named in cases:
+        confirm_directory(s, typed)
+        check_equal(message_text(s, CREATE), "Unable to create the directory, %s." % named,
+                    "creation message for %r" % typed)
+        if typed == blocked:
+            s.screenshot("create-message")
+        close_message(s, CREATE)
+        check_equal(s.get_text(DIRECTORY, IDC_TEXT), typed, "dialog keeps the typed text")
+    # A trailing backslash is accepted, and the log path then doubles it.
+    good = root + "\\App\\"
     confirm_directory(s, good)
     finish_without_start(s, proc)
-    check(read_file(s, good + "\\uninstall.inf").startswith(first_records(good)), "log in the good directory")
+    check(read_file(s, good + "\\uninstall.inf").startswith(first_records(good)),
+          "log in the good directory")
 
 
 def test_too_long_refused(s):

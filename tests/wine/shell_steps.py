@@ -2,8 +2,8 @@
 """The installer's step sequence under Wine: the ways a run ends before
 anything is installed, and what the first two dialogs show."""
 
-from shell_common import (COMPLETE, DIRECTORY, IDCANCEL, IDC_TEXT, IDOK, LICENSE,
-                          default_directory, exists, setup, start_and_accept)
+from shell_common import (COMPLETE, DIRECTORY, IDCANCEL, IDC_TEXT, IDOK, LICENSE, default_directory,
+                          exists, setup)
 from wineharness import check, check_equal, main
 
 APP_NAME = "Shell App"
@@ -18,7 +18,7 @@ def test_refuse_licence(s):
     text = s.get_text(LICENSE, IDC_TEXT)
     check(text.startswith("tEvo Shell test licence."), "licence text shown: %r" % text)
     check_equal(s.driver("focus", LICENSE), str(IDOK), "focus on the Yes button")
-    s.click(LICENSE, IDCANCEL)
+    s.driver("key", LICENSE, "escape")  # Escape answers "&No"
     check_equal(s.exit_code(proc), 0, "exit code after refusing")
     check(not exists(s, target), "refusing created %s" % target)
 
@@ -33,14 +33,17 @@ def test_no_licence_node(s):
 
 def test_cancel_directory(s):
     target = default_directory(s, APP_NAME)
-    proc = start_and_accept(s, "shell_app")
+    proc = s.start(setup(s, "shell_app"))
+    s.wait(LICENSE)
+    s.driver("key", LICENSE, "enter")  # Enter answers "&Yes"
+    s.wait(DIRECTORY)
     s.screenshot("directory")
     check_equal(s.get_text(DIRECTORY, IDC_TEXT), target, "proposed directory")
     check_equal(s.driver("focus", DIRECTORY), str(IDOK), "focus on OK")
     s.click(DIRECTORY, IDCANCEL)
     check_equal(s.exit_code(proc), 0, "exit code after cancelling")
     check(not exists(s, target), "cancelling created %s" % target)
-    check("Installation Complete" not in s.windows(), "no completion dialog")
+    check(COMPLETE not in s.windows(), "no completion dialog")
 
 
 if __name__ == "__main__":
