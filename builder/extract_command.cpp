@@ -13,22 +13,11 @@ static const char kExtractUsage[] =
 
 int RunExtractCommand(int argc, char** argv) {
     CommandLine cl(kExtractUsage);
-    if (!cl.Parse(argc, argv, {}, {})) return 2;
-    if (cl.help) {
-        cl.PrintHelp();
-        return 0;
-    }
-    if (cl.positional.size() != 2) {
-        cl.UsageError("extract needs FILE and DIR");
-        return 2;
-    }
-    const std::string& path = cl.positional[0];
     std::vector<uint8_t> package;
+    int exitCode = StartPackageCommand(cl, argc, argv, 2, "extract needs FILE and DIR", package);
+    if (exitCode >= 0) return exitCode;
+    const std::string& path = cl.positional[0];
     std::string error;
-    if (!ReadPackageInput(path, package, error)) {
-        fprintf(stderr, "tevo-build: %s\n", error.c_str());
-        return 1;
-    }
     std::vector<std::string> warnings;
     bool ok = ExtractPackage(package, cl.positional[1], error, warnings);
     for (const std::string& w : warnings) fprintf(stderr, "tevo-build: %s: warning: %s\n", path.c_str(), w.c_str());

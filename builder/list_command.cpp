@@ -12,22 +12,10 @@ static const char kListUsage[] =
 
 int RunListCommand(int argc, char** argv) {
     CommandLine cl(kListUsage);
-    if (!cl.Parse(argc, argv, {}, {})) return 2;
-    if (cl.help) {
-        cl.PrintHelp();
-        return 0;
-    }
-    if (cl.positional.size() != 1) {
-        cl.UsageError("list needs exactly one FILE");
-        return 2;
-    }
-    const std::string& path = cl.positional[0];
     std::vector<uint8_t> package;
-    std::string error;
-    if (!ReadPackageInput(path, package, error)) {
-        fprintf(stderr, "tevo-build: %s\n", error.c_str());
-        return 1;
-    }
+    int exitCode = StartPackageCommand(cl, argc, argv, 1, "list needs exactly one FILE", package);
+    if (exitCode >= 0) return exitCode;
+    const std::string& path = cl.positional[0];
     PackageListing listing;
     bool complete = ListPackage(package.data(), uint32_t(package.size()), listing);
     PrintPackageListing(listing, stdout);

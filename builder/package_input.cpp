@@ -15,3 +15,22 @@ bool ReadPackageInput(const std::string& path, std::vector<uint8_t>& package, st
     }
     return true;
 }
+
+int StartPackageCommand(CommandLine& cl, int argc, char** argv, size_t positionalCount,
+                        const char* countProblem, std::vector<uint8_t>& package) {
+    if (!cl.Parse(argc, argv, {}, {})) return 2;
+    if (cl.help) {
+        cl.PrintHelp();
+        return 0;
+    }
+    if (cl.positional.size() != positionalCount) {
+        cl.UsageError(countProblem);
+        return 2;
+    }
+    std::string error;
+    if (!ReadPackageInput(cl.positional[0], package, error)) {
+        fprintf(stderr, "tevo-build: %s\n", error.c_str());
+        return 1;
+    }
+    return -1;
+}
