@@ -1,0 +1,170 @@
+// tevo-bench: prints one table of figures, each measured against its
+// baseline in the same run. Times are process CPU time, so other work on a
+// shared machine disturbs them less than wall-clock time would.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <zlib.h>
+#ifdef TEVO_BENCH_XZ
+#include <lzma.h>
+#endif
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "bench/bench_corpus.h"
+#include "builder/block_compressor.h"
+#include "package/keystream.h"
+#include "package/unpack_block.h"
+
+namespace {
+
+double CpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// Best of `runs` timings of f(), in seconds.
+template <typename F>
+double Fastest(int runs, F f) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        double start = CpuSeconds();
+        f();
+        best = std::min(best, CpuSeconds() - start);
+    }
+    return best;
+}
+
+double MBps(uint64_t bytes, double seconds) { return bytes / seconds / 1e6; }
+
+void Row(const char* what, const char* ours, const char* theirs, double ratio, const char* goal) {
+    printf("%-44s %14s %14s %9.3f   %s\n", what, ours, theirs, ratio, goal);
+}
+
+std::string Fmt(const char* format, double v) {
+    char buf[64];
+    snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+struct Coded {
+    std::vector<std::vector<uint8_t>> blocks;
+    uint64_t bytes = 0;
+    double seconds = 0;
+};
+
+template <typename F>
+Coded CodeAll(const std::vector<CorpusFile>& corpus, F code) {
+    Coded c;
+    double start = CpuSeconds();
+    for (const CorpusFile& f : corpus) {
+        c.blocks.push_back(code(f.bytes));
+        c.bytes += c.blocks.back().size();
+    }
+    c.seconds = CpuSeconds() - start;
+    return c;
+}
+
+std::vector<uint8_t> Zlib9(const std::vector<uint8_t>& in) {
+    uLongf size = compressBound(uLong(in.size()));
+    std::vector<uint8_t> out(size);
+    compress2(out.data(), &size, in.data(), uLong(in.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+#ifdef TEVO_BENCH_XZ
+std::vector<uint8_t> Xz9(const std::vector<uint8_t>& in) {
+    std::vector<uint8_t> out(lzma_stream_buffer_bound(in.size()));
+    size_t pos = 0;
+    lzma_easy_buffer_encode(9, LZMA_CHECK_NONE, nullptr, in.data(), in.size(), out.data(), &pos, out.size());
+    out.resize(pos);
+    return out;
+}
+#endif
+
+}  // namespace
+
+int main() {
+    std::vector<CorpusFile> corpus = LoadCorpus();
+    uint64_t corpusBytes = 0;
+    for (const CorpusFile& f : corpus) corpusBytes += f.bytes.size();
+    if (corpusBytes == 0) {
+        fprintf(stderr, "tevo-bench: no corpus (Wine's DLLs and /usr/share/common-licenses)\n");
+        return 1;
+    }
+    printf("corpus: %zu files, %llu bytes\n\n", corpus.size(), (unsigned long long)corpusBytes);
+    printf("%-44s %14s %14s %9s   %s\n", "figure", "tEvo", "baseline", "ratio", "goal");
+
+    // Descrambling against a plain copy of the same 64 MiB.
+    {
+        const uint32_t size = 64u << 20;
+        std::vector<uint8_t> a(size, 0x5A), b(size);
+        auto table = std::make_unique<KeystreamTable>();
+        table->Build(12345);
+        double apply = Fastest(5, [&] { table->Apply(a.data(), size, 8); });
+        double copy = Fastest(5, [&] { memcpy(b.data(), a.data(), size); });
+        Row("Apply vs memcpy, 64 MiB", Fmt("%.0f MB/s", MBps(size, apply)).c_str(),
+            Fmt("%.0f MB/s", MBps(size, copy)).c_str(), copy / apply, ">= 0.33");
+    }
+
+    Coded best = CodeAll(corpus, [](const std::vector<uint8_t>& in) { return PackBlock(in.data(), in.size(), CompressLevel::Best); });
+    Coded fast = CodeAll(corpus, [](const std::vector<uint8_t>& in) { return PackBlock(in.data(), in.size(), CompressLevel::Fast); });
+    Coded zlib = CodeAll(corpus, Zlib9);
+
+    // Expansion: output bytes per second, UnpackBlock against zlib's inflate.
+    {
+        double unpack = Fastest(3, [&] {
+            for (const auto& block : best.blocks) {
+                uint32_t size = 0;
+                free(UnpackBlock(block.data(), uint32_t(block.size()), &size));
+            }
+        });
+        std::vector<uint8_t> out;
+        double inflate = Fastest(3, [&] {
+            for (size_t i = 0; i < corpus.size(); ++i) {
+                out.resize(corpus[i].bytes.size());
+                uLongf size = uLongf(out.size());
+                uncompress(out.data(), &size, zlib.blocks[i].data(), uLong(zlib.blocks[i].size()));
+            }
+        });
+        Row("UnpackBlock vs zlib inflate (output)", Fmt("%.0f MB/s", MBps(corpusBytes, unpack)).c_str(),
+            Fmt("%.0f MB/s", MBps(corpusBytes, inflate)).c_str(), inflate / unpack, ">= 1.5");
+    }
+
+    Row("corpus bytes: best vs zlib -9", Fmt("%.0f", double(best.bytes)).c_str(), Fmt("%.0f", double(zlib.bytes)).c_str(),
+        double(best.bytes) / zlib.bytes, "");
+    Row("corpus bytes: fast vs zlib -9", Fmt("%.0f", double(fast.bytes)).c_str(), Fmt("%.0f", double(zlib.bytes)).c_str(),
+        double(fast.bytes) / zlib.bytes, "");
+#ifdef TEVO_BENCH_XZ
+    Coded xz = CodeAll(corpus, Xz9);
+    Row("corpus bytes: best vs xz -9", Fmt("%.0f", double(best.bytes)).c_str(), Fmt("%.0f", double(xz.bytes)).c_str(),
+        double(best.bytes) / xz.bytes, "");
+#endif
+    Row("compress speed: best vs zlib -9", Fmt("%.1f MB/s", MBps(corpusBytes, best.seconds)).c_str(),
+        Fmt("%.1f MB/s", MBps(corpusBytes, zlib.seconds)).c_str(), zlib.seconds / best.seconds, "best >= 20 MB/s");
+    Row("compress speed: fast vs zlib -9", Fmt("%.1f MB/s", MBps(corpusBytes, fast.seconds)).c_str(),
+        Fmt("%.1f MB/s", MBps(corpusBytes, zlib.seconds)).c_str(), zlib.seconds / fast.seconds, "");
+
+    // The exhaustive reference costs 32767 comparisons a byte: a subset only.
+    {
+        std::vector<uint8_t> subset;
+        int taken = 0;
+        for (const CorpusFile& f : corpus) {
+            bool licence = f.path.find("common-licenses") != std::string::npos;
+            if ((licence && f.path.find("GPL-3") == std::string::npos) || (!licence && taken >= 3)) continue;
+            size_t n = licence ? f.bytes.size() : std::min<size_t>(f.bytes.size(), 32768);
+            taken += !licence;
+            subset.insert(subset.end(), f.bytes.begin(), f.bytes.begin() + n);
+        }
+        size_t b = PackBlock(subset.data(), subset.size(), CompressLevel::Best).size();
+        size_t r = PackBlock(subset.data(), subset.size(), CompressLevel::Reference).size();
+        Row(Fmt("best vs reference optimum (subset %.0f bytes)", double(subset.size())).c_str(),
+            Fmt("%.0f", double(b)).c_str(), Fmt("%.0f", double(r)).c_str(), double(b) / r, "<= 1.001");
+    }
+    return 0;
+}
