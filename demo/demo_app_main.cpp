@@ -4,10 +4,9 @@
 // that the uninstall log lists it although the setup never wrote it).
 // Started with /readme it shows readme.txt from its folder instead.
 #include <windows.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
+// Only Win32 calls and no C runtime I/O: the program stays a few KB, so the
+// demo setup shows what the installer itself weighs.
 static char g_text[4096];
 
 // The folder this program runs from, with a trailing backslash.
@@ -18,28 +17,45 @@ static void ProgramFolder(char* folder, DWORD size)
         folder[0] = 0;
         return;
     }
-    char* slash = strrchr(folder, '\\');
-    if (slash)
-        slash[1] = 0;
+    for (DWORD i = n; i > 0; --i) {
+        if (folder[i - 1] == '\\') {
+            folder[i] = 0;
+            return;
+        }
+    }
+}
+
+// Up to size - 1 bytes of a file, then a zero byte; false when it cannot be read.
+static bool ReadSmallFile(const char* path, char* buffer, DWORD size)
+{
+    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (f == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD got = 0;
+    BOOL ok = ReadFile(f, buffer, size - 1, &got, NULL);
+    CloseHandle(f);
+    buffer[ok ? got : 0] = 0;
+    return ok != FALSE;
 }
 
 // Reads, bumps and writes back the start counter kept in demo.ini.
 static unsigned CountStart(const char* folder)
 {
     char path[MAX_PATH + 16];
-    snprintf(path, sizeof path, "%sdemo.ini", folder);
+    wsprintfA(path, "%sdemo.ini", folder);
+    char text[64];
     unsigned starts = 0;
-    FILE* f = fopen(path, "r");
-    if (f) {
-        if (fscanf(f, "starts=%u", &starts) != 1)
-            starts = 0;
-        fclose(f);
+    if (ReadSmallFile(path, text, sizeof text) && lstrlenA(text) > 7) {
+        for (const char* p = text + 7; *p >= '0' && *p <= '9' && starts < 100000000; ++p)
+            starts = starts * 10 + (unsigned)(*p - '0');
     }
     ++starts;
-    f = fopen(path, "w");
-    if (f) {
-        fprintf(f, "starts=%u\n", starts);
-        fclose(f);
+    int length = wsprintfA(text, "starts=%u\r\n", starts);
+    HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (f != INVALID_HANDLE_VALUE) {
+        DWORD written;
+        WriteFile(f, text, (DWORD)length, &written, NULL);
+        CloseHandle(f);
     }
     return starts;
 }
@@ -48,15 +64,22 @@ static unsigned CountStart(const char* folder)
 static void LoadReadme(const char* folder)
 {
     char path[MAX_PATH + 16];
-    snprintf(path, sizeof path, "%sreadme.txt", folder);
-    FILE* f = fopen(path, "rb");
-    if (!f) {
-        snprintf(g_text, sizeof g_text, "readme.txt was not found in %s", folder);
-        return;
+    wsprintfA(path, "%sreadme.txt", folder);
+    if (!ReadSmallFile(path, g_text, sizeof g_text))
+        wsprintfA(g_text, "readme.txt was not found in %s", folder);
+}
+
+static bool HasReadmeSwitch(const char* commandLine)
+{
+    static const char SWITCH[] = "/readme";
+    for (const char* p = commandLine; *p; ++p) {
+        int i = 0;
+        while (SWITCH[i] && p[i] == SWITCH[i])
+            ++i;
+        if (!SWITCH[i])
+            return true;
     }
-    size_t n = fread(g_text, 1, sizeof g_text - 1, f);
-    g_text[n] = 0;
-    fclose(f);
+    return false;
 }
 
 static LRESULT CALLBACK DemoWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -90,20 +113,23 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show)
     char folder[MAX_PATH];
     ProgramFolder(folder, sizeof folder);
     const char* caption = "tEvo Demo";
-    if (strstr(commandLine, "/readme")) {
+    if (HasReadmeSwitch(commandLine)) {
         caption = "tEvo Demo - Readme";
         LoadReadme(folder);
     } else {
         unsigned starts = CountStart(folder);
-        snprintf(g_text, sizeof g_text,
-                 "tEvo Demo 1.0\r\n\r\n"
-                 "This application was installed by tEvo Setup.\r\n\r\n"
-                 "Installed in: %s\r\n"
-                 "Command line: %s\r\n"
-                 "Started %u time(s); the count is kept in demo.ini, which the "
-                 "uninstall log lists through the setup script's \"del=\" line.\r\n\r\n"
-                 "Press Escape or close the window to quit.",
-                 folder, commandLine[0] ? commandLine : "(none)", starts);
+        // wsprintfA writes at most 1024 bytes: keep the command line short.
+        char shown[400];
+        lstrcpynA(shown, commandLine[0] ? commandLine : "(none)", sizeof shown);
+        wsprintfA(g_text,
+                  "tEvo Demo 1.0\r\n\r\n"
+                  "This application was installed by tEvo Setup.\r\n\r\n"
+                  "Installed in: %s\r\n"
+                  "Command line: %s\r\n"
+                  "Started %u time(s); the count is kept in demo.ini, which the "
+                  "uninstall log lists through the setup script's \"del=\" line.\r\n\r\n"
+                  "Press Escape or close the window to quit.",
+                  folder, shown, starts);
     }
 
     WNDCLASSA wc = {};
