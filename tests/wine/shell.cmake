@@ -19,6 +19,9 @@ tevo_add_setup(shell_app SCRIPT ${shell_fixtures}/app/script.txt FILES ${shell_a
 # No "icon=" line: the completion dialog offers nothing to start.
 tevo_add_setup(shell_plain SCRIPT ${shell_fixtures}/plain/script.txt
   FILES ${shell_fixtures}/plain/files LICENSE ${shell_fixtures}/licence.txt)
+# An application name too long for the default path field.
+tevo_add_setup(shell_longname SCRIPT ${shell_fixtures}/longname/script.txt
+  FILES ${shell_fixtures}/plain/files LICENSE ${shell_fixtures}/licence.txt)
 # No licence node: the setup ends as if the licence were declined.
 tevo_add_setup(shell_nolicence SCRIPT ${shell_fixtures}/plain/script.txt
   FILES ${shell_fixtures}/plain/files)

@@ -3,10 +3,33 @@
 anything is installed, and what the first two dialogs show."""
 
 from shell_common import (COMPLETE, DIRECTORY, IDCANCEL, IDC_TEXT, IDOK, LICENSE, default_directory,
-                          exists, setup)
+                          exists, setup, start_and_accept)
 from wineharness import check, check_equal, main
 
 APP_NAME = "Shell App"
+BACKGROUND = "Setup"
+WS_EX_APPWINDOW = 0x00040000
+
+
+def numbers(text):
+    return [int(v) for v in text.split()]
+
+
+def check_layout(s):
+    """The background window covers the work area without a frame, and the
+    licence dialog is centred in it (halves taken separately)."""
+    left, top, right, bottom = numbers(s.driver("workarea"))
+    check_equal(numbers(s.driver("rect", BACKGROUND)), [left, top, right, bottom],
+                "background window covers the work area")
+    style, exstyle = (int(v, 16) for v in s.driver("style", BACKGROUND).split())
+    check_equal(style & 0xF0CF0000, 0x90000000, "background style: popup, visible, no frame")
+    check(exstyle & WS_EX_APPWINDOW, "background has a taskbar button")
+    d_left, d_top, d_right, d_bottom = numbers(s.driver("rect", LICENSE))
+    width, height = d_right - d_left, d_bottom - d_top
+    check_equal([d_left, d_top],
+                [left + int((right - left) / 2) - int(width / 2),
+                 top + int((bottom - top) / 2) - int(height / 2)],
+                "licence dialog centred in the work area")
 
 
 def test_refuse_licence(s):
@@ -15,6 +38,7 @@ def test_refuse_licence(s):
     proc = s.start(setup(s, "shell_app"))
     s.wait(LICENSE)
     s.screenshot("licence")
+    check_layout(s)
     text = s.get_text(LICENSE, IDC_TEXT)
     check(text.startswith("tEvo Shell test licence."), "licence text shown: %r" % text)
     check_equal(s.driver("focus", LICENSE), str(IDOK), "focus on the Yes button")
@@ -46,5 +70,16 @@ def test_cancel_directory(s):
     check(COMPLETE not in s.windows(), "no completion dialog")
 
 
+def test_long_default_cut_to_field(s):
+    """A default path longer than its 256-byte field is cut to 255 characters."""
+    name = "Long Application Name " * 11 + "End"
+    proc = start_and_accept(s, "shell_longname")
+    proposed = s.get_text(DIRECTORY, IDC_TEXT)
+    check_equal(proposed, default_directory(s, name)[:255], "proposed directory cut to its field")
+    s.click(DIRECTORY, IDCANCEL)
+    check_equal(s.exit_code(proc), 0, "exit code")
+
+
 if __name__ == "__main__":
-    main(test_refuse_licence, test_no_licence_node, test_cancel_directory)
+    main(test_refuse_licence, test_no_licence_node, test_cancel_directory,
+         test_long_default_cut_to_field)
