@@ -9,6 +9,26 @@
 #include "install/uninstall_log.h"
 #include "shell/setup_state.h"
 
+// Appends what fits of `count` bytes of `text`: for texts that are only
+// shown, where a cut is better than nothing. (No printf: it would pull a
+// whole formatter into the installer.)
+static uint32_t AppendShown(char* dest, uint32_t destSize, uint32_t length, const char* text,
+                            uint32_t count)
+{
+    if (destSize == 0 || length >= destSize - 1)
+        return length;
+    if (count > destSize - 1 - length)
+        count = destSize - 1 - length;
+    memcpy(dest + length, text, count);
+    dest[length + count] = 0;
+    return length + count;
+}
+
+static uint32_t AppendShown(char* dest, uint32_t destSize, uint32_t length, const char* text)
+{
+    return AppendShown(dest, destSize, length, text, (uint32_t)strlen(text));
+}
+
 ExtractResult WriteWholeFile(const char* path, const uint8_t* data, uint32_t size)
 {
     FILE* file = fopen(path, "wb");
@@ -73,10 +93,16 @@ ExtractResult ExtractFiles(const FileSystemOps& ops, char* failedPath, uint32_t 
             result = ops.writeFile(target.outputPath, file->Data(), file->Size());
         }
         if (result != EXTRACT_OK) {
-            if (target.outputPath[0])
-                snprintf(failedPath, failedPathSize, "%s", target.outputPath);
-            else
-                snprintf(failedPath, failedPathSize, "%s\\%.*s", installDir, (int)length, relative);
+            uint32_t shown = 0;
+            if (failedPathSize)
+                failedPath[0] = 0;
+            if (target.outputPath[0]) {
+                AppendShown(failedPath, failedPathSize, 0, target.outputPath);
+            } else {
+                shown = AppendShown(failedPath, failedPathSize, shown, installDir);
+                shown = AppendShown(failedPath, failedPathSize, shown, "\\");
+                AppendShown(failedPath, failedPathSize, shown, relative, length);
+            }
             return result;
         }
         UninstallLog::AddFile(target.outputPath);
@@ -88,8 +114,12 @@ ExtractResult ExtractFiles(const FileSystemOps& ops, char* failedPath, uint32_t 
 
 void FormatWriteFailure(char* dest, uint32_t destSize, ExtractResult kind, const char* path)
 {
-    const char* format = kind == EXTRACT_WRITE_SHORT
-        ? "Can't write the file %s. You may be out of disk space. Please choose a different disk or free up some space."
-        : "Can't write the file %s. Please choose a different directory.";
-    snprintf(dest, destSize, format, path);
+    const char* advice = kind == EXTRACT_WRITE_SHORT
+        ? ". You may be out of disk space. Please choose a different disk or free up some space."
+        : ". Please choose a different directory.";
+    if (destSize)
+        dest[0] = 0;
+    uint32_t length = AppendShown(dest, destSize, 0, "Can't write the file ");
+    length = AppendShown(dest, destSize, length, path);
+    AppendShown(dest, destSize, length, advice);
 }
