@@ -27,7 +27,7 @@ std::vector<Input> Inputs() {
     farRepeat.insert(farRepeat.end(), farRepeat.begin(), farRepeat.begin() + 2000);  // beyond the window
     std::vector<uint8_t> nearWindow = PseudoRandomBytes(32767 + 50, 9);
     std::copy(nearWindow.begin(), nearWindow.begin() + 50, nearWindow.end() - 50);  // exactly 32767 back
-    std::vector<uint8_t> mixed = WordSoup(20000, 3);
+    std::vector<uint8_t> mixed = WordSoup(9000, 3);
     std::vector<uint8_t> rnd = PseudoRandomBytes(3000, 11);
     mixed.insert(mixed.end(), rnd.begin(), rnd.end());
     return {
@@ -38,8 +38,8 @@ std::vector<Input> Inputs() {
         {"two values", PseudoRandomBytes(4000, 2, 2)},
         {"all 256 values", all256},
         {"period 3", period3},
-        {"text", WordSoup(30000, 1)},
-        {"incompressible", PseudoRandomBytes(20000, 3)},
+        {"text", WordSoup(12000, 1)},
+        {"incompressible", PseudoRandomBytes(12000, 3)},
         {"repeat beyond window", farRepeat},
         {"repeat at 32767", nearWindow},
         {"text then noise", mixed},

@@ -179,6 +179,39 @@ TEST(Pack, RefusesNamesWindowsCannotHold) {
     }
 }
 
+TEST(Pack, ChecksTheScriptAndFailsOnWarningsOnlyWhenStrict) {
+    ScratchFolder dir;
+    WriteBytes(dir / "script.txt", BytesOf("appname=x\nnot an entry\n"));
+    fs::create_directories(dir.path / "files");
+    std::vector<std::string> args = {"pack", "--script", dir / "script.txt", "--files", dir / "files", "-o",
+                                     dir / "out.pkg"};
+    std::string out;
+    EXPECT_EQ(RunTevoBuild(args, &out), 0);
+    EXPECT_NE(out.find("script.txt:2: warning"), std::string::npos) << out;
+    fs::remove(dir.path / "out.pkg");
+    args.push_back("--strict");
+    EXPECT_EQ(RunTevoBuild(args, &out), 1);
+    EXPECT_FALSE(fs::exists(dir.path / "out.pkg"));
+}
+
+// Sparse files: over 4 GiB on paper, nothing on disk.
+TEST(Pack, RefusesFilesAndPackagesOver4GiB) {
+    ScratchFolder dir;
+    WriteBytes(dir / "script.txt", BytesOf("appname=x\n"));
+    WriteBytes(dir / "files/big.bin", {});
+    fs::resize_file(dir.path / "files/big.bin", (uint64_t(1) << 32) + 1);
+    std::string out;
+    EXPECT_EQ(RunTevoBuild({"pack", "--script", dir / "script.txt", "--files", dir / "files", "-o", dir / "out.pkg"},
+                           &out),
+              1);
+    EXPECT_NE(out.find("big.bin: larger than 4 GiB"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir.path / "out.pkg"));
+    EXPECT_EQ(RunTevoBuild({"list", dir / "files/big.bin"}, &out), 1);
+    EXPECT_NE(out.find("big.bin: larger than 4 GiB"), std::string::npos) << out;
+    EXPECT_EQ(RunTevoBuild({"extract", dir / "files/big.bin", dir / "x"}, &out), 1);
+    EXPECT_FALSE(fs::exists(dir.path / "x"));
+}
+
 TEST(Pack, AFailedPackKeepsTheOldPackage) {
     ScratchFolder dir;
     ASSERT_EQ(Pack(dir, {{"f.txt", BytesOf("f")}}, "best"), 0);
