@@ -10,11 +10,8 @@
 #include "builder/folder_scan.h"
 #include "builder/package_writer.h"
 #include "builder/progress_line.h"
-#include "package/package_node.h"
-#if __has_include("builder/script_lint.h")
 #include "builder/script_lint.h"
-#define TEVO_HAVE_SCRIPT_LINT 1
-#endif
+#include "package/package_node.h"
 
 static const char kPackUsage[] =
     "usage: tevo-build pack --script FILE --files DIR [--license FILE] [--uninstaller FILE]\n"
@@ -75,10 +72,8 @@ int RunPackCommand(int argc, char** argv) {
     std::string scriptPath = cl.Value("--script");
     std::vector<uint8_t> script, license, uninstaller;
     if (!ReadWholeFile(scriptPath, script, error)) return Fail(error);
-#ifdef TEVO_HAVE_SCRIPT_LINT
     if (!LintScript(scriptPath, std::string(script.begin(), script.end()), cl.Has("--strict"), stderr))
         return Fail(scriptPath + ": script check failed (--strict)");
-#endif
     if (cl.Has("--license") && !ReadWholeFile(cl.Value("--license"), license, error)) return Fail(error);
     if (cl.Has("--uninstaller") && !ReadWholeFile(cl.Value("--uninstaller"), uninstaller, error))
         return Fail(error);
