@@ -32,19 +32,26 @@ def check_run_box(s, shown):
     check_equal(s.driver("checked", COMPLETE, IDC_RUN_APP), state, "run box checked")
 
 
+def close_complete(s, proc, close_box=False):
+    """Leaves the completion dialog by OK or by its close box; the run ends with 0."""
+    if close_box:
+        s.driver("close", COMPLETE)
+    else:
+        s.click(COMPLETE, IDOK)
+    check_equal(s.exit_code(proc), 0, "exit code")
+
+
 def test_launch_first_icon(s):
     proc, target = run_to_completion(s, "shell_app")
     s.screenshot("complete")
     check_run_box(s, True)
-    s.click(COMPLETE, IDOK)
-    check_equal(s.exit_code(proc), 0, "exit code")
+    close_complete(s, proc)
     check_recorded_start(s, target)
 
 
 def test_close_box_starts_too(s):
     proc, target = run_to_completion(s, "shell_app")
-    s.driver("close", COMPLETE)
-    check_equal(s.exit_code(proc), 0, "exit code")
+    close_complete(s, proc, close_box=True)
     check_recorded_start(s, target)
 
 
@@ -52,8 +59,7 @@ def test_no_icon_hides_box(s):
     proc, target = run_to_completion(s, "shell_plain")
     s.screenshot("complete-no-icon")
     check_run_box(s, False)
-    s.click(COMPLETE, IDOK)
-    check_equal(s.exit_code(proc), 0, "exit code")
+    close_complete(s, proc)
     check(exists(s, target + "\\readme.txt"), "installed")
 
 
