@@ -81,6 +81,7 @@ bool WriteWithResources(const std::vector<uint8_t>& file, const Image& image, co
   const Section* inPlace = ResizableResourceSection(image);
   const uint32_t oldEnd = std::max<uint32_t>(image.EndOfSectionData(), image.sizeOfHeaders);
   const size_t newHeaderOffset = image.sectionTableOffset + kSectionHeaderSize * image.sections.size();
+  if (!inPlace && image.sections.size() >= 0xffff) return Fail(error, "has too many sections to add one");
   if (!inPlace && !HasRoomForSectionHeader(file, image, newHeaderOffset)) {
     return Fail(error, "has no room for another section header and its resource section is not the last one");
   }

@@ -133,7 +133,8 @@ TEST(Embed, EmbeddingAgainReplacesThePackageInPlace) {
 
     ASSERT_TRUE(ReadPackageFromPE(third, read, error)) << error;
     EXPECT_EQ(read, Package(1000, 3));
-    const ResourceNode* name = TreeOf(third).FindChild(ResourceKey::Name("BIN"))->FindChild(ResourceKey::Id(101));
+    const ResourceNode tree = TreeOf(third);
+    const ResourceNode* name = tree.FindChild(ResourceKey::Name("BIN"))->FindChild(ResourceKey::Id(101));
     EXPECT_EQ(name->children.size(), 1u);
   }
 }
@@ -233,6 +234,35 @@ TEST(Embed, TightHeadersAreFineWhenTheResourceSectionIsLast) {
   std::string error;
   ASSERT_TRUE(EmbedPackage(stub, Package(3000, 5), setup, error)) << error;
   ExpectWellFormed(setup);
+}
+
+// Damaged stubs must give an error, never a crash or an output this code
+// cannot read back: overwrite each header and resource byte in turn.
+TEST(Embed, SurvivesEveryDamagedHeaderOrResourceByte) {
+  for (bool is64 : {false, true}) {
+    TestImageOptions options;
+    options.is64 = is64;
+    const std::vector<uint8_t> stub = MakeTestImage({Code(), Resources(), Relocations()}, options, pe_test::StubResources());
+    pe::Image image;
+    std::string error;
+    ASSERT_TRUE(pe::ParseImage(stub, image, error));
+    const pe::Section& rsrc = image.sections[1];
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < image.sizeOfHeaders; ++i) offsets.push_back(i);
+    for (size_t i = rsrc.rawPointer; i < rsrc.rawPointer + rsrc.virtualSize; ++i) offsets.push_back(i);
+    for (size_t at : offsets) {
+      for (uint8_t value : {0x00, 0x7f, 0x80, 0xff}) {
+        std::vector<uint8_t> damaged = stub;
+        damaged[at] = value;
+        std::vector<uint8_t> setup, package;
+        if (EmbedPackage(damaged, {'t', 'E', 'v', 'o'}, setup, error)) {
+          ASSERT_TRUE(ReadPackageFromPE(setup, package, error)) << "byte " << at << " = " << int(value) << ": " << error;
+          ASSERT_EQ(package, (std::vector<uint8_t>{'t', 'E', 'v', 'o'})) << "byte " << at;
+        }
+        ReadPackageFromPE(damaged, package, error);
+      }
+    }
+  }
 }
 
 TEST(ReadPackage, ReportsMissingPackageAndBadFiles) {
