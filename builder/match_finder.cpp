@@ -148,6 +148,7 @@ void FindLongestMatches(const uint8_t* data, size_t n, LongestMatches& result) {
     Reset(result, n);
     static thread_local std::vector<uint32_t> head, son;
     MatchTree tree(data, n, head, son);
+    uint32_t lastDist = 0;
     for (size_t p = 0; p < n; ++p) {
         // Position p - 19 becomes a candidate now: from here on its distance is >= 19.
         if (p >= kMaxMatch) tree.Insert(p - kMaxMatch, p);
@@ -156,8 +157,17 @@ void FindLongestMatches(const uint8_t* data, size_t n, LongestMatches& result) {
         if (keyLen < kMinMatch) continue;
         unsigned bestLen = 0;
         uint32_t bestDist = 0;
-        tree.Query(p, keyLen, bestLen, bestDist);
-        if (bestLen < keyLen) FindShortDistanceMatch(data, p, keyLen, bestLen, bestDist);
+        // Inside a long repeat the previous source usually still gives the
+        // longest length there is; only then is the tree walk skipped.
+        if (lastDist >= keyLen && lastDist <= p && lastDist <= kMaxDistance &&
+            CommonPrefix(data + p - lastDist, data + p, 0, keyLen) == keyLen) {
+            bestLen = keyLen;
+            bestDist = lastDist;
+        } else {
+            tree.Query(p, keyLen, bestLen, bestDist);
+            if (bestLen < keyLen) FindShortDistanceMatch(data, p, keyLen, bestLen, bestDist);
+        }
+        lastDist = bestDist;
         if (bestLen >= kMinMatch) {
             result.length[p] = uint8_t(bestLen);
             result.distance[p] = uint16_t(bestDist);
