@@ -31,6 +31,10 @@ static void RegisterUninstaller()
         ComposeUninstallerPath(uninstallerPath, sizeof(uninstallerPath), windowsDir))
         WriteWholeFile(uninstallerPath, uninstaller->Data(), uninstaller->Size());
 
+    // A key path or command that does not fit its field is never cut
+    // short: a cut title would name someone else's entry, a cut command
+    // would run the uninstaller on the wrong log. The entry is then skipped;
+    // the "regkey=" record still follows whenever the key path is whole.
     char keyPath[UNINSTALL_KEY_PATH_SIZE];
     if (!ComposeUninstallKeyPath(keyPath, sizeof(keyPath), g_setup.title))
         return;
@@ -40,9 +44,8 @@ static void RegisterUninstaller()
         return;
     HKEY key = nullptr;
     DWORD disposition;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
-                    nullptr, &key, &disposition);
-    if (!key)
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_READ | KEY_WRITE, nullptr, &key, &disposition) != ERROR_SUCCESS || !key)
         return;
     SetStringValue(key, "DisplayName", g_setup.title);
     SetStringValue(key, "UninstallString", command);
