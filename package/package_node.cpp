@@ -1,7 +1,6 @@
 #include "package/package_node.h"
 
 #include <stdlib.h>
-#include <string.h>
 
 #include "package/package_reader.h"
 #include "package/unpack_block.h"

@@ -80,8 +80,12 @@ bool CheckPackageLoad(const uint8_t* data, size_t size) {
         memcpy(package.data(), "tEvo", 4);
         memcpy(package.data() + 4, &seed, 4);
         if (size) memcpy(package.data() + PACKAGE_HEADER_SIZE, data, size);
-        KeystreamTable table;
-        table.Build(seed);
+        static KeystreamTable table;  // built once: the seed never changes
+        static bool built = false;
+        if (!built) {
+            table.Build(seed);
+            built = true;
+        }
         table.Apply(package.data() + PACKAGE_HEADER_SIZE, (uint32_t)size, PACKAGE_HEADER_SIZE);
     }
     uint8_t* exact = (uint8_t*)malloc(package.size() ? package.size() : 1);
