@@ -57,8 +57,8 @@ TEST_F(EmbedCommandTest, MakesSetupThatCarriesThePackage) {
   std::string error;
   ASSERT_TRUE(ReadPackageFromPE(Read(setup), read, error)) << error;
   EXPECT_EQ(read, kPackage);
-  // The other spellings of the options work too, and a second run replaces.
-  ASSERT_EQ(Run({package, "--output=" + setup, "--stub=" + setup}), 0);
+  // The long option and any order work too, and a second run replaces.
+  ASSERT_EQ(Run({package, "--output", setup, "--stub", setup}), 0);
   ASSERT_TRUE(ReadPackageFromPE(Read(setup), read, error)) << error;
   EXPECT_EQ(read, kPackage);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"app.pkg", "setup.exe", "stub.exe"})) << "no temporary left";
