@@ -5,6 +5,8 @@
 //                                         the mapper chose, its cell height
 //   paint-probe layout SX RIGHT BOTTOM    word-mark rectangles for a client
 //                                         area (0, 0, RIGHT + margin, BOTTOM)
+//   paint-probe title SX TEXT             width and height DT_CALCRECT gives
+//                                         TEXT in the title's font
 //   paint-probe face NAME CHARSET         the family chosen for one request
 //   paint-probe window X Y W H TITLE      a popup "paint-probe" painted by
 //                                         PaintBackground with that title
@@ -44,8 +46,12 @@ void PrintFont(HDC dc, const char* role, HFONT font)
         for (int i = 0; i < 4; ++i)
             present[i] = glyphs[i] == 0xFFFF ? '-' : "tEvo"[i];
     }
-    printf("%s face=%s family=%s charset=%d height=%ld internal=%ld glyphs=%s\n", role, face,
-           family, GetTextCharset(dc), tm.tmHeight, tm.tmInternalLeading, present);
+    LOGFONTA asked;
+    GetObjectA(font, sizeof asked, &asked);
+    printf("%s asked=%ld askedcharset=%d askedface=%s face=%s family=%s charset=%d height=%ld "
+           "internal=%ld glyphs=%s\n",
+           role, asked.lfHeight, asked.lfCharSet, asked.lfFaceName, face, family,
+           GetTextCharset(dc), tm.tmHeight, tm.tmInternalLeading, present);
     SelectObject(dc, previous);
 }
 
@@ -115,6 +121,19 @@ int main(int argc, char** argv)
         PrintRect("lastTwo", m.lastTwo);
         return 0;
     }
+    if (argc == 4 && strcmp(argv[1], "title") == 0) {
+        HDC dc = GetDC(NULL);
+        PaintFonts fonts = CreatePaintFonts(atoi(argv[2]));
+        FontSelection selection = {dc, NULL};
+        RECT r = {0, 0, 0, 0};
+        if (selection.Use(fonts.base))
+            DrawTextA(dc, argv[3], -1, &r, DT_CALCRECT | DT_SINGLELINE);
+        selection.Restore();
+        fonts.Delete();
+        ReleaseDC(NULL, dc);
+        printf("%ld %ld\n", r.right - r.left, r.bottom - r.top);
+        return 0;
+    }
     if (argc == 4 && strcmp(argv[1], "face") == 0) {
         LOGFONTA lf = {};
         lf.lfHeight = -40;
@@ -129,7 +148,8 @@ int main(int argc, char** argv)
     }
     if (argc == 7 && strcmp(argv[1], "window") == 0)
         return ShowWindowPainted(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), argv[6]);
-    fprintf(stderr, "usage: paint-probe fonts SX | layout SX RIGHT BOTTOM | face NAME CHARSET | "
+    fprintf(stderr, "usage: paint-probe fonts SX | layout SX RIGHT BOTTOM | title SX TEXT | "
+                    "face NAME CHARSET | "
                     "window X Y W H TITLE\n");
     return 2;
 }
