@@ -293,6 +293,26 @@ TEST(Checksum, MatchesTheDefinition) {
   // Carries fold back into the low 16 bits.
   const std::vector<uint8_t> carry = {0xff, 0xff, 0x02, 0x00, 0, 0, 0, 0};
   EXPECT_EQ(pe::ComputeChecksum(carry, 4), 0x0002u + 8u);
+
+  // The usual definition, folding after every word, on varied data.
+  auto reference = [](const std::vector<uint8_t>& f, size_t field) {
+    auto byteAt = [&](size_t k) -> uint32_t { return (k >= field && k < field + 4) || k >= f.size() ? 0 : f[k]; };
+    uint32_t sum = 0;
+    for (size_t i = 0; i < f.size(); i += 2) {
+      sum += byteAt(i) | (byteAt(i + 1) << 8);
+      sum = (sum & 0xffff) + (sum >> 16);
+    }
+    return sum + static_cast<uint32_t>(f.size());
+  };
+  for (size_t size : {size_t{0}, size_t{5}, size_t{64}, size_t{4097}, size_t{70000}}) {
+    for (uint8_t seed : {1, 2}) {
+      std::vector<uint8_t> data = Package(size, seed);
+      if (seed == 2) std::fill(data.begin(), data.end(), 0xff);  // many carries
+      for (size_t field : {size_t{0}, size_t{3}, size_t{216}}) {
+        EXPECT_EQ(pe::ComputeChecksum(data, field), reference(data, field)) << size << " " << field;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -132,17 +132,15 @@ const uint8_t* BytesAtRva(const std::vector<uint8_t>& file, const Image& image, 
 }
 
 uint32_t ComputeChecksum(const std::vector<uint8_t>& file, size_t checksumOffset) {
+  // Summing everything and folding once equals folding after every add:
+  // both keep the sum's value modulo 0xffff in the range 1..0xffff.
   const size_t n = file.size();
-  // The checksum field itself counts as zero.
-  auto byteAt = [&](size_t k) -> uint32_t {
-    return (k >= checksumOffset && k < checksumOffset + 4) || k >= n ? 0 : file[k];
-  };
   uint64_t sum = 0;
-  for (size_t i = 0; i < n; i += 2) {
-    sum += byteAt(i) | (byteAt(i + 1) << 8);
-    sum = (sum & 0xffff) + (sum >> 16);
-  }
-  sum = (sum & 0xffff) + (sum >> 16);
+  for (size_t i = 0; i + 1 < n; i += 2) sum += file[i] | (file[i + 1] << 8);
+  if (n % 2) sum += file[n - 1];
+  // The checksum field itself counts as zero.
+  for (size_t k = checksumOffset; k < checksumOffset + 4 && k < n; ++k) sum -= uint64_t{file[k]} << (8 * (k % 2));
+  while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
   return static_cast<uint32_t>(sum) + static_cast<uint32_t>(n);
 }
 
