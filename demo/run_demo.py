@@ -96,7 +96,15 @@ def run_interactive(bin_dir, shots):
     driver = [WINE64, os.path.join(bin_dir, "tests", "wine", "tevo-driver.exe"), "list"]
     seen = set()
     number = 0
-    while setup.poll() is None:
+    # The application the completion dialog starts appears after the setup
+    # has ended: keep looking a few seconds longer.
+    linger_until = None
+    while True:
+        if setup.poll() is not None:
+            if linger_until is None:
+                linger_until = time.time() + 5
+            elif time.time() >= linger_until:
+                break
         listing = subprocess.run(driver, env=env, stdout=subprocess.PIPE,
                                  stderr=subprocess.DEVNULL).stdout.decode("latin-1")
         for line in listing.splitlines():
