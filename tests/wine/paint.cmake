@@ -1,5 +1,10 @@
 # Background painting under Wine: the fonts the mapper picks, and screenshots
 # of the setup's window at several screen sizes.
+# Only the 64-bit build runs Wine tests: the shipped 32-bit build skips the
+# probe and the test setups.
+if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  return()
+endif()
 tevo_win_program(paint-probe
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/paint_probe.cpp ${CMAKE_SOURCE_DIR}/shell/paint_background_win.cpp
   LIBS tevo_core gdi32 user32)
