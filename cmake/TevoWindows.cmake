@@ -27,6 +27,14 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/resources/setup.rc)
   tevo_win_program(tevo-stub GUI
     SOURCES ${TEVO_WIN_SOURCES} ${CMAKE_SOURCE_DIR}/resources/setup.rc
     LIBS tevo_core ole32 uuid shell32 user32 gdi32 advapi32 kernel32)
+  # Own entry point, no C runtime start-up code (see shell/entry_win.cpp).
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+    set(TEVO_ENTRY _TevoEntry@0)
+  else()
+    set(TEVO_ENTRY TevoEntry)
+  endif()
+  target_link_options(tevo-stub PRIVATE -nostartfiles -Wl,--entry=${TEVO_ENTRY})
+  target_link_libraries(tevo-stub PRIVATE msvcrt gcc)
 endif()
 
 # tevo_add_setup(NAME SCRIPT file FILES dir [LICENSE file] [UNINSTALLER file] [EXTRA_ARGS ...] [DEPENDS ...])

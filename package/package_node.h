@@ -27,7 +27,7 @@ struct PackageNode {
     PackageNode** children = nullptr;
     uint32_t childCount = 0;
 
-    PackageNode() {}
+    constexpr PackageNode() {}
     ~PackageNode() { Reset(); }
     PackageNode(const PackageNode&) = delete;
     PackageNode& operator=(const PackageNode&) = delete;
