@@ -52,6 +52,26 @@ void WriteSectionHeader(uint8_t* h, const Section& s) {
   Write32(h + 36, s.characteristics);
 }
 
+constexpr uint32_t kDirDebug = 6;
+constexpr uint32_t kDebugEntrySize = 28;
+
+// Debug directory entries address their data by file offset as well as by
+// RVA; data in the overlay moves from oldEnd to newEnd. Entries inside the
+// rewritten part of the file (from `rewrittenFrom` on) are left alone.
+void MoveOverlayDebugData(const std::vector<uint8_t>& file, const Image& image, uint32_t oldEnd, uint32_t newEnd,
+                          uint32_t rewrittenFrom, std::vector<uint8_t>& out) {
+  const DataDirectory dir = image.Directory(kDirDebug);
+  const uint8_t* entries = BytesAtRva(file, image, dir.rva, dir.size);
+  if (dir.rva == 0 || !entries) return;
+  const size_t offset = static_cast<size_t>(entries - file.data());
+  if (offset + dir.size > rewrittenFrom) return;
+  for (uint32_t i = 0; i + kDebugEntrySize <= dir.size; i += kDebugEntrySize) {
+    uint8_t* pointer = out.data() + offset + i + 24;
+    const uint32_t raw = Read32(pointer);
+    if (raw >= oldEnd) Write32(pointer, raw - oldEnd + newEnd);
+  }
+}
+
 }  // namespace
 
 bool ReadResourceTree(const std::vector<uint8_t>& file, const Image& image, ResourceNode& root,
@@ -121,10 +141,11 @@ bool WriteWithResources(const std::vector<uint8_t>& file, const Image& image, co
     WriteSectionHeader(out.data() + newHeaderOffset, rsrc);
     Write16(coff + 2, static_cast<uint16_t>(image.sections.size() + 1));
   }
-  // A COFF symbol table lives in the overlay and moves with it.
+  // A COFF symbol table or debug data in the overlay moves with it.
   if (image.pointerToSymbolTable != 0 && image.pointerToSymbolTable >= oldEnd) {
     Write32(coff + 8, image.pointerToSymbolTable - oldEnd + newEnd);
   }
+  MoveOverlayDebugData(file, image, oldEnd, newEnd, inPlace ? inPlace->rawPointer : oldEnd, out);
   const uint32_t droppedRaw = inPlace ? inPlace->rawSize : 0;
   const uint32_t initialized = image.sizeOfInitializedData >= droppedRaw ? image.sizeOfInitializedData - droppedRaw : 0;
   Write32(opt + 8, initialized + rsrc.rawSize);

@@ -162,12 +162,13 @@ TEST(Embed, ReplacesAnEarlierPackageUnderAnyLanguageOrCase) {
   EXPECT_EQ(read, (std::vector<uint8_t>{'t', 'E', 'v', 'o'}));
 }
 
-TEST(Embed, KeepsOverlayAndMovesSymbolTablePointer) {
+TEST(Embed, KeepsOverlayAndMovesPointersIntoIt) {
   for (const Layout& layout : Layouts()) {
     SCOPED_TRACE(layout.what);
     TestImageOptions options;
     options.overlay = Package(777, 9);
     options.symbolTableInOverlay = true;
+    options.debugDataInOverlay = true;
     const std::vector<uint8_t> stub = MakeTestImage(layout.sections, options, pe_test::StubResources());
     std::vector<uint8_t> setup;
     std::string error;
@@ -176,6 +177,8 @@ TEST(Embed, KeepsOverlayAndMovesSymbolTablePointer) {
     pe::Image image;
     ASSERT_TRUE(pe::ParseImage(setup, image, error));
     EXPECT_EQ(image.pointerToSymbolTable, image.EndOfSectionData());
+    const uint32_t debugEntry = image.sections[0].rawPointer + pe_test::kDebugDirectoryOffset;
+    EXPECT_EQ(pe::Read32(&setup[debugEntry + 24]), image.EndOfSectionData());
     ASSERT_EQ(setup.size(), image.EndOfSectionData() + options.overlay.size());
     EXPECT_TRUE(std::equal(options.overlay.begin(), options.overlay.end(), setup.begin() + image.EndOfSectionData()));
   }

@@ -27,7 +27,10 @@ struct TestImageOptions {
   uint32_t certificateSize = 0;        // non-zero: a security directory entry
   std::vector<uint8_t> overlay;        // bytes after the last section
   bool symbolTableInOverlay = false;   // PointerToSymbolTable -> overlay start
+  bool debugDataInOverlay = false;     // a debug directory in the first section -> overlay start
 };
+
+constexpr uint32_t kDebugDirectoryOffset = 0x100;  // within the first section
 
 constexpr uint32_t kFileAlignment = 0x200;
 constexpr uint32_t kSectionAlignment = 0x1000;
@@ -83,6 +86,13 @@ inline std::vector<uint8_t> MakeTestImage(std::vector<TestSection> sections, con
   uint8_t* dirs = opt + dirCountOffset + 4;
   Write32(dirs + 8 * pe::kDirResource, resourceRva);
   Write32(dirs + 8 * pe::kDirResource + 4, resourceSize);
+  if (o.debugDataInOverlay) {
+    Write32(dirs + 8 * 6, rva[0] + kDebugDirectoryOffset);
+    Write32(dirs + 8 * 6 + 4, 28);
+    Write32(&sections[0].data[kDebugDirectoryOffset + 16], 2);  // CodeView
+    Write32(&sections[0].data[kDebugDirectoryOffset + 20], static_cast<uint32_t>(o.overlay.size()));
+    Write32(&sections[0].data[kDebugDirectoryOffset + 24], nextRaw);
+  }
   if (o.certificateSize != 0) {
     Write32(dirs + 8 * pe::kDirSecurity, nextRaw);
     Write32(dirs + 8 * pe::kDirSecurity + 4, o.certificateSize);
