@@ -12,7 +12,7 @@ tevo_win_program(paint-probe
 # One setup per title: the title comes from the package's script. The licence
 # dialog stays open over the picture while it is photographed.
 set(paint_fixtures ${CMAKE_CURRENT_LIST_DIR}/fixtures/paint)
-foreach(case title empty_title ampersand_title plain_title)
+foreach(case title empty_title ampersand_title plain_title long_title)
   tevo_add_setup(paint_${case} SCRIPT ${paint_fixtures}/${case}.txt FILES ${paint_fixtures}/files
     LICENSE ${paint_fixtures}/licence.txt)
 endforeach()

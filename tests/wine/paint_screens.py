@@ -238,6 +238,26 @@ def ampersand_title(s):
         check(row and row[0] >= middle - 2, "the underline is under the B only (row %d)" % y)
 
 
+def long_title(s):
+    """A title wider than the space left of R is drawn by the same single-line
+    call: it still ends at the margin, runs off the left edge, and nothing
+    wraps below its line."""
+    origin, size = work_area(s)
+    image, dialog = run_setup(s, "paint_long_title", "long")
+    text = "A Very Long Product Title That Cannot Fit On Any Screen 1.0"
+    picture = Picture(s, origin, size, text)
+    check(picture.title[0] < 0, "the title is wider than the screen")
+    check_picture(image, picture, dialog)
+    xs, _ = white_columns(image, screen_rect(picture, (0,) + picture.title[1:]))
+    check(xs[0] < picture.left + 40, "the title reaches the left edge (first white column %d)" % xs[0])
+    # Not shortened: it ends in " 1.0" exactly like the short title does.
+    short, _ = run_setup(s, "paint_title", "short")
+    tail = Picture(s, origin, size, " 1.0").title
+    l, t, r, b = screen_rect(picture, (tail[0] + 4,) + tail[1:])
+    for y in range(t, b):
+        check(image.row(y)[l:r] == short.row(y)[l:r], "the long title ends in \" 1.0\" (row %d)" % y)
+
+
 def narrow_window(s):
     """A window narrower than the screen keeps the screen's fonts and margin:
     the word mark is placed from the screen width, not the window's."""
@@ -253,7 +273,7 @@ def narrow_window(s):
 
 if __name__ == "__main__":
     screen = sys.argv.pop(1) if len(sys.argv) > 1 and "x" in sys.argv[1] else "1024x768"
-    tests = [title_and_word_mark, empty_title, ampersand_title, narrow_window]
+    tests = [title_and_word_mark, empty_title, ampersand_title, long_title, narrow_window]
     for test in tests:
         test.__name__ = "paint_%s_%s" % (screen, test.__name__)
     main(*tests, screen=screen)
