@@ -249,7 +249,7 @@ class Session:
         """Saves the whole screen as PNG in the screenshots folder and returns it
         as an Image for pixel checks."""
         time.sleep(settle)  # let Wine finish painting
-        ppm = subprocess.run(["import", "-display", self.display, "-window", "root", "ppm:-"],
+        ppm = subprocess.run(["import", "-display", self.display, "-window", "root", "-depth", "8", "ppm:-"],
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                              check=True).stdout
         path = os.path.join(self.shots, "%s-%s.png" % (self.name, name))
