@@ -5,6 +5,12 @@ set -euo pipefail
 prefix=$1
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine64=/usr/lib/wine/wine64
+# Where 32-bit programs can run (qemu-i386 through binfmt_misc), the prefix
+# also gets its 32-bit half, which the 32-bit smoke test needs; a prefix made
+# without it is made again then.
+if grep -qs enabled /proc/sys/fs/binfmt_misc/qemu-i386; then
+  [ -f "$prefix/.tevo-32bit" ] || rm -f "$prefix/.tevo-ready"
+fi
 if [ ! -f "$prefix/.tevo-ready" ]; then
   rm -rf "$prefix"
   mkdir -p "$prefix"
@@ -13,6 +19,9 @@ if [ ! -f "$prefix/.tevo-ready" ]; then
   "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   /usr/lib/wine/wineserver -w
   touch "$prefix/.tevo-ready"
+  if grep -qs enabled /proc/sys/fs/binfmt_misc/qemu-i386; then
+    touch "$prefix/.tevo-32bit"
+  fi
 fi
 # The background picture asks for "Arial" and "Symbol". Liberation Sans has
 # Arial's metrics. "Symbol" is Wine's own symbol.ttf (fonts-wine), given the
