@@ -14,7 +14,8 @@ add_custom_command(OUTPUT ${pkgcheck_package}
           --license ${pkgcheck_fixture}/license.txt --seed 4242 -o ${pkgcheck_package}
   DEPENDS ${TEVO_BUILD} ${pkgcheck_payload}
   COMMENT "Packing the pkgcheck fixture")
-file(WRITE ${pkgcheck_rc} "101 BIN \"${pkgcheck_package}\"\n")
+# Written only when it changes, so a re-configure does not rebuild the program.
+file(CONFIGURE OUTPUT ${pkgcheck_rc} CONTENT "101 BIN \"${pkgcheck_package}\"\n")
 set_source_files_properties(${pkgcheck_rc} PROPERTIES OBJECT_DEPENDS ${pkgcheck_package})
 
 tevo_win_program(pkgcheck
