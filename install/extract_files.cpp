@@ -88,8 +88,7 @@ ExtractResult ExtractFiles(const FileSystemOps& ops, char* failedPath, uint32_t 
                 MakeDirectoryLevels(ops, installDir, target.directoryPart);
             // This file may fill the disk: the records so far must not then
             // be stuck in the log's buffer.
-            if (g_setup.logStream)
-                fflush(g_setup.logStream);
+            UninstallLog::Flush();
             result = ops.writeFile(target.outputPath, file->Data(), file->Size());
         }
         if (result != EXTRACT_OK) {

@@ -99,6 +99,12 @@ void UninstallLog::AddRegKey(const char* keyPath)
     WriteRecord("regkey=", keyPath, nullptr);
 }
 
+void UninstallLog::Flush()
+{
+    if (g_setup.logStream)
+        fflush(g_setup.logStream);
+}
+
 void UninstallLog::Close()
 {
     if (g_setup.logStream) {

@@ -20,5 +20,8 @@ struct UninstallLog {
     static void AddDir(const char* path);
     static void AddDir(const char* dir, const char* name);
     static void AddRegKey(const char* keyPath);
+    // Writes out what the stream still holds, so the records so far survive
+    // a disk that fills up next.
+    static void Flush();
     static void Close();
 };
