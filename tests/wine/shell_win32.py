@@ -4,7 +4,7 @@ over the background window and refusing ends the run with exit code 0.
 
 32-bit Windows programs need the 32-bit Wine loader, which runs here only
 through qemu-i386 (binfmt_misc), so this is slow and runs once. It is
-skipped (exit code 77) when qemu-i386 is not registered or when the 32-bit
+skipped (exit code 77) when TEVO_NO_QEMU is set, when qemu-i386 is not registered or when the 32-bit
 build (TEVO_WIN32_BIN, by default build-win32 beside this build) has not
 been made.
 
@@ -28,6 +28,8 @@ def win32_setup():
 
 
 def skip_reason(setup):
+    if os.environ.get("TEVO_NO_QEMU"):
+        return "left out on request (TEVO_NO_QEMU)"
     try:
         with open(BINFMT) as f:
             if "enabled" not in f.read():
