@@ -32,7 +32,7 @@ std::vector<ParseStep> Parse(const uint8_t* data, size_t n, unsigned width, Comp
         return OptimalParse(n, matches, width);
     case CompressLevel::Best:
         if (n > kOptimalParseLimit) return FastParse(data, n, width);
-        FindLongestMatches(data, n, matches);
+        FindNearLongestMatches(data, n, matches);
         return OptimalParse(n, matches, width);
     case CompressLevel::Fast:
         return FastParse(data, n, width);

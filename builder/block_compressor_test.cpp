@@ -88,20 +88,38 @@ const size_t kExhaustiveLimit = 13000;
 const size_t kExhaustiveLimit = SIZE_MAX;
 #endif
 
-TEST(PackBlock, BestFindsTheExhaustiveMatchesAndReachesTheReferenceOptimum) {
+// Every reported pair must copy equal bytes from a distance the format allows.
+void ExpectValidPairs(const Input& in, const LongestMatches& m) {
+    for (size_t p = 0; p < in.bytes.size(); ++p) {
+        unsigned len = m.length[p];
+        if (len == 0) continue;
+        uint32_t d = m.distance[p];
+        ASSERT_TRUE(len >= kMinMatch && d >= len && d <= p && d <= kMaxDistance) << in.name << " at " << p;
+        ASSERT_EQ(0, memcmp(&in.bytes[p], &in.bytes[p - d], len)) << in.name << " at " << p;
+    }
+}
+
+TEST(PackBlock, TreeFindsTheExhaustiveMatches) {
     for (const Input& in : Inputs()) {
         if (in.bytes.size() > kExhaustiveLimit) continue;
         LongestMatches tree, all;
         FindLongestMatches(in.bytes.data(), in.bytes.size(), tree);
         FindLongestMatchesExhaustive(in.bytes.data(), in.bytes.size(), all);
         ASSERT_EQ(tree.length, all.length) << in.name;
-        for (size_t p = 0; p < in.bytes.size(); ++p) {
-            unsigned len = tree.length[p];
-            if (len == 0) continue;
-            uint32_t d = tree.distance[p];
-            ASSERT_TRUE(d >= len && d <= p && d <= kMaxDistance) << in.name << " at " << p;
-            ASSERT_EQ(0, memcmp(&in.bytes[p], &in.bytes[p - d], len)) << in.name << " at " << p;
-        }
+        ExpectValidPairs(in, tree);
+    }
+}
+
+// `best` walks the tree once a byte and may miss a longest match now and
+// then; its blocks stay within 0.1% of the optimum.
+TEST(PackBlock, BestStaysWithinATenthOfAPercentOfTheReferenceOptimum) {
+    for (const Input& in : Inputs()) {
+        if (in.bytes.size() > kExhaustiveLimit) continue;
+        LongestMatches near, all;
+        FindNearLongestMatches(in.bytes.data(), in.bytes.size(), near);
+        FindLongestMatchesExhaustive(in.bytes.data(), in.bytes.size(), all);
+        ExpectValidPairs(in, near);
+        for (size_t p = 0; p < in.bytes.size(); ++p) ASSERT_LE(near.length[p], all.length[p]) << in.name << " at " << p;
         size_t best = PackBlock(in.bytes.data(), in.bytes.size(), CompressLevel::Best).size();
         size_t reference = PackBlock(in.bytes.data(), in.bytes.size(), CompressLevel::Reference).size();
         EXPECT_LE(best, reference + reference / 1000) << in.name;

@@ -137,6 +137,101 @@ struct MatchTree {
     }
 };
 
+// One walk a byte: position q is matched and inserted in the same walk, at
+// once rather than 19 bytes late, so the tree also holds the 18 positions just
+// before q. Those give at most their distance; the exact short-distance check
+// covers them. What they can do is take the place on the search path of an
+// equally long string farther back (only strings adjacent in sort order are
+// sure to be visited). Then the close string's own far source, remembered per
+// position, stands in: it agrees with q for as long as the close string does.
+// That recovers nearly every such case; the few it misses cost the parse well
+// under 0.1%.
+struct SinglePassTree {
+    const uint8_t* data;
+    std::vector<uint32_t>& head;
+    std::vector<uint32_t>& son;     // as in MatchTree
+    std::vector<uint32_t>& source;  // per window slot: the far source found for that position
+    std::vector<uint32_t>& stored;  // per window slot: the inserted position holding its string
+
+    // Longest match so far at distance >= 19 (these need no distance cap).
+    struct Far {
+        unsigned len = 0;
+        uint32_t pos = kNil;
+        void Offer(uint32_t candidate, unsigned candidateLen) {
+            if (candidateLen > len) {
+                len = candidateLen;
+                pos = candidate;
+            }
+        }
+    };
+
+    void Reset() {
+        head.assign(size_t(1) << kHashBits, kNil);
+        son.assign(2 * (kWindowMask + 1), kNil);
+        source.assign(kWindowMask + 1, kNil);
+        stored.assign(kWindowMask + 1, kNil);
+    }
+
+    // Inserts q (19 bytes readable) and offers every far string on its path.
+    // Returns the position to remember as q's source.
+    uint32_t InsertAndMatch(size_t q, Far& far) {
+        const uint8_t* key = data + q;
+        uint32_t h = Hash4(key);
+        uint32_t cur = head[h];
+        head[h] = uint32_t(q);
+        stored[q & kWindowMask] = uint32_t(q);
+        uint32_t* smaller = &son[2 * (q & kWindowMask)];
+        uint32_t* larger = smaller + 1;
+        unsigned lenSmaller = 0, lenLarger = 0;
+        unsigned closeLen = 0;
+        uint32_t close = kNil;
+        for (;;) {
+            if (MatchTree::Expired(cur, q)) {
+                *smaller = *larger = kNil;
+                break;
+            }
+            uint32_t* pair = &son[2 * (cur & kWindowMask)];
+            const uint8_t* candidate = data + cur;
+            unsigned len = CommonPrefix(candidate, key, lenSmaller < lenLarger ? lenSmaller : lenLarger,
+                                        kMaxMatch);
+            if (q - cur >= kMaxMatch) {
+                far.Offer(cur, len);
+            } else if (len > closeLen) {
+                closeLen = len;
+                close = cur;
+            }
+            if (len == kMaxMatch) {  // same string: the new node takes its place
+                *smaller = pair[0];
+                *larger = pair[1];
+                break;
+            }
+            if (candidate[len] < key[len]) {
+                *smaller = cur;
+                smaller = &pair[1];
+                cur = *smaller;
+                lenSmaller = len;
+            } else {
+                *larger = cur;
+                larger = &pair[0];
+                cur = *larger;
+                lenLarger = len;
+            }
+        }
+        if (closeLen <= far.len) return far.pos;
+        uint32_t stand = source[close & kWindowMask];
+        OfferPosition(stand, q, kMaxMatch, far);
+        // q replaced a close copy of its string and no far copy turned up: the
+        // oldest copy in the window is what later positions can stand on.
+        if (closeLen == kMaxMatch && far.len < kMaxMatch) return MatchTree::Expired(stand, q) ? close : stand;
+        return far.pos;
+    }
+
+    void OfferPosition(uint32_t candidate, size_t q, unsigned keyLen, Far& far) const {
+        if (MatchTree::Expired(candidate, q) || q - candidate < kMaxMatch) return;
+        far.Offer(candidate, CommonPrefix(data + candidate, data + q, 0, keyLen));
+    }
+};
+
 void Reset(LongestMatches& m, size_t n) {
     m.length.assign(n, 0);
     m.distance.assign(n, 0);
@@ -172,6 +267,61 @@ void FindLongestMatches(const uint8_t* data, size_t n, LongestMatches& result) {
             result.length[p] = uint8_t(bestLen);
             result.distance[p] = uint16_t(bestDist);
         }
+    }
+}
+
+void FindNearLongestMatches(const uint8_t* data, size_t n, LongestMatches& result) {
+    Reset(result, n);
+    static thread_local std::vector<uint32_t> head, son, source, stored;
+    SinglePassTree tree{data, head, son, source, stored};
+    tree.Reset();
+    // A position inside a 19-byte repeat is left out of the tree when the
+    // string it repeats is stored not too far back: the tree then keeps that
+    // older copy, which serves later matches as well as long as it stays in
+    // the window. The bound keeps such copies from going stale.
+    const uint32_t kStaleCopy = 4096;
+    size_t treeEnd = n >= kMaxMatch ? n - kMaxMatch + 1 : 0;  // positions with 19 bytes ahead
+    uint32_t lastDist = 0;
+    for (size_t q = 0; q < n; ++q) {
+        size_t left = n - q;
+        unsigned keyLen = left < kMaxMatch ? unsigned(left) : kMaxMatch;
+        if (keyLen < kMinMatch) break;  // the tail: no room for a match
+        // The previous match shifted by one byte: usually as long as any.
+        unsigned repeat = 0;
+        uint32_t copy = kNil;
+        if (lastDist != 0) {
+            repeat = CommonPrefix(data + q - lastDist, data + q, 0, keyLen < lastDist ? keyLen : lastDist);
+            copy = stored[(q - lastDist) & kWindowMask];
+        }
+        SinglePassTree::Far far;
+        if (lastDist >= kMaxMatch) far.Offer(uint32_t(q - lastDist), repeat);
+        bool skip = repeat == kMaxMatch && !MatchTree::Expired(copy, q) && q - copy <= kStaleCopy;
+        uint32_t remember = kNil;
+        if (q < treeEnd && !skip) {
+            remember = tree.InsertAndMatch(q, far);
+        } else {
+            stored[q & kWindowMask] = q < treeEnd ? copy : kNil;
+            // The last 18 positions are not inserted; few enough to try every distance.
+            if (q >= treeEnd)
+                for (size_t d = kMaxMatch; d <= q && d <= kMaxDistance && far.len < keyLen; ++d)
+                    tree.OfferPosition(uint32_t(q - d), q, keyLen, far);
+            remember = far.pos;
+        }
+        source[q & kWindowMask] = remember;
+        unsigned bestLen = far.len;
+        uint32_t bestDist = far.pos == kNil ? 0 : uint32_t(q - far.pos);
+        if (repeat > bestLen) {
+            bestLen = repeat;
+            bestDist = lastDist;
+        }
+        if (bestLen < keyLen) FindShortDistanceMatch(data, q, keyLen, bestLen, bestDist);
+        if (bestLen < kMinMatch) {
+            lastDist = 0;
+            continue;
+        }
+        lastDist = bestDist;
+        result.length[q] = uint8_t(bestLen);
+        result.distance[q] = uint16_t(bestDist);
     }
 }
 

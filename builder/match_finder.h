@@ -16,5 +16,9 @@ struct LongestMatches {
 // `out` keeps its capacity from call to call, so packing many files does not
 // fault in fresh pages for each.
 void FindLongestMatches(const uint8_t* data, size_t n, LongestMatches& out);
+// Nearly exact, about twice as fast: one tree walk a byte instead of two
+// (see the .cpp for the rare cases it gives a shorter length). Every pair it
+// reports is valid. `best` uses it.
+void FindNearLongestMatches(const uint8_t* data, size_t n, LongestMatches& out);
 // Exact, slow: tries every distance. For tests and benchmarks.
 void FindLongestMatchesExhaustive(const uint8_t* data, size_t n, LongestMatches& out);
