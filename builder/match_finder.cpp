@@ -1,6 +1,9 @@
 #include "builder/match_finder.h"
 
 #include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "builder/block_format.h"
 
@@ -22,7 +25,7 @@ uint32_t Hash4(const uint8_t* p) {
 
 // Common prefix length of a and b, at most cap bytes (all of which are
 // readable in both). Eight bytes a step while that many remain.
-unsigned CommonPrefix(const uint8_t* a, const uint8_t* b, unsigned start, unsigned cap) {
+inline __attribute__((always_inline)) unsigned CommonPrefix(const uint8_t* a, const uint8_t* b, unsigned start, unsigned cap) {
     unsigned len = start;
     while (len + 8 <= cap) {
         uint64_t x, y;
@@ -35,21 +38,49 @@ unsigned CommonPrefix(const uint8_t* a, const uint8_t* b, unsigned start, unsign
     return len;
 }
 
+void OfferShortDistance(const uint8_t* data, size_t p, size_t d, unsigned keyLen, unsigned& bestLen,
+                        uint32_t& bestDist) {
+    unsigned cap = keyLen < d ? keyLen : unsigned(d);
+    unsigned len = CommonPrefix(data + p - d, data + p, 4, cap);
+    if (len > bestLen) {
+        bestLen = len;
+        bestDist = uint32_t(d);
+    }
+}
+
+// Bit 18 - d is set for every distance d from 4 to 18 whose first four bytes
+// agree with those at p (p >= 18): sixteen distances a compare.
+uint32_t ShortDistanceCandidates(const uint8_t* data, size_t p) {
+#if defined(__SSE2__)
+    uint32_t mask = 0x7FFF;  // bit 15 would be distance 3
+    for (unsigned i = 0; i < 4; ++i) {
+        __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p - 18 + i));
+        mask &= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(window, _mm_set1_epi8(char(data[p + i])))));
+    }
+    return mask;
+#else
+    uint32_t mask = 0, head = Load32(data + p);
+    for (unsigned d = kMinMatch; d < kMaxMatch; ++d)
+        if (Load32(data + p - d) == head) mask |= 1u << (18 - d);
+    return mask;
+#endif
+}
+
 // Distances below 19 limit the length to the distance itself, so they are
 // tried one by one; the tree below only ever holds positions 19 or more back.
 void FindShortDistanceMatch(const uint8_t* data, size_t p, unsigned keyLen,
                             unsigned& bestLen, uint32_t& bestDist) {
-    uint32_t head = Load32(data + p);
-    size_t maxD = p < kMaxMatch - 1 ? p : kMaxMatch - 1;
-    for (size_t d = maxD; d >= kMinMatch; --d) {
-        if (d <= bestLen) break;  // cannot beat what we have
-        if (Load32(data + p - d) != head) continue;
-        unsigned cap = keyLen < d ? keyLen : unsigned(d);
-        unsigned len = CommonPrefix(data + p - d, data + p, 4, cap);
-        if (len > bestLen) {
-            bestLen = len;
-            bestDist = uint32_t(d);
-        }
+    if (p < kMaxMatch - 1) {
+        uint32_t head = Load32(data + p);
+        for (size_t d = p; d >= kMinMatch && d > bestLen; --d)
+            if (Load32(data + p - d) == head) OfferShortDistance(data, p, d, keyLen, bestLen, bestDist);
+        return;
+    }
+    // Longest distance first: a distance no longer than the best length cannot beat it.
+    for (uint32_t mask = ShortDistanceCandidates(data, p); mask != 0; mask &= mask - 1) {
+        size_t d = 18 - unsigned(__builtin_ctz(mask));
+        if (d <= bestLen) break;
+        OfferShortDistance(data, p, d, keyLen, bestLen, bestDist);
     }
 }
 
