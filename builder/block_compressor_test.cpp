@@ -30,6 +30,10 @@ std::vector<Input> Inputs() {
     std::vector<uint8_t> nearWindow = PseudoRandomBytes(32767 + 50, 9);
     std::copy(nearWindow.begin(), nearWindow.begin() + 50, nearWindow.end() - 50);  // exactly 32767 back
     std::vector<uint8_t> mixed = WordSoup(9000, 3);
+    // Period 13 broken every 23 bytes: close copies on the search path hide the far ones.
+    std::vector<uint8_t> brokenPeriod = PseudoRandomBytes(6000, 7, 2);
+    for (size_t i = 13; i < brokenPeriod.size(); ++i)
+        if (i % 23 != 0) brokenPeriod[i] = brokenPeriod[i - 13];
     std::vector<uint8_t> rnd = PseudoRandomBytes(3000, 11);
     mixed.insert(mixed.end(), rnd.begin(), rnd.end());
     return {
@@ -40,6 +44,7 @@ std::vector<Input> Inputs() {
         {"two values", PseudoRandomBytes(4000, 2, 2)},
         {"all 256 values", all256},
         {"period 3", period3},
+        {"broken period 13", brokenPeriod},
         {"text", WordSoup(12000, 1)},
         {"incompressible", PseudoRandomBytes(12000, 3)},
         {"repeat beyond window", farRepeat},

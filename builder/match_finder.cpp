@@ -251,10 +251,15 @@ struct SinglePassTree {
         if (closeLen <= far.len) return far.pos;
         uint32_t stand = source[close & kWindowMask];
         OfferPosition(stand, q, kMaxMatch, far);
+        // A close copy usually means a period: its first multiple of 19 or more.
+        size_t period = q - close;
+        size_t multiple = (kMaxMatch + period - 1) / period * period;
+        if (multiple <= q) OfferPosition(uint32_t(q - multiple), q, kMaxMatch, far);
+        if (closeLen < kMaxMatch || far.len == kMaxMatch) return far.pos;
         // q replaced a close copy of its string and no far copy turned up: the
         // oldest copy in the window is what later positions can stand on.
-        if (closeLen == kMaxMatch && far.len < kMaxMatch) return MatchTree::Expired(stand, q) ? close : stand;
-        return far.pos;
+        bool standIsCopy = !MatchTree::Expired(stand, q) && CommonPrefix(data + stand, key, 0, kMaxMatch) == kMaxMatch;
+        return standIsCopy ? stand : close;
     }
 
     void OfferPosition(uint32_t candidate, size_t q, unsigned keyLen, Far& far) const {
