@@ -105,7 +105,13 @@ struct MatchTree {
 
     // Adds position q, whose 19 bytes all lie inside the data. `now` is the
     // position being matched; nodes too old for it are dropped for good.
+    // visit(node, common prefix length) sees every string on the path.
     void Insert(size_t q, size_t now) {
+        Insert(q, now, [](uint32_t, unsigned) {});
+    }
+
+    template <typename Visit>
+    void Insert(size_t q, size_t now, Visit&& visit) {
         const uint8_t* key = data + q;
         uint32_t h = Hash4(key);
         uint32_t cur = head[h];
@@ -122,6 +128,7 @@ struct MatchTree {
             const uint8_t* candidate = data + cur;
             unsigned len = CommonPrefix(candidate, key, lenSmaller < lenLarger ? lenSmaller : lenLarger,
                                         kMaxMatch);
+            visit(cur, len);
             if (len == kMaxMatch) {  // same string: the new node takes its place
                 *smaller = pair[0];
                 *larger = pair[1];
@@ -179,10 +186,16 @@ struct MatchTree {
 // under 0.1%.
 struct SinglePassTree {
     const uint8_t* data;
-    std::vector<uint32_t>& head;
-    std::vector<uint32_t>& son;     // as in MatchTree
+    MatchTree tree;
     std::vector<uint32_t>& source;  // per window slot: the far source found for that position
     std::vector<uint32_t>& stored;  // per window slot: the inserted position holding its string
+
+    SinglePassTree(const uint8_t* d, size_t n, std::vector<uint32_t>& head, std::vector<uint32_t>& son,
+                   std::vector<uint32_t>& sourceStorage, std::vector<uint32_t>& storedStorage)
+        : data(d), tree(d, n, head, son), source(sourceStorage), stored(storedStorage) {
+        source.assign(kWindowMask + 1, kNil);
+        stored.assign(kWindowMask + 1, kNil);
+    }
 
     // Longest match so far at distance >= 19 (these need no distance cap).
     struct Far {
@@ -196,58 +209,20 @@ struct SinglePassTree {
         }
     };
 
-    void Reset() {
-        head.assign(size_t(1) << kHashBits, kNil);
-        son.assign(2 * (kWindowMask + 1), kNil);
-        source.assign(kWindowMask + 1, kNil);
-        stored.assign(kWindowMask + 1, kNil);
-    }
-
     // Inserts q (19 bytes readable) and offers every far string on its path.
     // Returns the position to remember as q's source.
     uint32_t InsertAndMatch(size_t q, Far& far) {
-        const uint8_t* key = data + q;
-        uint32_t h = Hash4(key);
-        uint32_t cur = head[h];
-        head[h] = uint32_t(q);
         stored[q & kWindowMask] = uint32_t(q);
-        uint32_t* smaller = &son[2 * (q & kWindowMask)];
-        uint32_t* larger = smaller + 1;
-        unsigned lenSmaller = 0, lenLarger = 0;
         unsigned closeLen = 0;
         uint32_t close = kNil;
-        for (;;) {
-            if (MatchTree::Expired(cur, q)) {
-                *smaller = *larger = kNil;
-                break;
-            }
-            uint32_t* pair = &son[2 * (cur & kWindowMask)];
-            const uint8_t* candidate = data + cur;
-            unsigned len = CommonPrefix(candidate, key, lenSmaller < lenLarger ? lenSmaller : lenLarger,
-                                        kMaxMatch);
-            if (q - cur >= kMaxMatch) {
-                far.Offer(cur, len);
+        tree.Insert(q, q, [&](uint32_t node, unsigned len) {
+            if (q - node >= kMaxMatch) {
+                far.Offer(node, len);
             } else if (len > closeLen) {
                 closeLen = len;
-                close = cur;
+                close = node;
             }
-            if (len == kMaxMatch) {  // same string: the new node takes its place
-                *smaller = pair[0];
-                *larger = pair[1];
-                break;
-            }
-            if (candidate[len] < key[len]) {
-                *smaller = cur;
-                smaller = &pair[1];
-                cur = *smaller;
-                lenSmaller = len;
-            } else {
-                *larger = cur;
-                larger = &pair[0];
-                cur = *larger;
-                lenLarger = len;
-            }
-        }
+        });
         if (closeLen <= far.len) return far.pos;
         uint32_t stand = source[close & kWindowMask];
         OfferPosition(stand, q, kMaxMatch, far);
@@ -258,7 +233,8 @@ struct SinglePassTree {
         if (closeLen < kMaxMatch || far.len == kMaxMatch) return far.pos;
         // q replaced a close copy of its string and no far copy turned up: the
         // oldest copy in the window is what later positions can stand on.
-        bool standIsCopy = !MatchTree::Expired(stand, q) && CommonPrefix(data + stand, key, 0, kMaxMatch) == kMaxMatch;
+        bool standIsCopy =
+            !MatchTree::Expired(stand, q) && CommonPrefix(data + stand, data + q, 0, kMaxMatch) == kMaxMatch;
         return standIsCopy ? stand : close;
     }
 
@@ -309,8 +285,7 @@ void FindLongestMatches(const uint8_t* data, size_t n, LongestMatches& result) {
 void FindNearLongestMatches(const uint8_t* data, size_t n, LongestMatches& result) {
     Reset(result, n);
     static thread_local std::vector<uint32_t> head, son, source, stored;
-    SinglePassTree tree{data, head, son, source, stored};
-    tree.Reset();
+    SinglePassTree tree(data, n, head, son, source, stored);
     // A position inside a 19-byte repeat is left out of the tree when the
     // string it repeats is stored not too far back: the tree then keeps that
     // older copy, which serves later matches as well as long as it stays in
