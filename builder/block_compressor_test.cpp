@@ -104,25 +104,17 @@ void ExpectValidPairs(const Input& in, const LongestMatches& m) {
     }
 }
 
-TEST(PackBlock, TreeFindsTheExhaustiveMatches) {
+// The tree finder is exact. `best` walks the tree once a byte instead and may
+// miss a longest match now and then; its blocks stay within 0.1% of the optimum.
+TEST(PackBlock, FindersAndBestAgainstTheExhaustiveSearch) {
     for (const Input& in : Inputs()) {
         if (in.bytes.size() > kExhaustiveLimit) continue;
-        LongestMatches tree, all;
-        FindLongestMatches(in.bytes.data(), in.bytes.size(), tree);
+        LongestMatches tree, near, all;
         FindLongestMatchesExhaustive(in.bytes.data(), in.bytes.size(), all);
+        FindLongestMatches(in.bytes.data(), in.bytes.size(), tree);
         ASSERT_EQ(tree.length, all.length) << in.name;
         ExpectValidPairs(in, tree);
-    }
-}
-
-// `best` walks the tree once a byte and may miss a longest match now and
-// then; its blocks stay within 0.1% of the optimum.
-TEST(PackBlock, BestStaysWithinATenthOfAPercentOfTheReferenceOptimum) {
-    for (const Input& in : Inputs()) {
-        if (in.bytes.size() > kExhaustiveLimit) continue;
-        LongestMatches near, all;
         FindNearLongestMatches(in.bytes.data(), in.bytes.size(), near);
-        FindLongestMatchesExhaustive(in.bytes.data(), in.bytes.size(), all);
         ExpectValidPairs(in, near);
         for (size_t p = 0; p < in.bytes.size(); ++p) ASSERT_LE(near.length[p], all.length[p]) << in.name << " at " << p;
         size_t best = PackBlock(in.bytes.data(), in.bytes.size(), CompressLevel::Best).size();
