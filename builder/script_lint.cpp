@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "install/safe_path.h"
 #include "script/setup_script.h"
 
 namespace {
@@ -42,30 +43,14 @@ struct Linter {
 };
 
 // Why a relative path would reach outside the folder it is joined to, or
-// nullptr when it stays inside. Windows takes '/' as a separator too, and
-// drops trailing dots and blanks of a name, so ". ." or "..." count as "..".
+// nullptr when it stays inside: the installer's own rule, in words.
 const char* LeavesFolder(const std::string& path)
 {
-    auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
-    if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]))
-        return "starts with a double backslash (a network path)";
-    if (path.find(':') != std::string::npos)
-        return "holds a drive or colon";
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = start;
-        while (end < path.size() && !isSeparator(path[end]))
-            ++end;
-        std::string part = path.substr(start, end - start);
-        size_t dots = 0;
-        bool onlyDotsAndBlanks = !part.empty();
-        for (char c : part) {
-            dots += c == '.';
-            onlyDotsAndBlanks = onlyDotsAndBlanks && (c == '.' || c == ' ');
-        }
-        if (onlyDotsAndBlanks && dots >= 2)
-            return "has a \"..\" part";
-        start = end + 1;
+    switch (FindPathEscape(path.data(), uint32_t(path.size()))) {
+    case PATH_DOUBLE_SEPARATOR: return "starts with a double backslash (a network path)";
+    case PATH_DRIVE_OR_COLON: return "holds a drive or colon";
+    case PATH_DOT_PART: return "has a \"..\" part";
+    case PATH_STAYS_INSIDE: break;
     }
     return nullptr;
 }

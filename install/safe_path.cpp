@@ -25,21 +25,26 @@ static bool ClimbsOut(const char* part, uint32_t length)
     return dots >= 2;
 }
 
-bool IsSafeRelativePath(const char* path, uint32_t length)
+PathEscape FindPathEscape(const char* path, uint32_t length)
 {
     if (length >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]))
-        return false;
+        return PATH_DOUBLE_SEPARATOR;
+    if (memchr(path, ':', length))
+        return PATH_DRIVE_OR_COLON;
     uint32_t partStart = 0;
     for (uint32_t i = 0; i <= length; ++i) {
-        if (i < length && path[i] == ':')
-            return false;
         if (i == length || IsSeparator(path[i])) {
             if (ClimbsOut(path + partStart, i - partStart))
-                return false;
+                return PATH_DOT_PART;
             partStart = i + 1;
         }
     }
-    return true;
+    return PATH_STAYS_INSIDE;
+}
+
+bool IsSafeRelativePath(const char* path, uint32_t length)
+{
+    return FindPathEscape(path, length) == PATH_STAYS_INSIDE;
 }
 
 bool IsSafeRelativePath(const char* path)

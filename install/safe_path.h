@@ -8,6 +8,15 @@ struct PackageNode;
 // separators. Windows also takes '/' as a separator, so both count. One
 // leading backslash is fine: it is dropped or doubled, never climbs out.
 bool IsSafeRelativePath(const char* path, uint32_t length);
+
+// Which of those rules a path breaks, so a tool can say why.
+enum PathEscape {
+    PATH_STAYS_INSIDE,
+    PATH_DOUBLE_SEPARATOR,   // a network path
+    PATH_DRIVE_OR_COLON,
+    PATH_DOT_PART,           // ".." (or ". .", "...": Windows drops trailing dots and blanks)
+};
+PathEscape FindPathEscape(const char* path, uint32_t length);
 bool IsSafeRelativePath(const char* path);
 
 // True when every file node of the package has a safe path (or no path
