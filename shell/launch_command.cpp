@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "install/path_builder.h"
 #include "shell/text_field.h"
 
 bool LaunchCommand::Build(const char* entry, bool entryTruncated, const char* installDir)
@@ -28,14 +29,7 @@ bool LaunchCommand::Build(const char* entry, bool entryTruncated, const char* in
             return false;
     }
 
-    bool fits = CopyText(path, sizeof path, installDir);
-    fits = AppendText(path, sizeof path, "\\") && fits;
-    char program[LAUNCH_FIELD_SIZE];
-    fits = CopyTextPart(program, sizeof program, entry, programLength) && fits;
-    fits = AppendText(path, sizeof path, program) && fits;
-    if (!fits) {
-        path[0] = '\0';
-        return false;
-    }
-    return true;
+    // Left empty when it does not fit: a cut path would start another program.
+    return PathBuilder(path, sizeof path).Append(installDir).AppendChar('\\')
+        .AppendN(entry, programLength).Fits();
 }
