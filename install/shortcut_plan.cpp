@@ -18,18 +18,6 @@ void SplitShortcutEntry(char* entry, char** target, char** name)
     }
 }
 
-bool AcceptProgramsFolder(char* field, uint32_t fieldSize, const char* data, uint32_t dataSize)
-{
-    // A registry string need not be stored with its terminator.
-    const void* zero = memchr(data, 0, dataSize);
-    uint32_t length = zero ? (uint32_t)((const char*)zero - data) : dataSize;
-    if (length >= fieldSize)
-        return false;
-    memcpy(field, data, length);
-    memset(field + length, 0, fieldSize - length);
-    return true;
-}
-
 bool ShortcutPlan::Compose(const char* programsFolder, const char* installDir, char* target,
                            const char* name)
 {

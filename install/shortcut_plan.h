@@ -8,10 +8,6 @@ extern const char DEFAULT_PROGRAMS_FOLDER[];   // "c:\windows\start menu\program
 // after it. Without a comma both are the whole value, one and the same text.
 void SplitShortcutEntry(char* entry, char** target, char** name);
 
-// Takes a registry text of `dataSize` bytes as the Programs folder when it
-// fits the field with its terminator; otherwise the field is left as it is.
-bool AcceptProgramsFolder(char* field, uint32_t fieldSize, const char* data, uint32_t dataSize);
-
 // Everything one shortcut needs, composed in fixed fields.
 struct ShortcutPlan {
     char productFolder[SHORTCUT_FIELD_SIZE];   // Programs folder \ "tEvo"

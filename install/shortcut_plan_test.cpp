@@ -78,18 +78,3 @@ TEST(ShortcutPlan, MakesNoShortcutOutsideTheProductFolderOrTooLong)
     EXPECT_FALSE(plan.Compose("P", installDir.c_str(), target, "n"));
     EXPECT_STREQ("a.exe /x", target);
 }
-
-TEST(AcceptProgramsFolder, TakesOnlyTextThatFits)
-{
-    char field[16];
-    strcpy(field, "default");
-    EXPECT_TRUE(AcceptProgramsFolder(field, sizeof field, "C:\\Progs\0junk", 13));
-    EXPECT_STREQ("C:\\Progs", field);
-    EXPECT_TRUE(AcceptProgramsFolder(field, sizeof field, "C:\\NoZero", 9));  // stored without terminator
-    EXPECT_STREQ("C:\\NoZero", field);
-    strcpy(field, "default");
-    EXPECT_FALSE(AcceptProgramsFolder(field, sizeof field, "0123456789abcdef", 16));
-    EXPECT_STREQ("default", field);
-    EXPECT_TRUE(AcceptProgramsFolder(field, sizeof field, "0123456789abcde", 16));
-    EXPECT_STREQ("0123456789abcde", field);
-}

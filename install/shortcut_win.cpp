@@ -6,6 +6,7 @@
 
 #include "install/shortcut_plan.h"
 #include "install/uninstall_log.h"
+#include "shell/registry_text_win.h"
 #include "shell/setup_state.h"
 
 // The link object's identifiers, stated here so the stub needs nothing
@@ -19,15 +20,8 @@ static void ReadProgramsFolder(char* field, DWORD fieldSize)
 {
     memset(field, 0, fieldSize);
     strcpy(field, DEFAULT_PROGRAMS_FOLDER);
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                      0, KEY_READ, &key) != ERROR_SUCCESS)
-        return;
-    char value[SHORTCUT_FIELD_SIZE];
-    DWORD size = sizeof(value);
-    if (RegQueryValueExA(key, "Programs", nullptr, nullptr, (BYTE*)value, &size) == ERROR_SUCCESS)
-        AcceptProgramsFolder(field, fieldSize, value, size);
-    RegCloseKey(key);
+    ReadRegistryText(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                     "Programs", field, fieldSize);
 }
 
 bool CreateProgramShortcut(char* target, char* name)

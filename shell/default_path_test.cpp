@@ -57,6 +57,10 @@ TEST(DefaultPath, RegistryTextNeedsRoomForTerminator)
 
     memset(buffer, 'x', sizeof buffer);  // stored without one: cannot be used
     EXPECT_FALSE(TerminateRegistryText(buffer, sizeof buffer, 8));
+
+    memcpy(buffer, "C:\\P\0junk", 8);  // the text ends at its first zero byte
+    EXPECT_TRUE(TerminateRegistryText(buffer, sizeof buffer, 8));
+    EXPECT_STREQ(buffer, "C:\\P");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "resources/resource_ids.h"
 #include "shell/default_path.h"
 #include "shell/folder_chain.h"
+#include "shell/registry_text_win.h"
 #include "shell/setup_dialogs_win.h"
 #include "shell/setup_state.h"
 #include "shell/text_field.h"
@@ -15,17 +16,8 @@ static const char CREATE_CAPTION[] = "Create Directory";
 static void ReadProgramFilesDir(char* dest, uint32_t size)
 {
     CopyText(dest, size, DEFAULT_PROGRAM_FILES);
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0,
-                      KEY_READ, &key) != ERROR_SUCCESS)
-        return;
-    char value[DEFAULT_PATH_SIZE];
-    DWORD length = sizeof value;
-    if (RegQueryValueExA(key, "ProgramFilesDir", nullptr, nullptr, (BYTE*)value, &length) ==
-            ERROR_SUCCESS &&
-        TerminateRegistryText(value, sizeof value, length))
-        CopyText(dest, size, value);
-    RegCloseKey(key);
+    ReadRegistryText(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion",
+                     "ProgramFilesDir", dest, size);
 }
 
 static void ProposeDefaultPath(HWND dialog)
