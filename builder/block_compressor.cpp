@@ -1,6 +1,7 @@
 #include "builder/block_compressor.h"
 
 #include "builder/bit_writer.h"
+#include "builder/fast_parse.h"
 #include "builder/block_format.h"
 #include "builder/optimal_parse.h"
 

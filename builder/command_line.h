@@ -7,9 +7,11 @@
 
 // Minimal option parsing shared by the commands: "--name value" options,
 // flags and positional arguments, with a usage text for errors and --help.
+// Every message names the command: "tevo-build <command>: <file>: <problem>".
 struct CommandLine {
+    const char* command;
     const char* usage;
-    explicit CommandLine(const char* usageText) : usage(usageText) {}
+    CommandLine(const char* commandName, const char* usageText) : command(commandName), usage(usageText) {}
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<std::string> flags;
@@ -49,8 +51,16 @@ struct CommandLine {
         return std::string();
     }
     bool UsageError(const char* problem) const {
-        fprintf(stderr, "tevo-build: %s\n%s", problem, usage);
+        fprintf(stderr, "tevo-build %s: %s\n%s", command, problem, usage);
         return false;
+    }
+    // Bad input: one line naming the file and the problem; returns exit code 1.
+    int Fail(const std::string& fileAndProblem) const {
+        fprintf(stderr, "tevo-build %s: %s\n", command, fileAndProblem.c_str());
+        return 1;
+    }
+    void Warn(const std::string& fileAndProblem) const {
+        fprintf(stderr, "tevo-build %s: %s\n", command, fileAndProblem.c_str());
     }
     void PrintHelp() const { fputs(usage, stdout); }
 
@@ -61,13 +71,3 @@ struct CommandLine {
         return false;
     }
 };
-
-// Reads a package file or a setup program carrying one. On failure `error`
-// is one line naming the file and the problem.
-bool ReadPackageInput(const std::string& path, std::vector<uint8_t>& package, std::string& error);
-
-// The common start of list and extract: parse, answer --help, check the
-// number of arguments and read the package named first. Returns -1 to go on,
-// else the exit code to return.
-int StartPackageCommand(CommandLine& cl, int argc, char** argv, size_t positionalCount,
-                        const char* countProblem, std::vector<uint8_t>& package);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "builder/commands.h"
-#include "builder/pe_resources.h"
 
 namespace fs = std::filesystem;
 

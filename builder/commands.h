@@ -5,3 +5,5 @@
 int RunPackCommand(int argc, char** argv);
 int RunListCommand(int argc, char** argv);
 int RunExtractCommand(int argc, char** argv);
+// embed --stub STUB PACKAGE -o SETUP
+int RunEmbedCommand(int argc, char** argv);

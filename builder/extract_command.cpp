@@ -1,7 +1,7 @@
 #include <stdio.h>
 
-#include "builder/command_line.h"
 #include "builder/commands.h"
+#include "builder/package_input.h"
 #include "builder/package_extract.h"
 
 static const char kExtractUsage[] =
@@ -12,7 +12,7 @@ static const char kExtractUsage[] =
     "  DIR, writes nothing and exits 1.\n";
 
 int RunExtractCommand(int argc, char** argv) {
-    CommandLine cl(kExtractUsage);
+    CommandLine cl("extract", kExtractUsage);
     std::vector<uint8_t> package;
     int exitCode = StartPackageCommand(cl, argc, argv, 2, "extract needs FILE and DIR", package);
     if (exitCode >= 0) return exitCode;
@@ -20,10 +20,7 @@ int RunExtractCommand(int argc, char** argv) {
     std::string error;
     std::vector<std::string> warnings;
     bool ok = ExtractPackage(package, cl.positional[1], error, warnings);
-    for (const std::string& w : warnings) fprintf(stderr, "tevo-build: %s: warning: %s\n", path.c_str(), w.c_str());
-    if (!ok) {
-        fprintf(stderr, "tevo-build: %s: %s\n", path.c_str(), error.c_str());
-        return 1;
-    }
+    for (const std::string& w : warnings) cl.Warn(path + ": warning: " + w);
+    if (!ok) return cl.Fail(path + ": " + error);
     return 0;
 }

@@ -1,6 +1,6 @@
 #include <string.h>
 
-#include "builder/optimal_parse.h"
+#include "builder/fast_parse.h"
 
 namespace {
 

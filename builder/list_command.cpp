@@ -1,7 +1,7 @@
 #include <stdio.h>
 
-#include "builder/command_line.h"
 #include "builder/commands.h"
+#include "builder/package_input.h"
 #include "builder/package_listing.h"
 
 static const char kListUsage[] =
@@ -11,7 +11,7 @@ static const char kListUsage[] =
     "  and the path of each file. Exit 1 when the package does not load fully.\n";
 
 int RunListCommand(int argc, char** argv) {
-    CommandLine cl(kListUsage);
+    CommandLine cl("list", kListUsage);
     std::vector<uint8_t> package;
     int exitCode = StartPackageCommand(cl, argc, argv, 1, "list needs exactly one FILE", package);
     if (exitCode >= 0) return exitCode;
@@ -21,8 +21,7 @@ int RunListCommand(int argc, char** argv) {
     PrintPackageListing(listing, stdout);
     fflush(stdout);
     if (!complete) {
-        fprintf(stderr, "tevo-build: %s: package does not load: %s\n", path.c_str(), listing.error);
-        return 1;
+        return cl.Fail(path + ": package does not load: " + listing.error);
     }
     return 0;
 }

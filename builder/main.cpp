@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include "builder/commands.h"
-#include "builder/pe_resources.h"
 
 extern const char kBuilderVersion[];
 

@@ -10,6 +10,3 @@
 // given the longest match at every position and the literal symbol width.
 // A stretch of k literals costs k * width + 7 bits per started run of 63.
 std::vector<ParseStep> OptimalParse(size_t n, const LongestMatches& matches, unsigned symbolWidth);
-
-// Greedy parse with one step of lazy evaluation over hash chains.
-std::vector<ParseStep> FastParse(const uint8_t* data, size_t n, unsigned symbolWidth);

@@ -42,15 +42,10 @@ bool ParseLevel(const std::string& text, CompressLevel& level) {
     return true;
 }
 
-int Fail(const std::string& error) {
-    fprintf(stderr, "tevo-build: %s\n", error.c_str());
-    return 1;
-}
-
 }  // namespace
 
 int RunPackCommand(int argc, char** argv) {
-    CommandLine cl(kPackUsage);
+    CommandLine cl("pack", kPackUsage);
     if (!cl.Parse(argc, argv, {"--script", "--files", "--license", "--uninstaller", "--seed", "--level", "-o"},
                   {"--strict"}))
         return 2;
@@ -71,14 +66,14 @@ int RunPackCommand(int argc, char** argv) {
     std::string error;
     std::string scriptPath = cl.Value("--script");
     std::vector<uint8_t> script, license, uninstaller;
-    if (!ReadWholeFile(scriptPath, script, error)) return Fail(error);
+    if (!ReadWholeFile(scriptPath, script, error)) return cl.Fail(error);
     if (!LintScript(scriptPath, std::string(script.begin(), script.end()), cl.Has("--strict"), stderr))
-        return Fail(scriptPath + ": script check failed (--strict)");
-    if (cl.Has("--license") && !ReadWholeFile(cl.Value("--license"), license, error)) return Fail(error);
+        return cl.Fail(scriptPath + ": script check failed (--strict)");
+    if (cl.Has("--license") && !ReadWholeFile(cl.Value("--license"), license, error)) return cl.Fail(error);
     if (cl.Has("--uninstaller") && !ReadWholeFile(cl.Value("--uninstaller"), uninstaller, error))
-        return Fail(error);
+        return cl.Fail(error);
     std::vector<PackFile> files;
-    if (!ScanFolder(cl.Value("--files"), files, error)) return Fail(error);
+    if (!ScanFolder(cl.Value("--files"), files, error)) return cl.Fail(error);
 
     uint64_t total = 0;
     for (const PackFile& f : files) total += f.size;
@@ -98,7 +93,7 @@ int RunPackCommand(int argc, char** argv) {
         std::vector<uint8_t> contents;
         if (!ReadWholeFile(f.diskPath, contents, error)) {
             progress.Finish();
-            return Fail(error);
+            return cl.Fail(error);
         }
         writer.AddNode(NODE_FILE, contents.data(), contents.size(), 1, f.diskPath);
         writer.AddNode(NODE_FILE, (const uint8_t*)f.packagePath.c_str(), f.packagePath.size() + 1, 0, f.diskPath);
@@ -107,7 +102,7 @@ int RunPackCommand(int argc, char** argv) {
     }
     progress.Finish();
     std::vector<uint8_t> package;
-    if (!writer.Finish(package)) return Fail(writer.error);
-    if (!WriteFileAtomically(cl.Value("-o"), package, error)) return Fail(error);
+    if (!writer.Finish(package)) return cl.Fail(writer.error);
+    if (!WriteFileAtomically(cl.Value("-o"), package, error)) return cl.Fail(error);
     return 0;
 }

@@ -1,6 +1,7 @@
-#include "builder/command_line.h"
+#include "builder/package_input.h"
+
 #include "builder/file_io.h"
-#include "builder/pe_resources.h"
+#include "builder/package_resource.h"
 
 bool ReadPackageInput(const std::string& path, std::vector<uint8_t>& package, std::string& error) {
     std::vector<uint8_t> file;
@@ -29,8 +30,7 @@ int StartPackageCommand(CommandLine& cl, int argc, char** argv, size_t positiona
     }
     std::string error;
     if (!ReadPackageInput(cl.positional[0], package, error)) {
-        fprintf(stderr, "tevo-build: %s\n", error.c_str());
-        return 1;
+        return cl.Fail(error);
     }
     return -1;
 }

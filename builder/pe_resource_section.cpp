@@ -1,4 +1,4 @@
-#include "builder/pe_embed.h"
+#include "builder/pe_resource_section.h"
 
 #include <algorithm>
 #include <cstring>

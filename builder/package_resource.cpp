@@ -1,8 +1,8 @@
-#include "builder/pe_resources.h"
+#include "builder/package_resource.h"
 
 #include <cstring>
 
-#include "builder/pe_embed.h"
+#include "builder/pe_resource_section.h"
 
 namespace {
 

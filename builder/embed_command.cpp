@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "builder/command_line.h"
+#include "builder/commands.h"
 #include "builder/file_io.h"
-#include "builder/pe_resources.h"
+#include "builder/package_resource.h"
 
 namespace {
 
@@ -26,15 +27,10 @@ const char kUsage[] =
     "  -o, --output FILE    the setup program to write\n"
     "  -h, --help           show this help\n";
 
-int InputError(const std::string& fileAndProblem) {
-  std::fprintf(stderr, "tevo-build embed: %s\n", fileAndProblem.c_str());
-  return 1;
-}
-
 }  // namespace
 
 int RunEmbedCommand(int argc, char** argv) {
-  CommandLine cl(kUsage);
+  CommandLine cl("embed", kUsage);
   if (!cl.Parse(argc, argv, {"--stub", "-o", "--output"}, {})) return 2;
   if (cl.help) {
     cl.PrintHelp();
@@ -46,22 +42,21 @@ int RunEmbedCommand(int argc, char** argv) {
     cl.UsageError(problem);
     return 2;
   };
-  if (stubPath.empty()) return usageError("embed: missing --stub STUB");
-  if (cl.positional.size() != 1) return usageError("embed: give exactly one PACKAGE");
-  if (output.empty()) return usageError("embed: missing -o SETUP");
+  if (stubPath.empty()) return usageError("missing --stub STUB");
+  if (cl.positional.size() != 1) return usageError("give exactly one PACKAGE");
+  if (output.empty()) return usageError("missing -o SETUP");
   const std::string& packagePath = cl.positional[0];
 
   std::vector<uint8_t> stub, package, setup;
   std::string error;
-  if (!ReadWholeFile(stubPath, stub, error) || !ReadWholeFile(packagePath, package, error)) return InputError(error);
-  if (package.empty()) return InputError(packagePath + ": is empty, not a package");
-  if (LooksLikePE(package)) return InputError(packagePath + ": is a Windows program, not a package (arguments swapped?)");
+  if (!ReadWholeFile(stubPath, stub, error) || !ReadWholeFile(packagePath, package, error)) return cl.Fail(error);
+  if (package.empty()) return cl.Fail(packagePath + ": is empty, not a package");
+  if (LooksLikePE(package)) return cl.Fail(packagePath + ": is a Windows program, not a package (arguments swapped?)");
   if (package.size() < 4 || std::memcmp(package.data(), "tEvo", 4) != 0) {
-    std::fprintf(stderr, "tevo-build embed: warning: %s: does not start with \"tEvo\"; the installer will not read it\n",
-                 packagePath.c_str());
+    cl.Warn(packagePath + ": warning: does not start with \"tEvo\"; the installer will not read it");
   }
-  if (!EmbedPackage(stub, package, setup, error)) return InputError(stubPath + ": " + error);
-  if (!WriteFileAtomically(output, setup, error)) return InputError(error);
+  if (!EmbedPackage(stub, package, setup, error)) return cl.Fail(stubPath + ": " + error);
+  if (!WriteFileAtomically(output, setup, error)) return cl.Fail(error);
   // Keep the stub's executable bits, as a copy of the stub would.
   std::error_code ec;
   fs::permissions(output, fs::status(stubPath, ec).permissions(), ec);

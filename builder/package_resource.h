@@ -6,11 +6,6 @@
 #include <string>
 #include <vector>
 
-// tevo-build embed --stub STUB PACKAGE -o SETUP (argv[0] is "embed").
-// Exit codes: 0 done or --help, 1 bad input (one-line error on stderr),
-// 2 usage error.
-int RunEmbedCommand(int argc, char** argv);
-
 // Finds the resource of the named type "BIN" (any case), id 101, in any
 // language (1033 preferred), and copies its bytes into `package`.
 bool ReadPackageFromPE(const std::vector<uint8_t>& file, std::vector<uint8_t>& package, std::string& error);

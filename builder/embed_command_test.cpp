@@ -4,7 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "builder/pe_resources.h"
+#include "builder/commands.h"
+#include "builder/package_resource.h"
 #include "builder/pe_test_image.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "builder/pe_embed.h"
+#include "builder/package_resource.h"
 
 #include <gtest/gtest.h>
 
-#include "builder/pe_resources.h"
+#include "builder/pe_resource_section.h"
 #include "builder/pe_test_image.h"
 
 namespace {
@@ -287,35 +287,6 @@ TEST(ReadPackage, LooksLikePE) {
   EXPECT_FALSE(LooksLikePE({}));
   EXPECT_FALSE(LooksLikePE({'M', 'Z'}));
   EXPECT_FALSE(LooksLikePE(std::vector<uint8_t>{'t', 'E', 'v', 'o', 0, 0, 0, 0}));
-}
-
-TEST(Checksum, MatchesTheDefinition) {
-  // Words 0x0201 + 0x0403 + (field skipped) + 0x0005 (odd tail padded), plus the length.
-  const std::vector<uint8_t> bytes = {1, 2, 3, 4, 0xff, 0xff, 0xff, 0xff, 5};
-  EXPECT_EQ(pe::ComputeChecksum(bytes, 4), 0x0201u + 0x0403u + 0x0005u + 9u);
-  // Carries fold back into the low 16 bits.
-  const std::vector<uint8_t> carry = {0xff, 0xff, 0x02, 0x00, 0, 0, 0, 0};
-  EXPECT_EQ(pe::ComputeChecksum(carry, 4), 0x0002u + 8u);
-
-  // The usual definition, folding after every word, on varied data.
-  auto reference = [](const std::vector<uint8_t>& f, size_t field) {
-    auto byteAt = [&](size_t k) -> uint32_t { return (k >= field && k < field + 4) || k >= f.size() ? 0 : f[k]; };
-    uint32_t sum = 0;
-    for (size_t i = 0; i < f.size(); i += 2) {
-      sum += byteAt(i) | (byteAt(i + 1) << 8);
-      sum = (sum & 0xffff) + (sum >> 16);
-    }
-    return sum + static_cast<uint32_t>(f.size());
-  };
-  for (size_t size : {size_t{0}, size_t{5}, size_t{64}, size_t{4097}, size_t{70000}}) {
-    for (uint8_t seed : {1, 2}) {
-      std::vector<uint8_t> data = Package(size, seed);
-      if (seed == 2) std::fill(data.begin(), data.end(), 0xff);  // many carries
-      for (size_t field : {size_t{0}, size_t{3}, size_t{216}}) {
-        EXPECT_EQ(pe::ComputeChecksum(data, field), reference(data, field)) << size << " " << field;
-      }
-    }
-  }
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "builder/command_line.h"
+
+// Reads a package file or a setup program carrying one. On failure `error`
+// is one line naming the file and the problem.
+bool ReadPackageInput(const std::string& path, std::vector<uint8_t>& package, std::string& error);
+
+// The common start of list and extract: parse, answer --help, check the
+// number of arguments and read the package named first. Returns -1 to go on,
+// else the exit code to return.
+int StartPackageCommand(CommandLine& cl, int argc, char** argv, size_t positionalCount,
+                        const char* countProblem, std::vector<uint8_t>& package);
