@@ -1,61 +1,72 @@
 #include "builder/block_compressor.h"
 
 #include "builder/bit_writer.h"
-#include "builder/fast_parse.h"
 #include "builder/block_format.h"
+#include "builder/fast_parse.h"
 #include "builder/optimal_parse.h"
 
 namespace {
 
-// Beyond this the optimal parse's per-byte bookkeeping (about 8 bytes a byte)
-// gets heavy; such nodes fall back to the fast parse.
-const size_t kOptimalParseLimit = size_t(1) << 30;
-
-struct Alphabet {
-    bool present[256] = {};
-    uint16_t symbol[256] = {};
-    unsigned size = 0;
-};
-
-Alphabet AlphabetOf(const uint8_t* data, size_t n) {
-    Alphabet a;
-    for (size_t i = 0; i < n; ++i) a.present[data[i]] = true;
-    for (unsigned v = 0; v < 256; ++v)
-        if (a.present[v]) a.symbol[v] = uint16_t(a.size++);
-    return a;
-}
-
-std::vector<ParseStep> Parse(const uint8_t* data, size_t n, unsigned width, CompressLevel level) {
+// The parse of the bytes from `begin` to `end`, with the 32 KiB before
+// `begin` as match sources.
+std::vector<ParseStep> ParseSegment(const uint8_t* data, size_t begin, size_t end, unsigned width,
+                                    CompressLevel level) {
     static thread_local LongestMatches matches;
+    size_t history = begin < kMaxDistance ? begin : kMaxDistance;
+    const uint8_t* window = data + begin - history;
     switch (level) {
     case CompressLevel::Reference:
-        FindLongestMatchesExhaustive(data, n, matches);
-        return OptimalParse(n, matches, width);
+        FindLongestMatchesExhaustive(window, end - begin + history, matches);
+        return OptimalParse(matches, history, end - begin + history, width);
     case CompressLevel::Best:
-        if (n > kOptimalParseLimit) return FastParse(data, n, width);
-        FindNearLongestMatches(data, n, matches);
-        return OptimalParse(n, matches, width);
+        FindNearLongestMatches(window, end - begin + history, matches);
+        return OptimalParse(matches, history, end - begin + history, width);
     case CompressLevel::Fast:
-        return FastParse(data, n, width);
+        return FastParse(data, begin, end, width);
     case CompressLevel::Store:
         break;
     }
-    return {{uint32_t(n), 0}};
+    return {{uint32_t(end - begin), 0}};
+}
+
+uint64_t StretchBits(uint64_t literals, unsigned width) {
+    return literals * width + (literals + kMaxRun - 1) / kMaxRun * kRunHeaderBits;
 }
 
 }  // namespace
 
-std::vector<uint8_t> PackBlock(const uint8_t* data, size_t n, CompressLevel level) {
-    Alphabet alphabet = AlphabetOf(data, n);
-    unsigned width = SymbolWidth(alphabet.size);
-    std::vector<ParseStep> steps;
-    if (n > 0) steps = Parse(data, n, width, level);
+void BlockCoder::Start(const uint8_t* data, size_t n, CompressLevel level, size_t segmentBytes) {
+    data_ = data;
+    n_ = n;
+    level_ = level;
+    segmentBytes_ = segmentBytes;
+    std::fill(present_, present_ + 256, false);
+    for (size_t i = 0; i < n; ++i) present_[data[i]] = true;
+    unsigned alphabetSize = 0;
+    for (unsigned v = 0; v < 256; ++v)
+        if (present_[v]) symbol_[v] = uint16_t(alphabetSize++);
+    width_ = SymbolWidth(alphabetSize);
+    segments_.assign(n == 0 ? 0 : (n - 1) / segmentBytes + 1, SegmentCode());
+}
+
+size_t BlockCoder::SegmentSize(size_t i) const {
+    size_t begin = i * segmentBytes_;
+    return n_ - begin < segmentBytes_ ? n_ - begin : segmentBytes_;
+}
+
+void BlockCoder::CodeSegment(size_t i) {
+    size_t begin = i * segmentBytes_, end = begin + SegmentSize(i);
+    std::vector<ParseStep> steps = ParseSegment(data_, begin, end, width_, level_);
+    SegmentCode& code = segments_[i];
+    size_t first = 0, last = steps.size();
+    if (steps[0].distance == 0) code.leadLiterals = steps[first++].length;
+    if (last > first && steps[last - 1].distance == 0) code.trailLiterals = steps[--last].length;
 
     BitWriter out;
-    out.bytes.reserve(n / 2 + 64);
-    for (unsigned v = 0; v < 256; ++v) out.Put(alphabet.present[v] ? 1 : 0, 1);
-    size_t pos = 0;
-    for (const ParseStep& step : steps) {
+    out.bytes.reserve((end - begin) / 2 + 64);
+    size_t pos = begin + code.leadLiterals;
+    for (size_t s = first; s < last; ++s) {
+        const ParseStep& step = steps[s];
         if (step.distance != 0) {
             out.Put(0, 1);
             out.Put(step.length - kMinMatch, 4);
@@ -67,11 +78,62 @@ std::vector<uint8_t> PackBlock(const uint8_t* data, size_t n, CompressLevel leve
             unsigned run = left < kMaxRun ? left : kMaxRun;
             out.Put(1, 1);
             out.Put(run, 6);
-            for (unsigned i = 0; i < run; ++i) out.Put(alphabet.symbol[data[pos++]], width);
+            for (unsigned k = 0; k < run; ++k) out.Put(symbol_[data_[pos++]], width_);
             left -= run;
         }
     }
+    code.itemBits = uint64_t(out.bytes.size()) * 8 + out.pendingBits;
+    code.items = out.Finish();
+}
+
+std::vector<uint8_t> BlockCoder::Join() {
+    // Walks the segments in order, carrying literals across the borders: a
+    // stretch that ends one segment and one that starts the next are written
+    // as one, which never costs more run headers than two.
+    auto walk = [&](auto&& stretch, auto&& items) {
+        uint64_t pendingStart = 0, pending = 0;
+        for (size_t i = 0; i < segments_.size(); ++i) {
+            const SegmentCode& code = segments_[i];
+            size_t begin = i * segmentBytes_, end = begin + SegmentSize(i);
+            if (pending == 0) pendingStart = begin;
+            pending += code.leadLiterals;
+            if (code.leadLiterals == end - begin) continue;  // literals only: runs on
+            if (pending) stretch(pendingStart, pending);
+            items(code);
+            pendingStart = end - code.trailLiterals;
+            pending = code.trailLiterals;
+        }
+        if (pending) stretch(pendingStart, pending);
+    };
+    uint64_t bits = kPresenceBits + kEndBits;
+    walk([&](uint64_t, uint64_t literals) { bits += StretchBits(literals, width_); },
+         [&](const SegmentCode& code) { bits += code.itemBits; });
+
+    BitWriter out;
+    out.bytes.reserve(size_t((bits + 7) / 8));
+    for (unsigned v = 0; v < 256; ++v) out.Put(present_[v] ? 1 : 0, 1);
+    walk(
+        [&](uint64_t start, uint64_t literals) {
+            const uint8_t* p = data_ + start;
+            for (uint64_t left = literals; left > 0;) {
+                unsigned run = left < kMaxRun ? unsigned(left) : kMaxRun;
+                out.Put(1, 1);
+                out.Put(run, 6);
+                for (unsigned k = 0; k < run; ++k) out.Put(symbol_[*p++], width_);
+                left -= run;
+            }
+        },
+        [&](const SegmentCode& code) { out.PutBits(code.items.data(), code.itemBits); });
     out.Put(1, 1);
     out.Put(0, 6);
+    segments_.clear();
+    segments_.shrink_to_fit();
     return out.Finish();
+}
+
+std::vector<uint8_t> PackBlock(const uint8_t* data, size_t n, CompressLevel level, size_t segmentBytes) {
+    BlockCoder coder;
+    coder.Start(data, n, level, segmentBytes);
+    for (size_t i = 0; i < coder.SegmentCount(); ++i) coder.CodeSegment(i);
+    return coder.Join();
 }

@@ -11,7 +11,45 @@ enum class CompressLevel {
     Reference,  // exhaustive search, slow: the true optimum, for tests and benchmarks
 };
 
-// Codes `data` as one compressed block in the installer's block format.
+// A node's data is parsed in segments of this many bytes, each on its own
+// with the 32 KiB before it as match sources, and the parses are joined into
+// the node's one block. Segments let one large file keep every core busy and
+// bound the parser's tables (about 9 bytes per segment byte). The size does
+// not depend on the number of threads, so neither does the block.
+const size_t kSegmentBytes = size_t(2) << 20;
+
+// Codes one node's data as one block in the installer's block format:
+// Start() it, code each segment once (from any thread, in any order), then
+// Join(). The data must stay in place until then.
+class BlockCoder {
+  public:
+    void Start(const uint8_t* data, size_t n, CompressLevel level, size_t segmentBytes = kSegmentBytes);
+    size_t SegmentCount() const { return segments_.size(); }
+    size_t SegmentSize(size_t i) const;
+    void CodeSegment(size_t i);
+    // The whole block, once every segment is coded; releases the segments' codes.
+    std::vector<uint8_t> Join();
+
+  private:
+    struct SegmentCode {
+        std::vector<uint8_t> items;  // the parse's items, least significant bit first
+        uint64_t itemBits = 0;
+        uint32_t leadLiterals = 0;   // literals the segment starts with: left to the join,
+        uint32_t trailLiterals = 0;  // as are those it ends with, so that stretches can
+                                     // run on across the border
+    };
+    const uint8_t* data_ = nullptr;
+    size_t n_ = 0;
+    CompressLevel level_ = CompressLevel::Best;
+    size_t segmentBytes_ = kSegmentBytes;
+    bool present_[256] = {};
+    uint16_t symbol_[256] = {};
+    unsigned width_ = 0;
+    std::vector<SegmentCode> segments_;
+};
+
+// Codes `data` as one compressed block, segment after segment on this thread.
 // The result may be larger than the input; the caller stores the node plain
 // then (and always for n <= 32, which the reader never decodes).
-std::vector<uint8_t> PackBlock(const uint8_t* data, size_t n, CompressLevel level);
+std::vector<uint8_t> PackBlock(const uint8_t* data, size_t n, CompressLevel level,
+                               size_t segmentBytes = kSegmentBytes);

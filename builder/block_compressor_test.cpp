@@ -124,6 +124,29 @@ TEST(PackBlock, FindersAndBestAgainstTheExhaustiveSearch) {
     }
 }
 
+// Small segments put many borders into the test inputs (each segment also
+// walks the 32 KiB before it, so the smallest sizes only on short inputs).
+// The joined parse must expand to the input, never beat the one-piece
+// optimum, and stay near it.
+TEST(PackBlock, SegmentsJoinIntoOneBlock) {
+    for (const Input& in : Inputs()) {
+        for (CompressLevel level : {CompressLevel::Store, CompressLevel::Fast, CompressLevel::Best}) {
+            for (size_t segment : {size_t(1), size_t(61), size_t(4096)}) {
+                if (in.bytes.size() / segment > 100) continue;
+                std::vector<uint8_t> block = PackBlock(in.bytes.data(), in.bytes.size(), level, segment);
+                EXPECT_EQ(Expand(block), in.bytes) << in.name << " level " << int(level) << " segment " << segment;
+            }
+        }
+        if (in.bytes.size() > kExhaustiveLimit) continue;
+        size_t optimum = PackBlock(in.bytes.data(), in.bytes.size(), CompressLevel::Reference).size();
+        size_t joined = PackBlock(in.bytes.data(), in.bytes.size(), CompressLevel::Best, 4096).size();
+        size_t borders = in.bytes.size() / 4096;
+        EXPECT_GE(joined, optimum) << in.name;
+        // A border costs at most the matches that would cross it: a few bytes.
+        EXPECT_LE(joined, optimum + optimum / 1000 + borders * 4) << in.name;
+    }
+}
+
 TEST(PackBlock, KnownSizes) {
     // A B C D four times: eight literals (7 + 8 * 3 bits) and one match of 8
     // at distance 8 beat the four-literal parse, 256 + 58 bits in all.
@@ -135,6 +158,8 @@ TEST(PackBlock, KnownSizes) {
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t(i * 7);
     size_t bits = 256 + 10 * (7 + 63 * 9) + 7;
     EXPECT_EQ(PackBlock(noise.data(), noise.size(), CompressLevel::Store).size(), (bits + 7) / 8);
+    // Store in segments: the literals run on across the borders.
+    EXPECT_EQ(PackBlock(noise.data(), noise.size(), CompressLevel::Store, 10).size(), (bits + 7) / 8);
     // Empty input: presence set and end item only.
     EXPECT_EQ(PackBlock(nullptr, 0, CompressLevel::Best).size(), 33u);
 }

@@ -65,25 +65,26 @@ struct HashChains {
 
 }  // namespace
 
-std::vector<ParseStep> FastParse(const uint8_t* data, size_t n, unsigned symbolWidth) {
+std::vector<ParseStep> FastParse(const uint8_t* data, size_t begin, size_t end, unsigned symbolWidth) {
     // A match pays off when its 20 bits undercut the literals it replaces,
     // counting each literal's share of a run header.
     auto worthIt = [&](const Match& m) {
         return m.length >= kMinMatch && m.length * (symbolWidth * kMaxRun + kRunHeaderBits) > kMatchBits * kMaxRun;
     };
     std::vector<ParseStep> steps;
-    HashChains chains(data, n);
+    HashChains chains(data, end);
+    for (size_t h = begin > kWindowMask ? begin - kWindowMask : 0; h < begin; ++h) chains.Insert(h);
     uint32_t literals = 0;
     auto flushLiterals = [&]() {
         if (literals) steps.push_back({literals, 0});
         literals = 0;
     };
-    size_t p = 0;
-    Match pending = chains.Find(0);
-    while (p < n) {
+    size_t p = begin;
+    Match pending = chains.Find(p);
+    while (p < end) {
         Match here = pending;
         chains.Insert(p);
-        pending = p + 1 < n ? chains.Find(p + 1) : Match();
+        pending = p + 1 < end ? chains.Find(p + 1) : Match();
         if (!worthIt(here) || pending.length > here.length) {
             ++literals;
             ++p;
@@ -93,7 +94,7 @@ std::vector<ParseStep> FastParse(const uint8_t* data, size_t n, unsigned symbolW
         steps.push_back({here.length, uint16_t(here.distance)});
         for (size_t q = p + 1; q < p + here.length; ++q) chains.Insert(q);
         p += here.length;
-        if (p < n) pending = chains.Find(p);
+        if (p < end) pending = chains.Find(p);
     }
     flushLiterals();
     return steps;

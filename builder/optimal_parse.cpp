@@ -53,7 +53,10 @@ struct StretchPhases {
 
 }  // namespace
 
-std::vector<ParseStep> OptimalParse(size_t n, const LongestMatches& matches, unsigned symbolWidth) {
+std::vector<ParseStep> OptimalParse(const LongestMatches& matches, size_t begin, size_t end,
+                                    unsigned symbolWidth) {
+    // Positions below count from `begin`; matches are looked up at begin + j.
+    size_t n = end - begin;
     // Per position: the length of the cheapest match ending there, and the start
     // of the literal stretch ending there when that is cheaper than any match.
     // Kept from call to call: fresh pages cost more than the parse itself.
@@ -77,7 +80,7 @@ std::vector<ParseStep> OptimalParse(size_t n, const LongestMatches& matches, uns
             stretchEnding[j] = stretches.start[stretches.cheapest];
         }
         if (j == n) break;
-        unsigned longest = matches.length[j];
+        unsigned longest = matches.length[begin + j];
         for (unsigned len = kMinMatch; len <= longest; ++len) {
             uint64_t& target = afterMatch[(j + len) % kCostRing];
             if (best + kMatchBits < target) {
@@ -100,7 +103,7 @@ std::vector<ParseStep> OptimalParse(size_t n, const LongestMatches& matches, uns
             continue;
         }
         unsigned len = matchEnding[j];
-        steps.push_back({len, matches.distance[j - len]});
+        steps.push_back({len, matches.distance[begin + j - len]});
         j -= len;
         mustEndWithMatch = false;
     }
