@@ -57,6 +57,7 @@ inline int RunTevoBuild(std::vector<std::string> args, std::string* out = nullpt
     else if (args[0] == "list") rc = RunListCommand(argc, argv.data());
     else if (args[0] == "extract") rc = RunExtractCommand(argc, argv.data());
     else if (args[0] == "embed") rc = RunEmbedCommand(argc, argv.data());
+    else if (args[0] == "setup") rc = RunSetupCommand(argc, argv.data());
     std::string captured = testing::internal::GetCapturedStdout();
     std::string errors = testing::internal::GetCapturedStderr();
     if (out) *out = captured + errors;

@@ -2,8 +2,29 @@
 // The tevo-build commands. Each takes argv with argv[0] the command name and
 // returns the exit code: 0 done, 1 bad input (one-line error on stderr),
 // 2 usage error.
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
 int RunPackCommand(int argc, char** argv);
 int RunListCommand(int argc, char** argv);
 int RunExtractCommand(int argc, char** argv);
 // embed --stub STUB PACKAGE -o SETUP
 int RunEmbedCommand(int argc, char** argv);
+int RunSetupCommand(int argc, char** argv);
+
+struct CommandLine;
+
+// The steps pack, embed and setup share, so each command gets every check.
+// Each returns 0, or the command's exit code after printing the problem.
+extern const std::vector<std::string> kPackValueOptions;
+extern const std::vector<std::string> kPackFlagOptions;
+// Packs what the pack options of `cl` name into `package`, in memory.
+int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package);
+// Puts `package` (named `packageName` in messages) into the stub's resources.
+int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath, const std::vector<uint8_t>& package,
+                     const std::string& packageName, std::vector<uint8_t>& setup);
+// Writes the setup program atomically, with the stub's permission bits.
+int WriteSetupProgram(const CommandLine& cl, const std::string& output, const std::vector<uint8_t>& setup,
+                      const std::string& stubPath);

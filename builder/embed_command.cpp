@@ -29,6 +29,30 @@ const char kUsage[] =
 
 }  // namespace
 
+int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath, const std::vector<uint8_t>& package,
+                     const std::string& packageName, std::vector<uint8_t>& setup) {
+  std::vector<uint8_t> stub;
+  std::string error;
+  if (!ReadWholeFile(stubPath, stub, error)) return cl.Fail(error);
+  if (package.empty()) return cl.Fail(packageName + ": is empty, not a package");
+  if (LooksLikePE(package)) return cl.Fail(packageName + ": is a Windows program, not a package (arguments swapped?)");
+  if (package.size() < 4 || std::memcmp(package.data(), "tEvo", 4) != 0) {
+    cl.Warn(packageName + ": warning: does not start with \"tEvo\"; the installer will not read it");
+  }
+  if (!EmbedPackage(stub, package, setup, error)) return cl.Fail(stubPath + ": " + error);
+  return 0;
+}
+
+int WriteSetupProgram(const CommandLine& cl, const std::string& output, const std::vector<uint8_t>& setup,
+                      const std::string& stubPath) {
+  std::string error;
+  if (!WriteFileAtomically(output, setup, error)) return cl.Fail(error);
+  // Keep the stub's executable bits, as a copy of the stub would.
+  std::error_code ec;
+  fs::permissions(output, fs::status(stubPath, ec).permissions(), ec);
+  return 0;
+}
+
 int RunEmbedCommand(int argc, char** argv) {
   CommandLine cl("embed", kUsage);
   if (!cl.Parse(argc, argv, {"--stub", "-o", "--output"}, {})) return 2;
@@ -47,19 +71,11 @@ int RunEmbedCommand(int argc, char** argv) {
   if (output.empty()) return usageError("missing -o SETUP");
   const std::string& packagePath = cl.positional[0];
 
-  std::vector<uint8_t> stub, package, setup;
+  std::vector<uint8_t> package, setup;
   std::string error;
-  if (!ReadWholeFile(stubPath, stub, error) || !ReadWholeFile(packagePath, package, error)) return cl.Fail(error);
-  if (package.empty()) return cl.Fail(packagePath + ": is empty, not a package");
-  if (LooksLikePE(package)) return cl.Fail(packagePath + ": is a Windows program, not a package (arguments swapped?)");
-  if (package.size() < 4 || std::memcmp(package.data(), "tEvo", 4) != 0) {
-    cl.Warn(packagePath + ": warning: does not start with \"tEvo\"; the installer will not read it");
-  }
-  if (!EmbedPackage(stub, package, setup, error)) return cl.Fail(stubPath + ": " + error);
-  if (!WriteFileAtomically(output, setup, error)) return cl.Fail(error);
-  // Keep the stub's executable bits, as a copy of the stub would.
-  std::error_code ec;
-  fs::permissions(output, fs::status(stubPath, ec).permissions(), ec);
+  if (!ReadWholeFile(packagePath, package, error)) return cl.Fail(error);
+  if (int rc = MakeSetupProgram(cl, stubPath, package, packagePath, setup)) return rc;
+  if (int rc = WriteSetupProgram(cl, output, setup, stubPath)) return rc;
   std::printf("%s: %zu bytes (package %zu bytes)\n", output.c_str(), setup.size(), package.size());
   return 0;
 }

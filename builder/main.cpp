@@ -10,11 +10,13 @@ extern const char kBuilderVersion[];
 static const char kUsage[] =
     "usage: tevo-build COMMAND [ARGS]\n"
     "commands:\n"
+    "  setup     make a setup program from a setup script, licence and folder in one step:\n"
+    "              tevo-build setup --script s.txt --files app/ --license l.txt -o setup.exe\n"
     "  pack      pack a setup script, licence, uninstaller and folder into a package\n"
     "  embed     put a package into the installer stub, making a setup program\n"
     "  list      print the node tree of a package or setup program\n"
     "  extract   write the contents of a package or setup program to a folder\n"
-    "Run 'tevo-build COMMAND --help' for a command's options.\n";
+    "Run 'tevo-build COMMAND --help' for a command's options, 'tevo-build --version' for the version.\n";
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
         const char* name;
         int (*run)(int, char**);
     } commands[] = {
+        {"setup", RunSetupCommand},
         {"pack", RunPackCommand},
         {"list", RunListCommand},
         {"extract", RunExtractCommand},

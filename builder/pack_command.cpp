@@ -44,17 +44,12 @@ bool ParseLevel(const std::string& text, CompressLevel& level) {
 
 }  // namespace
 
-int RunPackCommand(int argc, char** argv) {
-    CommandLine cl("pack", kPackUsage);
-    if (!cl.Parse(argc, argv, {"--script", "--files", "--license", "--uninstaller", "--seed", "--level", "-o"},
-                  {"--strict"}))
-        return 2;
-    if (cl.help) {
-        cl.PrintHelp();
-        return 0;
-    }
-    if (!cl.positional.empty()) return cl.UsageError(("unexpected argument " + cl.positional[0]).c_str()), 2;
-    for (const char* required : {"--script", "--files", "-o"})
+const std::vector<std::string> kPackValueOptions = {"--script", "--files", "--license", "--uninstaller",
+                                                   "--seed", "--level", "-o"};
+const std::vector<std::string> kPackFlagOptions = {"--strict"};
+
+int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package) {
+    for (const char* required : {"--script", "--files"})
         if (!cl.Has(required)) return cl.UsageError((std::string("missing ") + required).c_str()), 2;
     uint32_t seed = std::random_device()();
     if (cl.Has("--seed") && !ParseSeed(cl.Value("--seed"), seed))
@@ -101,8 +96,23 @@ int RunPackCommand(int argc, char** argv) {
         progress.Update(i + 1, files.size(), done, total);
     }
     progress.Finish();
-    std::vector<uint8_t> package;
     if (!writer.Finish(package)) return cl.Fail(writer.error);
+    return 0;
+}
+
+int RunPackCommand(int argc, char** argv) {
+    CommandLine cl("pack", kPackUsage);
+    if (!cl.Parse(argc, argv, kPackValueOptions, kPackFlagOptions)) return 2;
+    if (cl.help) {
+        cl.PrintHelp();
+        return 0;
+    }
+    if (!cl.positional.empty()) return cl.UsageError(("unexpected argument " + cl.positional[0]).c_str()), 2;
+    for (const char* required : {"--script", "--files", "-o"})
+        if (!cl.Has(required)) return cl.UsageError((std::string("missing ") + required).c_str()), 2;
+    std::vector<uint8_t> package;
+    if (int rc = MakePackage(cl, package)) return rc;
+    std::string error;
     if (!WriteFileAtomically(cl.Value("-o"), package, error)) return cl.Fail(error);
     return 0;
 }

@@ -1,0 +1,68 @@
+// tevo-build setup: script, licence and folder in, setup program out, in one
+// step: the pack and embed steps run in memory, no package file is left.
+#include <stdio.h>
+
+#include "builder/command_line.h"
+#include "builder/commands.h"
+#include "builder/shipped_programs.h"
+
+namespace {
+
+const char kSetupUsage[] =
+    "usage: tevo-build setup --script FILE --files DIR [--license FILE]\n"
+    "                        [--uninstaller FILE | --no-uninstaller] [--stub FILE]\n"
+    "                        [--level store|fast|best] [--seed N] [--strict] -o SETUP\n"
+    "  Makes the setup program SETUP in one step: packs the setup script, the\n"
+    "  licence, the uninstaller and every file below DIR, and embeds the package\n"
+    "  into the installer stub. SETUP is replaced only when complete.\n"
+    "  --stub FILE         installer stub (default: the shipped tevo-stub.exe)\n"
+    "  --uninstaller FILE  uninstaller the setup installs (default: the shipped\n"
+    "                      tevo-uninstall.exe)\n"
+    "  --no-uninstaller    carry no uninstaller\n"
+    "  --seed N            scrambling seed, 0 to 4294967295 (default: random);\n"
+    "                      the same inputs and seed give the same SETUP byte for byte\n"
+    "  --level L           store: no compression; fast; best: smallest (default)\n"
+    "  --strict            fail when the script check finds anything to warn about\n"
+    "  The shipped programs are looked for in <dir of tevo-build>/../share/tevo/.\n";
+
+std::string HowToPass(const char* option, const char* alternative) {
+  return std::string("; pass ") + option + " FILE" + alternative;
+}
+
+}  // namespace
+
+int RunSetupCommand(int argc, char** argv) {
+  CommandLine cl("setup", kSetupUsage);
+  std::vector<std::string> valueOptions = kPackValueOptions;
+  valueOptions.push_back("--stub");
+  std::vector<std::string> flagOptions = kPackFlagOptions;
+  flagOptions.push_back("--no-uninstaller");
+  if (!cl.Parse(argc, argv, valueOptions, flagOptions)) return 2;
+  if (cl.help) {
+    cl.PrintHelp();
+    return 0;
+  }
+  if (!cl.positional.empty()) return cl.UsageError(("unexpected argument " + cl.positional[0]).c_str()), 2;
+  for (const char* required : {"--script", "--files", "-o"})
+    if (!cl.Has(required)) return cl.UsageError((std::string("missing ") + required).c_str()), 2;
+  if (cl.Has("--uninstaller") && cl.Has("--no-uninstaller"))
+    return cl.UsageError("give --uninstaller or --no-uninstaller, not both"), 2;
+
+  // Find the shipped programs before the long part, packing.
+  std::string stub = cl.Value("--stub"), error;
+  if (stub.empty() && !FindShippedProgram("tevo-stub.exe", stub, error))
+    return cl.Fail("no installer stub: " + error + HowToPass("--stub", " (the installer stub, tevo-stub.exe)"));
+  if (!cl.Has("--uninstaller") && !cl.Has("--no-uninstaller")) {
+    std::string uninstaller;
+    if (!FindShippedProgram("tevo-uninstall.exe", uninstaller, error))
+      return cl.Fail("no uninstaller: " + error + HowToPass("--uninstaller", " or --no-uninstaller"));
+    cl.values.push_back({"--uninstaller", uninstaller});
+  }
+
+  std::vector<uint8_t> package, setup;
+  if (int rc = MakePackage(cl, package)) return rc;
+  if (int rc = MakeSetupProgram(cl, stub, package, "package", setup)) return rc;
+  if (int rc = WriteSetupProgram(cl, cl.Value("-o"), setup, stub)) return rc;
+  printf("%s: %zu bytes (package %zu bytes)\n", cl.Value("-o").c_str(), setup.size(), package.size());
+  return 0;
+}
