@@ -1,0 +1,59 @@
+# What `cmake --install` puts below the prefix, and the Debian package CPack
+# makes of it:
+#   bin/tevo-build
+#   share/tevo/tevo-stub.exe, tevo-uninstall.exe   the shipped i686 programs
+#   share/doc/tevo/README.md, tevo-build.txt        (the --help of every command)
+#   share/doc/tevo/demo/                            the demo as an example
+#   lib/cmake/tEvo/                                 find_package(tEvo)
+include(GNUInstallDirs)
+set(TEVO_DATA_DIR ${CMAKE_INSTALL_DATADIR}/tevo)
+set(TEVO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tevo)
+
+install(TARGETS tevo-build RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The help text of the tool and of each command, as the installed manual.
+set(help_text ${CMAKE_BINARY_DIR}/tevo-build.txt)
+add_custom_command(OUTPUT ${help_text}
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:tevo-build> -DOUT=${help_text}
+          -P ${CMAKE_SOURCE_DIR}/cmake/TevoHelpText.cmake
+  DEPENDS tevo-build ${CMAKE_SOURCE_DIR}/cmake/TevoHelpText.cmake
+  COMMENT "Writing tevo-build.txt from tevo-build --help")
+add_custom_target(tevo_help_text ALL DEPENDS ${help_text})
+install(FILES ${help_text} ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${TEVO_DOC_DIR})
+
+if(TEVO_WINDOWS_BUILD_DIR)
+  set(win ${TEVO_WINDOWS_BUILD_DIR})
+  install(FILES ${win}/tevo-stub.exe DESTINATION ${TEVO_DATA_DIR})
+  if(EXISTS ${CMAKE_SOURCE_DIR}/uninstall/CMakeLists.txt)
+    install(FILES ${win}/uninstall/tevo-uninstall.exe DESTINATION ${TEVO_DATA_DIR})
+  endif()
+  install(FILES ${CMAKE_SOURCE_DIR}/demo/script.txt ${CMAKE_SOURCE_DIR}/demo/licence.txt
+          DESTINATION ${TEVO_DOC_DIR}/demo)
+  install(FILES ${CMAKE_SOURCE_DIR}/demo/files/readme.txt ${win}/demo/tevo-demo.exe
+          DESTINATION ${TEVO_DOC_DIR}/demo/files)
+else()
+  message(STATUS "TEVO_WINDOWS_BUILD_DIR not set: cmake --install leaves out the Windows programs")
+endif()
+
+# find_package(tEvo) for users' own builds.
+if(EXISTS ${CMAKE_SOURCE_DIR}/cmake/tEvoConfig.cmake)
+  include(CMakePackageConfigHelpers)
+  write_basic_package_version_file(${CMAKE_BINARY_DIR}/tEvoConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+  install(FILES ${CMAKE_SOURCE_DIR}/cmake/tEvoConfig.cmake ${CMAKE_SOURCE_DIR}/cmake/TevoAddSetup.cmake
+                ${CMAKE_BINARY_DIR}/tEvoConfigVersion.cmake
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/tEvo)
+endif()
+
+# cpack -G DEB: tevo-setup_<version>_amd64.deb with the layout above under /usr.
+set(CPACK_PACKAGE_NAME tevo-setup)
+set(CPACK_PACKAGE_VENDOR "tEvo")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "self-contained Windows installer and its package builder tevo-build")
+set(CPACK_PACKAGE_CONTACT "tEvo Setup maintainers <maintainers@tevo.invalid>")
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "tevo-build turns a folder, a setup script and a licence into a Windows\n setup program (tevo-build setup), and lists and extracts setup programs.\n The 32-bit installer stub and uninstaller are in /usr/share/tevo.")
+include(CPack)

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The Debian package as a user meets it: made by CPack from the host build
+# tree, installed with dpkg, used through /usr/bin/tevo-build without
+# --stub on the installed demo, and removed again.
+#   tests/dist/deb_test.sh BUILD_DIR      (needs root: installs a package)
+set -euo pipefail
+build=$(cd "$1" && pwd)
+tree_tool=$build/builder/tevo-build
+version=$("$tree_tool" --version | sed 's/^tevo-build //')
+work=$(mktemp -d)
+installed=
+cleanup() {
+  [ -z "$installed" ] || dpkg -r tevo-setup >/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "deb_test: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null)
+deb=$work/deb/tevo-setup_${version}_amd64.deb
+[ -f "$deb" ] || fail "cpack made no $(basename "$deb")"
+dpkg-deb -f "$deb" Depends | grep -q libstdc++6 || fail "the package declares no dependencies"
+contents=$(dpkg-deb -c "$deb")
+for f in ./usr/bin/tevo-build ./usr/share/tevo/tevo-stub.exe ./usr/share/doc/tevo/README.md \
+         ./usr/share/doc/tevo/tevo-build.txt ./usr/share/doc/tevo/demo/script.txt \
+         ./usr/share/doc/tevo/demo/files/tevo-demo.exe; do
+  grep -q " $f\$" <<<"$contents" || fail "$f missing from the package"
+done
+
+dpkg -i "$deb" >/dev/null
+installed=1
+[ "$(/usr/bin/tevo-build --version)" = "tevo-build $version" ] || fail "wrong --version"
+
+# The installed tool finds its stub and uninstaller in /usr/share/tevo by itself.
+demo=/usr/share/doc/tevo/demo
+args=(--script "$demo/script.txt" --files "$demo/files" --license "$demo/licence.txt" --seed 7)
+[ -f /usr/share/tevo/tevo-uninstall.exe ] || args+=(--no-uninstaller)
+(cd "$work" && /usr/bin/tevo-build setup "${args[@]}" -o setup.exe >/dev/null)
+listing=$(/usr/bin/tevo-build list "$work/setup.exe")
+grep -q '"tevo-demo.exe"' <<<"$listing" || fail "setup.exe does not carry the demo: $listing"
+grep -q 'NODE_LICENSE' <<<"$listing" || fail "setup.exe carries no licence"
+if [ -f /usr/share/tevo/tevo-uninstall.exe ]; then
+  grep -q NODE_UNINSTALLER <<<"$listing" || fail "setup.exe carries no uninstaller"
+fi
+[ "$(ls -A "$work")" = "$(printf 'deb\nsetup.exe')" ] || fail "setup left more than setup.exe: $(ls -A "$work")"
+# The same as the build tree's tool makes from the same programs and seed.
+"$tree_tool" setup "${args[@]}" --stub /usr/share/tevo/tevo-stub.exe -o "$work/tree.exe" >/dev/null
+cmp -s "$work/setup.exe" "$work/tree.exe" || fail "installed and build-tree tools made different setups"
+
+dpkg -r tevo-setup >/dev/null
+installed=
+[ ! -e /usr/bin/tevo-build ] && [ ! -e /usr/share/tevo ] || fail "dpkg -r left files behind"
+echo "deb_test: $(basename "$deb") built, installed, used and removed"
