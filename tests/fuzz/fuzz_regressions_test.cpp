@@ -43,6 +43,7 @@ void Replay(const std::string& target, Check check) {
 
 TEST(FuzzRegressions, PackageLoad) { Replay("package_load", CheckPackageLoad); }
 TEST(FuzzRegressions, UnpackBlock) { Replay("unpack_block", CheckUnpackBlock); }
+TEST(FuzzRegressions, UninstallLog) { Replay("uninstall_log", CheckUninstallLog); }
 #ifdef TEVO_FUZZ_HAS_SCRIPT
 TEST(FuzzRegressions, ScriptValue) { Replay("script_value", CheckScriptValue); }
 #endif

@@ -18,3 +18,9 @@ bool CheckUnpackBlock(const uint8_t* data, size_t size);
 // simple reference reader. First byte: key choice, second: field size,
 // third: start offset; the rest is the script.
 bool CheckScriptValue(const uint8_t* data, size_t size);
+
+// Reads the bytes (after the first, which sets the piece size) as an
+// uninstall log, whole, in pieces and with a plain reference reader, which
+// must agree; then removes what it names through checking fakes: nothing
+// outside the install folder, the Start-menu folder and the Uninstall key.
+bool CheckUninstallLog(const uint8_t* data, size_t size);

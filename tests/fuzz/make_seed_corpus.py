@@ -142,3 +142,28 @@ SCRIPTS = {
 }
 for name, data in SCRIPTS.items():
     write("script_value", name, data)
+
+
+# --- uninstall logs ---------------------------------------------------------------
+# Prefix byte: the size of the pieces the log is fed in, less one.
+DEMO = "C:\\Program Files\\tEvo\\Demo"
+PROGRAMS = "C:\\Users\\u\\Start Menu\\Programs"
+UNINSTALL = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+EXAMPLE = [
+    "file=" + DEMO + "\\uninstall.inf", "dir=" + DEMO, "regkey=" + UNINSTALL + "Demo 1.0",
+    "file=" + DEMO + "\\readme.txt", "file=" + DEMO + "\\data\\a.dat", "dir=" + DEMO + "\\data",
+    "file=" + DEMO + "\\data\\b.dat", "dir=" + DEMO + "\\data", "dir=" + PROGRAMS + "\\tEvo",
+    "file=" + PROGRAMS + "\\tEvo\\Demo.lnk", "file=" + DEMO + "\\demo.ini", "dir=" + DEMO,
+]
+LOGS = {
+    "example_crlf": bytes([255]) + "".join(line + "\r\n" for line in EXAMPLE).encode(),
+    "example_lf_pieces": bytes([6]) + "\n".join(EXAMPLE).encode(),
+    "forged": bytes([31]) + "\r\n".join([
+        "file=" + DEMO + "\\uninstall.inf", "file=C:\\windows\\win.ini",
+        "file=" + DEMO + "\\..\\..\\..\\windows\\win.ini", "dir=" + DEMO + "\\\\data\\.\\..",
+        "file=" + PROGRAMS + "\\tEvo\\..\\x.lnk", "regkey=" + UNINSTALL + "..\\..\\Run",
+        "regkey=" + UNINSTALL + "My\\\\App\\", "unknown=x", "file=", "dir=relative\\path",
+    ]).encode(),
+}
+for name, data in LOGS.items():
+    write("uninstall_log", name, data)

@@ -1,0 +1,47 @@
+#pragma once
+#include <stdint.h>
+
+// The reader of "uninstall.inf": one record a line, a kind word, "=" and a
+// value, lines ending in CR LF or LF. The log is fed in pieces of any size,
+// so a log of any length is read with one fixed line buffer.
+
+enum LogRecordKind {
+    LOG_FILE,     // "file=": a file to delete
+    LOG_DIR,      // "dir=": a folder to remove when it is empty
+    LOG_REGKEY,   // "regkey=": a key below HKEY_LOCAL_MACHINE
+};
+
+// Receives each well-formed record, in log order. The value is not
+// terminated and is at most LogReader::MAX_VALUE bytes long.
+typedef void (*LogRecordSink)(void* context, LogRecordKind kind, const char* value, uint32_t length);
+
+struct LogReader {
+    // Longer values are skipped whole, never cut: no path or key the
+    // installer writes comes near this.
+    static const uint32_t MAX_VALUE = 1023;
+    static const uint32_t MAX_LINE = MAX_VALUE + sizeof "regkey=";
+
+    LogRecordSink sink;
+    void* context;
+    char line[MAX_LINE];
+    uint32_t length;
+    bool overlong;     // the current line outgrew the buffer: it is skipped
+    uint32_t lines;    // lines ended so far
+    bool firstValid;   // the first line held a record
+
+    LogReader(LogRecordSink recordSink, void* sinkContext);
+    void Feed(const char* bytes, uint32_t count);
+    // Ends the last line when the log does not end in a line end.
+    void Finish();
+    // After Finish: the file is a log, that is its first line is a record.
+    bool IsLog() const { return firstValid; }
+
+private:
+    void EndLine();
+};
+
+// Splits one line (without its line end) into a record. False for an
+// unknown kind, no "=", an empty value, or a value holding a zero byte or a
+// CR, which no path or key can hold.
+bool ParseLogRecord(const char* line, uint32_t length, LogRecordKind* kind, const char** value,
+                    uint32_t* valueLength);

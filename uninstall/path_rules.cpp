@@ -1,0 +1,256 @@
+#include "uninstall/path_rules.h"
+
+#include <string.h>
+
+const char UNINSTALL_KEY_PATH[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+static bool IsLead(LeadByteTable lead, char c)
+{
+    return lead && lead[(uint8_t)c];
+}
+
+static char Fold(char c)
+{
+    return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+}
+
+static bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+static bool IsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Characters no file name can hold; a colon would name a data stream.
+static bool IsForbiddenInName(char c)
+{
+    return (uint8_t)c < 32 || strchr("<>:\"|?*", c) != nullptr;
+}
+
+namespace {
+
+// The output of a normalisation, with the start of each part kept so that
+// ".." can take the last one away without scanning backwards (which a
+// two-byte code page would make ambiguous).
+// It works in a buffer as long as the longest value a log line may hold, so
+// that a path longer as written than when resolved is still read; the
+// caller then takes the result only when it fits its own field.
+struct PartWriter {
+    static const uint32_t WORK_SIZE = 1024;
+    char out[WORK_SIZE];
+    uint32_t size = WORK_SIZE;
+    uint32_t length = 0;
+    uint32_t starts[WORK_SIZE / 2];
+    uint32_t parts = 0;
+
+    PartWriter() { out[0] = 0; }
+
+    bool CopyTo(char* dest, uint32_t destSize, uint32_t skip) const
+    {
+        if (length - skip >= destSize)
+            return false;
+        memcpy(dest, out + skip, length - skip + 1);
+        return true;
+    }
+
+    bool Append(const char* text, uint32_t count)
+    {
+        if (count >= size - length)
+            return false;
+        memcpy(out + length, text, count);
+        length += count;
+        out[length] = 0;
+        return true;
+    }
+    bool Push(const char* part, uint32_t count)
+    {
+        if (parts == sizeof starts / sizeof starts[0])
+            return false;
+        starts[parts++] = length;
+        return Append("\\", 1) && Append(part, count);
+    }
+    bool Pop()
+    {
+        if (parts == 0)
+            return false;
+        length = starts[--parts];
+        out[length] = 0;
+        return true;
+    }
+};
+
+// One part of a path: [start, end) of the input, and where it would end
+// without its trailing dots and blanks.
+struct PathPart {
+    uint32_t start, end, trimmedEnd;
+    bool forbidden;
+};
+
+// Reads the part starting at `pos`, up to the next separator or the end.
+// False when a lead byte has no trail byte.
+bool ReadPart(const char* path, uint32_t length, uint32_t pos, LeadByteTable lead, bool fileName,
+              PathPart& part)
+{
+    part = {pos, pos, pos, false};
+    while (pos < length && !(fileName ? IsSeparator(path[pos]) : path[pos] == '\\')) {
+        char c = path[pos];
+        if (IsLead(lead, c)) {
+            if (pos + 1 >= length || path[pos + 1] == 0)
+                return false;
+            pos += 2;
+            part.trimmedEnd = pos;
+            continue;
+        }
+        if ((uint8_t)c < 32 || (fileName && IsForbiddenInName(c)))
+            part.forbidden = true;
+        ++pos;
+        if (c != '.' && c != ' ')
+            part.trimmedEnd = pos;
+    }
+    part.end = pos;
+    return true;
+}
+
+bool IsDots(const char* path, const PathPart& part, uint32_t count)
+{
+    return part.end - part.start == count && (count < 1 || path[part.start] == '.') &&
+           (count < 2 || path[part.start + 1] == '.');
+}
+
+// Adds the parts of path[pos, length) to the writer, "." and ".." resolved.
+bool AddParts(PartWriter& writer, const char* path, uint32_t length, uint32_t pos, LeadByteTable lead,
+              bool fileName)
+{
+    while (pos < length) {
+        PathPart part;
+        if (!ReadPart(path, length, pos, lead, fileName, part) || part.forbidden)
+            return false;
+        pos = part.end + 1;
+        if (part.end == part.start)
+            continue;   // doubled separator
+        if (IsDots(path, part, 1) || IsDots(path, part, 2)) {
+            if (!fileName)
+                return false;
+            if (IsDots(path, part, 2) && !writer.Pop())
+                return false;   // climbs above the root
+            continue;
+        }
+        uint32_t end = fileName ? part.trimmedEnd : part.end;
+        if (end == part.start || !writer.Push(path + part.start, end - part.start))
+            return false;
+    }
+    return true;
+}
+
+// "\\server\share": the root of a network path. Returns the position after
+// it, or 0 when the path has no valid one.
+uint32_t AddNetworkRoot(PartWriter& writer, const char* path, uint32_t length, LeadByteTable lead)
+{
+    uint32_t pos = 2;
+    for (int n = 0; n < 2; ++n) {
+        PathPart part;
+        if (!ReadPart(path, length, pos, lead, true, part) || part.forbidden || part.trimmedEnd != part.end ||
+            part.end == part.start)
+            return 0;
+        if (!writer.Append(n == 0 ? "\\\\" : "\\", n == 0 ? 2 : 1) ||
+            !writer.Append(path + part.start, part.end - part.start))
+            return 0;
+        pos = n == 0 ? part.end + 1 : part.end;
+    }
+    return pos;
+}
+
+}  // namespace
+
+bool NormalizePath(const char* path, uint32_t length, char* out, uint32_t outSize, LeadByteTable lead)
+{
+    if (outSize == 0)
+        return false;
+    out[0] = 0;
+    PartWriter writer;
+    bool ok;
+    if (length >= 3 && IsLetter(path[0]) && path[1] == ':' && IsSeparator(path[2])) {
+        ok = writer.Append(path, 2) && AddParts(writer, path, length, 3, lead, true) &&
+             (writer.parts > 0 || writer.Append("\\", 1));
+    } else if (length >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+        uint32_t pos = AddNetworkRoot(writer, path, length, lead);
+        ok = pos != 0 && AddParts(writer, path, length, pos, lead, true);
+    } else {
+        ok = false;   // relative, or relative to a drive's current folder
+    }
+    return ok && writer.CopyTo(out, outSize, 0);
+}
+
+bool NormalizeKeyPath(const char* path, uint32_t length, char* out, uint32_t outSize, LeadByteTable lead)
+{
+    if (outSize == 0)
+        return false;
+    out[0] = 0;
+    PartWriter writer;
+    // The writer puts a backslash before every part; a key path has none first.
+    return AddParts(writer, path, length, 0, lead, false) && writer.parts > 0 && writer.CopyTo(out, outSize, 1);
+}
+
+// Compares a's start with all of b; returns how many bytes of a matched b
+// whole, or -1 when they differ.
+static int32_t MatchPrefix(const char* a, const char* b, LeadByteTable lead)
+{
+    uint32_t i = 0;
+    while (b[i]) {
+        if (IsLead(lead, b[i])) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1] || b[i + 1] == 0)
+                return -1;
+            i += 2;
+            continue;
+        }
+        if (Fold(a[i]) != Fold(b[i]))
+            return -1;
+        ++i;
+    }
+    return (int32_t)i;
+}
+
+bool SameText(const char* a, const char* b, LeadByteTable lead)
+{
+    int32_t n = MatchPrefix(a, b, lead);
+    return n >= 0 && a[n] == 0;
+}
+
+bool PathIsInside(const char* path, const char* folder, LeadByteTable lead)
+{
+    int32_t n = MatchPrefix(path, folder, lead);
+    if (n <= 0)
+        return false;
+    // A drive root ("C:\") keeps its backslash; every other folder ends in a name.
+    return path[n] == 0 || path[n] == '\\' || folder[n - 1] == '\\';
+}
+
+uint32_t ParentLength(const char* path, LeadByteTable lead)
+{
+    uint32_t last = 0;
+    bool found = false;
+    for (uint32_t i = 0; path[i]; ++i) {
+        if (IsLead(lead, path[i]) && path[i + 1]) {
+            ++i;
+            continue;
+        }
+        if (path[i] == '\\' && !(i < 2 && path[0] == '\\')) {
+            last = i;
+            found = true;
+        }
+    }
+    if (!found || path[last + 1] == 0)
+        return 0;   // no folder part, or a drive root
+    return last == 2 && path[1] == ':' ? 3 : last;
+}
+
+const char* TitleOfUninstallKey(const char* keyPath, LeadByteTable lead)
+{
+    int32_t n = MatchPrefix(keyPath, UNINSTALL_KEY_PATH, lead);
+    if (n < 0 || keyPath[n] != '\\' || keyPath[n + 1] == 0)
+        return nullptr;
+    return keyPath + n + 1;
+}

@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "uninstall/removal.h"
+#include "uninstall/uninstall_text.h"
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) { return (char)tolower(c); });
+    return text;
+}
+
+// A file system and registry in memory, without regard to case as on
+// Windows, recording every call the removal makes.
+struct FakeSystem {
+    std::set<std::string> files, folders, links, inUse;
+    std::map<std::string, int> keys;   // key path -> number of values
+    std::vector<std::string> calls;
+
+    static bool Below(const std::string& path, const std::string& folder)
+    {
+        return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+               path[folder.size()] == '\\';
+    }
+    void AddFile(const std::string& path)
+    {
+        files.insert(Lower(path));
+        for (std::string p = Lower(path); p.rfind('\\') > 2;)
+            folders.insert(p = p.substr(0, p.rfind('\\')));
+    }
+    void AddKey(const std::string& path, int values) { keys[Lower(path)] = values; }
+    bool HasFile(const std::string& path) const { return files.count(Lower(path)) != 0; }
+    bool HasFolder(const std::string& path) const { return folders.count(Lower(path)) != 0; }
+    bool HasKey(const std::string& path) const { return keys.count(Lower(path)) != 0; }
+};
+FakeSystem* g_fake;
+
+RemoveResult FakeDeleteFile(const char* path)
+{
+    g_fake->calls.push_back(std::string("file ") + path);
+    std::string p = Lower(path);
+    if (!g_fake->files.count(p))
+        return REMOVE_GONE;
+    if (g_fake->inUse.count(p))
+        return REMOVE_FAILED;
+    g_fake->files.erase(p);
+    return REMOVE_DONE;
+}
+
+RemoveResult FakeRemoveEmptyFolder(const char* path)
+{
+    g_fake->calls.push_back(std::string("dir ") + path);
+    std::string p = Lower(path);
+    if (!g_fake->folders.count(p))
+        return REMOVE_GONE;
+    for (const std::set<std::string>* names : {&g_fake->files, &g_fake->folders}) {
+        for (const std::string& name : *names) {
+            if (FakeSystem::Below(name, p))
+                return REMOVE_FAILED;
+        }
+    }
+    g_fake->folders.erase(p);
+    return REMOVE_DONE;
+}
+
+bool FakeIsLink(const char* path)
+{
+    return g_fake->links.count(Lower(path)) != 0;
+}
+
+RemoveResult FakeDeleteKey(const char* keyPath, bool onlyWhenEmpty)
+{
+    g_fake->calls.push_back(std::string(onlyWhenEmpty ? "empty key " : "key ") + keyPath);
+    std::string k = Lower(keyPath);
+    auto found = g_fake->keys.find(k);
+    if (found == g_fake->keys.end())
+        return REMOVE_GONE;
+    for (const auto& other : g_fake->keys) {
+        if (FakeSystem::Below(other.first, k))
+            return REMOVE_FAILED;
+    }
+    if (onlyWhenEmpty && found->second > 0)
+        return REMOVE_FAILED;
+    g_fake->keys.erase(found);
+    return REMOVE_DONE;
+}
+
+const UninstallOps kFakeOps = {FakeDeleteFile, FakeRemoveEmptyFolder, FakeIsLink, FakeDeleteKey};
+
+const std::string DIR = "C:\\Program Files\\tEvo\\Demo";
+const std::string PROGRAMS = "C:\\WINDOWS\\Start Menu\\Programs";
+const std::string WINDOWS = "C:\\WINDOWS";
+const std::string UNINSTALL = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+// The log of the twelve-record example: three files, a shortcut, a "del=" line.
+std::string ExampleLog(const std::string& dir = DIR, const std::string& title = "Demo 1.0")
+{
+    return "file=" + dir + "\\uninstall.inf\r\n"
+           "dir=" + dir + "\r\n"
+           "regkey=" + UNINSTALL + "\\" + title + "\r\n"
+           "file=" + dir + "\\readme.txt\r\n"
+           "file=" + dir + "\\data\\a.dat\r\n"
+           "dir=" + dir + "\\data\r\n"
+           "file=" + dir + "\\data\\b.dat\r\n"
+           "dir=" + dir + "\\data\r\n"
+           "dir=" + PROGRAMS + "\\tEvo\r\n"
+           "file=" + PROGRAMS + "\\tEvo\\Demo.lnk\r\n"
+           "file=" + dir + "\\demo.ini\r\n"
+           "dir=" + dir + "\r\n";
+}
+
+// What the example setup left on disk and in the registry.
+void InstallExample(FakeSystem& fake, const std::string& dir = DIR, const std::string& title = "Demo 1.0")
+{
+    for (const char* name : {"\\uninstall.inf", "\\readme.txt", "\\data\\a.dat", "\\data\\b.dat"})
+        fake.AddFile(dir + name);
+    fake.AddFile(PROGRAMS + "\\tEvo\\Demo.lnk");
+    fake.AddFile(WINDOWS + "\\tEvoUninstall.exe");
+    fake.AddFile(WINDOWS + "\\win.ini");
+    fake.AddKey(UNINSTALL, 0);
+    fake.AddKey(UNINSTALL + "\\" + title, 2);
+}
+
+// Reads the log into a plan, the way the program does, and runs the removal.
+struct Uninstall {
+    UninstallPlan plan = {};
+    ~Uninstall() { plan.Free(); }
+
+    bool Read(const std::string& logPath, const std::string& log)
+    {
+        if (!plan.Begin(logPath.c_str(), PROGRAMS.c_str(), WINDOWS.c_str(), nullptr))
+            return false;
+        LogReader reader(UninstallPlan::AddRecord, &plan);
+        reader.Feed(log.data(), (uint32_t)log.size());
+        reader.Finish();
+        return reader.IsLog();
+    }
+    bool Remove(FakeSystem& fake, const std::string& logPath, const std::string& log)
+    {
+        g_fake = &fake;
+        EXPECT_TRUE(Read(logPath, log));
+        RunRemoval(plan, kFakeOps);
+        return RemovedEverything(plan);
+    }
+    std::string Outcome()
+    {
+        char title[512], text[MESSAGE_CAPACITY];
+        plan.Title(title, sizeof title);
+        ComposeOutcome(text, sizeof text, plan, title);
+        return text;
+    }
+};
+
+TEST(RunRemoval, RemovesTheExampleInOrderAndLeavesTheSharedUninstaller)
+{
+    FakeSystem fake;
+    InstallExample(fake);
+    Uninstall run;
+    EXPECT_TRUE(run.Remove(fake, DIR + "\\uninstall.inf", ExampleLog()));
+    EXPECT_EQ((std::vector<std::string>{
+                  "file " + DIR + "\\readme.txt",
+                  "file " + DIR + "\\data\\a.dat",
+                  "file " + DIR + "\\data\\b.dat",
+                  "file " + PROGRAMS + "\\tEvo\\Demo.lnk",
+                  "file " + DIR + "\\demo.ini",   // a "del=" file that never existed
+                  "file " + DIR + "\\uninstall.inf",
+                  "dir " + PROGRAMS + "\\tEvo",   // the longest path first
+                  "dir " + DIR + "\\data",
+                  "dir " + DIR,
+                  "key " + UNINSTALL + "\\Demo 1.0",
+              }),
+              fake.calls);
+    EXPECT_EQ((std::set<std::string>{Lower(WINDOWS + "\\tEvoUninstall.exe"), Lower(WINDOWS + "\\win.ini")}),
+              fake.files);
+    EXPECT_TRUE(fake.HasKey(UNINSTALL));
+    EXPECT_FALSE(fake.HasKey(UNINSTALL + "\\Demo 1.0"));
+    EXPECT_EQ("Demo 1.0 was removed.", run.Outcome());
+}
+
+TEST(RunRemoval, KeepsAFileTheUserAddedAndItsFolder)
+{
+    FakeSystem fake;
+    InstallExample(fake);
+    fake.AddFile(DIR + "\\data\\notes.txt");
+    Uninstall run;
+    EXPECT_FALSE(run.Remove(fake, DIR + "\\uninstall.inf", ExampleLog()));
+    EXPECT_EQ((std::set<std::string>{Lower(DIR + "\\data\\notes.txt"), Lower(WINDOWS + "\\tEvoUninstall.exe"),
+                                     Lower(WINDOWS + "\\win.ini")}),
+              fake.files);
+    EXPECT_TRUE(fake.HasFolder(DIR + "\\data"));
+    // Nothing else of the product is left, the entry included.
+    EXPECT_FALSE(fake.HasFolder(PROGRAMS + "\\tEvo"));
+    EXPECT_FALSE(fake.HasKey(UNINSTALL + "\\Demo 1.0"));
+    EXPECT_EQ("Not all of Demo 1.0 could be removed. These are left:\n\n" + DIR + " - still holds files\n" + DIR +
+                  "\\data - still holds files\n",
+              run.Outcome());
+}
+
+TEST(RunRemoval, AFileInUseKeepsTheLogAndTheEntryForTheNextRun)
+{
+    FakeSystem fake;
+    InstallExample(fake);
+    fake.inUse.insert(Lower(DIR + "\\readme.txt"));
+    Uninstall first;
+    EXPECT_FALSE(first.Remove(fake, DIR + "\\uninstall.inf", ExampleLog()));
+    EXPECT_TRUE(fake.HasFile(DIR + "\\readme.txt"));
+    EXPECT_TRUE(fake.HasFile(DIR + "\\uninstall.inf"));
+    EXPECT_TRUE(fake.HasKey(UNINSTALL + "\\Demo 1.0"));
+    EXPECT_FALSE(fake.HasFile(DIR + "\\data\\a.dat"));
+    EXPECT_FALSE(fake.HasFolder(DIR + "\\data"));
+    EXPECT_FALSE(fake.HasFolder(PROGRAMS + "\\tEvo"));
+    std::string outcome = first.Outcome();
+    EXPECT_NE(std::string::npos, outcome.find(DIR + "\\readme.txt - in use or protected\n")) << outcome;
+    EXPECT_NE(std::string::npos, outcome.find("run the uninstall again")) << outcome;
+
+    // Once the program ends, the same log removes the rest.
+    fake.inUse.clear();
+    fake.calls.clear();
+    Uninstall second;
+    EXPECT_TRUE(second.Remove(fake, DIR + "\\uninstall.inf", ExampleLog()));
+    EXPECT_FALSE(fake.HasFolder(DIR));
+    EXPECT_FALSE(fake.HasKey(UNINSTALL + "\\Demo 1.0"));
+}
+
+TEST(RunRemoval, NeverTouchesWhatLiesOutsideTheProductsFolders)
+{
+    FakeSystem fake;
+    InstallExample(fake);
+    fake.AddKey("Software\\Microsoft\\Windows\\CurrentVersion\\Run", 3);
+    const std::string forged = ExampleLog() +
+                               "file=C:\\windows\\win.ini\r\n"
+                               "file=" + DIR + "\\..\\..\\..\\WINDOWS\\win.ini\r\n"
+                               "file=" + DIR + "\\data\\..\\..\\Other\\x.dll\r\n"
+                               "file=" + PROGRAMS + "\\tEvo\\..\\Other.lnk\r\n"
+                               "file=" + WINDOWS + "\\tEvoUninstall.exe\r\n"
+                               "file=" + DIR + "\r\n"   // a file may not be the folder itself
+                               "file=uninstall.inf\r\n"
+                               "file=\\\\?\\C:\\WINDOWS\\win.ini\r\n"
+                               "dir=C:\\WINDOWS\r\n"
+                               "dir=" + DIR + "\\..\r\n"
+                               "regkey=Software\\Microsoft\\Windows\\CurrentVersion\\Run\r\n"
+                               "regkey=" + UNINSTALL + "\r\n"
+                               "regkey=" + UNINSTALL + "\\..\\Run\r\n"
+                               "regkey=System\\CurrentControlSet\\Services\\x\r\n";
+    Uninstall run;
+    EXPECT_FALSE(run.Remove(fake, DIR + "\\uninstall.inf", forged));
+    EXPECT_TRUE(fake.HasFile(WINDOWS + "\\win.ini"));
+    EXPECT_TRUE(fake.HasFile(WINDOWS + "\\tEvoUninstall.exe"));
+    EXPECT_TRUE(fake.HasKey("Software\\Microsoft\\Windows\\CurrentVersion\\Run"));
+    EXPECT_TRUE(fake.HasKey(UNINSTALL));
+    for (const std::string& call : fake.calls) {
+        EXPECT_TRUE(call.find(DIR) != std::string::npos || call.find(PROGRAMS + "\\tEvo") != std::string::npos ||
+                    call == "key " + UNINSTALL + "\\Demo 1.0")
+            << call;
+    }
+    // The rest of the product went, and the final message names every skipped record.
+    EXPECT_FALSE(fake.HasFolder(DIR));
+    std::string outcome = run.Outcome();
+    EXPECT_NE(std::string::npos, outcome.find("C:\\windows\\win.ini - outside the product's folders, not touched"))
+        << outcome;
+    EXPECT_NE(std::string::npos, outcome.find("System\\CurrentControlSet\\Services\\x - outside")) << outcome;
+}
+
+TEST(RunRemoval, GuardsTheSharedUninstallerEvenInAnInstallFolderThatHoldsIt)
+{
+    FakeSystem fake;
+    fake.AddFile(WINDOWS + "\\tEvoUninstall.exe");
+    fake.AddFile(WINDOWS + "\\uninstall.inf");
+    Uninstall run;
+    run.Remove(fake, WINDOWS + "\\uninstall.inf",
+               "file=" + WINDOWS + "\\uninstall.inf\r\nfile=" + WINDOWS + "\\TEVOUNINSTALL.EXE\r\n");
+    EXPECT_TRUE(fake.HasFile(WINDOWS + "\\tEvoUninstall.exe"));
+}
+
+TEST(RunRemoval, StopsAtAPathThroughALink)
+{
+    FakeSystem fake;
+    InstallExample(fake);
+    fake.links.insert(Lower(DIR + "\\data"));
+    fake.links.insert(Lower(PROGRAMS + "\\tEvo"));
+    Uninstall run;
+    EXPECT_FALSE(run.Remove(fake, DIR + "\\uninstall.inf", ExampleLog()));
+    EXPECT_TRUE(fake.HasFile(DIR + "\\data\\a.dat"));
+    EXPECT_TRUE(fake.HasFile(PROGRAMS + "\\tEvo\\Demo.lnk"));
+    EXPECT_FALSE(fake.HasFile(DIR + "\\readme.txt"));
+    // The link itself is an entry of the install folder like any other.
+    EXPECT_NE(std::find(fake.calls.begin(), fake.calls.end(), "dir " + DIR + "\\data"), fake.calls.end());
+}
+
+TEST(RunRemoval, PrunesEmptyParentKeysOfANestedTitleUpToTheUninstallKey)
+{
+    const struct {
+        const char* otherKey;   // relative to the Uninstall key, or null
+        int otherValues;
+        bool parentStays;
+    } cases[] = {
+        {nullptr, 0, false},
+        {"My", 2, true},           // "My" is itself a product's entry
+        {"My\\Other", 2, true},    // another product below "My"
+    };
+    for (const auto& c : cases) {
+        FakeSystem fake;
+        InstallExample(fake, DIR, "My\\App");
+        fake.AddKey(UNINSTALL + "\\My", 0);
+        if (c.otherKey)
+            fake.AddKey(UNINSTALL + "\\" + c.otherKey, c.otherValues);
+        Uninstall run;
+        EXPECT_TRUE(run.Remove(fake, DIR + "\\uninstall.inf", ExampleLog(DIR, "My\\App")));
+        EXPECT_FALSE(fake.HasKey(UNINSTALL + "\\My\\App"));
+        EXPECT_EQ(c.parentStays, fake.HasKey(UNINSTALL + "\\My")) << (c.otherKey ? c.otherKey : "");
+        EXPECT_TRUE(fake.HasKey(UNINSTALL));
+        EXPECT_EQ("My\\App was removed.", run.Outcome());
+    }
+}
+
+TEST(RunRemoval, ReadsAnInstallFolderTypedWithATrailingBackslash)
+{
+    FakeSystem fake;
+    const std::string dir = "C:\\Apps\\Demo";
+    InstallExample(fake, dir);
+    Uninstall run;
+    // Every path of the log holds a doubled backslash, the log's own path too.
+    EXPECT_TRUE(run.Remove(fake, dir + "\\\\uninstall.inf", ExampleLog(dir + "\\")));
+    EXPECT_FALSE(fake.HasFolder(dir));
+    EXPECT_EQ(10u, fake.calls.size());   // repeated records once each
+    EXPECT_EQ("file " + dir + "\\readme.txt", fake.calls[0]);
+}
+
+TEST(RunRemoval, KeepsTheStartMenuFolderOtherProductsStillUse)
+{
+    FakeSystem fake;
+    InstallExample(fake);
+    fake.AddFile(PROGRAMS + "\\tEvo\\Other Product.lnk");
+    Uninstall run;
+    EXPECT_TRUE(run.Remove(fake, DIR + "\\uninstall.inf", ExampleLog()));
+    EXPECT_TRUE(fake.HasFile(PROGRAMS + "\\tEvo\\Other Product.lnk"));
+    EXPECT_EQ("Demo 1.0 was removed.", run.Outcome());
+}
+
+TEST(RunRemoval, RemovesALogOnlyWhenItNamesItself)
+{
+    FakeSystem fake;
+    fake.AddFile(DIR + "\\uninstall.inf");
+    fake.AddFile(DIR + "\\readme.txt");
+    Uninstall run;
+    EXPECT_TRUE(run.Remove(fake, DIR + "\\uninstall.inf", "file=" + DIR + "\\readme.txt\r\n"));
+    EXPECT_TRUE(fake.HasFile(DIR + "\\uninstall.inf"));
+    EXPECT_EQ("Demo was removed.", run.Outcome());   // no key record: the folder's name
+}
+
+TEST(RunRemoval, ListsTwentyLeftItemsAndCountsTheRest)
+{
+    FakeSystem fake;
+    std::string log = "file=" + DIR + "\\uninstall.inf\r\n";
+    for (int i = 0; i < 25; ++i)
+        log += "file=D:\\elsewhere\\" + std::to_string(i) + "\r\n";
+    Uninstall run;
+    EXPECT_FALSE(run.Remove(fake, DIR + "\\uninstall.inf", log));
+    std::string outcome = run.Outcome();
+    EXPECT_EQ(20, std::count(outcome.begin(), outcome.end(), '\n') - 3) << outcome;
+    EXPECT_NE(std::string::npos, outcome.find("D:\\elsewhere\\19 - outside"));
+    EXPECT_EQ(std::string::npos, outcome.find("D:\\elsewhere\\20 - outside"));
+    EXPECT_NE(std::string::npos, outcome.find("... and 5 more.")) << outcome;
+}
+
+TEST(UninstallPlan, RefusesALogPathWithoutAFolder)
+{
+    for (const char* path : {"uninstall.inf", "C:\\", "C:\\..\\x", ""}) {
+        UninstallPlan plan = {};
+        EXPECT_FALSE(plan.Begin(path, nullptr, nullptr, nullptr)) << path;
+        plan.Free();
+    }
+}
+
+TEST(UninstallPlan, HoldsAnyNumberOfRecordsOnce)
+{
+    UninstallPlan plan = {};
+    ASSERT_TRUE(plan.Begin("C:\\A\\uninstall.inf", nullptr, nullptr, nullptr));
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 20000; ++i) {
+            std::string path = (round ? "c:\\a\\F" : "C:\\A\\f") + std::to_string(i);
+            plan.Add(LOG_FILE, path.data(), (uint32_t)path.size());
+        }
+    }
+    EXPECT_EQ(20000u, plan.count);
+    EXPECT_FALSE(plan.outOfMemory);
+    plan.Free();
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "uninstall/system_ops_win.h"
+
+#include <windows.h>
+#include <string.h>
+
+static RemoveResult ResultOf(BOOL done)
+{
+    if (done)
+        return REMOVE_DONE;
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? REMOVE_GONE : REMOVE_FAILED;
+}
+
+static RemoveResult DeleteOneFile(const char* path)
+{
+    return ResultOf(DeleteFileA(path));
+}
+
+// RemoveDirectoryA removes only an empty folder; one that still holds
+// anything fails with ERROR_DIR_NOT_EMPTY.
+static RemoveResult RemoveEmptyFolder(const char* path)
+{
+    return ResultOf(RemoveDirectoryA(path));
+}
+
+static bool IsLink(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Counts subkeys and values first: RegDeleteKeyA on Windows 9x would take a
+// whole subtree with it, and a parent key may be another product's entry.
+static RemoveResult DeleteKey(const char* keyPath, bool onlyWhenEmpty)
+{
+    HKEY key;
+    LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key);
+    if (status == ERROR_FILE_NOT_FOUND)
+        return REMOVE_GONE;
+    if (status != ERROR_SUCCESS)
+        return REMOVE_FAILED;
+    DWORD subkeys = 1, values = 1;
+    status = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                              nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS || subkeys > 0 || (onlyWhenEmpty && values > 0))
+        return REMOVE_FAILED;
+    status = RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyPath);
+    return status == ERROR_SUCCESS ? REMOVE_DONE : status == ERROR_FILE_NOT_FOUND ? REMOVE_GONE : REMOVE_FAILED;
+}
+
+const UninstallOps WINDOWS_UNINSTALL_OPS = {DeleteOneFile, RemoveEmptyFolder, IsLink, DeleteKey};
+
+void ReadLeadBytes(bool table[256])
+{
+    memset(table, 0, 256);
+    CPINFO info;
+    if (!GetCPInfo(CP_ACP, &info) || info.MaxCharSize < 2)
+        return;
+    for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i]; i += 2) {
+        for (int c = info.LeadByte[i]; c <= info.LeadByte[i + 1]; ++c)
+            table[c] = true;
+    }
+}
+
+// As the setup's shortcut maker reads it: into a field of 256 bytes, the
+// value's type not examined and references not expanded. A value that does
+// not fit with its terminator is not used: a cut path would name another
+// folder.
+void ReadProgramsFolder(char* folder, uint32_t size)
+{
+    static const char DEFAULT_PROGRAMS[] = "c:\\windows\\start menu\\programs";
+    static const DWORD SETUP_FIELD = 256;
+    lstrcpynA(folder, DEFAULT_PROGRAMS, (int)size);
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+                      KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    char value[SETUP_FIELD + 1];
+    DWORD length = SETUP_FIELD;
+    if (RegQueryValueExA(key, "Programs", nullptr, nullptr, (BYTE*)value, &length) == ERROR_SUCCESS) {
+        value[length] = 0;   // a stored text need not end in a zero byte
+        size_t textLength = strlen(value);
+        if (textLength < SETUP_FIELD && textLength < size)
+            lstrcpynA(folder, value, (int)size);
+    }
+    RegCloseKey(key);
+}

@@ -1,0 +1,108 @@
+// tevo-uninstall: removes a product that a tEvo setup installed, as its
+// uninstall log names it. Windows starts it from the product's entry in the
+// Uninstall list:  tEvoUninstall.exe [/S] "<install dir>\uninstall.inf"
+// Exit code 0 when everything named was removed or was already gone, or
+// the user chose not to uninstall; 1 otherwise.
+#include <windows.h>
+
+#include "uninstall/removal.h"
+#include "uninstall/system_ops_win.h"
+#include "uninstall/uninstall_command.h"
+#include "uninstall/uninstall_text.h"
+
+static const int EXIT_DONE = 0;
+static const int EXIT_LEFT = 1;
+
+static void Show(bool silent, const char* text, UINT type)
+{
+    if (!silent)
+        MessageBoxA(nullptr, text, UNINSTALL_CAPTION, type | MB_SETFOREGROUND);
+}
+
+static int Refuse(bool silent, LogProblem problem, const char* path)
+{
+    char text[MESSAGE_CAPACITY];
+    ComposeLogProblem(text, sizeof text, problem, path);
+    Show(silent, text, MB_OK | MB_ICONERROR);
+    return EXIT_LEFT;
+}
+
+// Feeds the whole log to the plan in pieces. False, with the reason, when
+// it cannot be read or is no log; nothing has been removed then.
+static bool ReadLog(const char* path, UninstallPlan& plan, LogProblem* problem)
+{
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        *problem = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LOG_MISSING : LOG_UNREADABLE;
+        return false;
+    }
+    LogReader reader(UninstallPlan::AddRecord, &plan);
+    char piece[2048];
+    DWORD got = 0;
+    BOOL read;
+    while ((read = ReadFile(file, piece, sizeof piece, &got, nullptr)) && got > 0)
+        reader.Feed(piece, got);
+    CloseHandle(file);
+    reader.Finish();
+    *problem = !read ? LOG_UNREADABLE : !reader.IsLog() ? LOG_NOT_A_LOG : LOG_TOO_LARGE;
+    return read && reader.IsLog() && !plan.outOfMemory;
+}
+
+static int Uninstall(bool silent, const char* fullLogPath, UninstallPlan& plan)
+{
+    static bool leadBytes[256];
+    ReadLeadBytes(leadBytes);
+    char programs[PATH_CAPACITY];
+    ReadProgramsFolder(programs, sizeof programs);
+    char windowsDir[PATH_CAPACITY];
+    UINT length = GetWindowsDirectoryA(windowsDir, sizeof windowsDir);
+    if (!plan.Begin(fullLogPath, programs, length > 0 && length < sizeof windowsDir ? windowsDir : nullptr,
+                    leadBytes))
+        return Refuse(silent, LOG_UNREADABLE, fullLogPath);
+    LogProblem problem;
+    if (!ReadLog(fullLogPath, plan, &problem))
+        return Refuse(silent, problem, fullLogPath);
+
+    char title[KEY_PATH_CAPACITY];
+    plan.Title(title, sizeof title);
+    char text[MESSAGE_CAPACITY];
+    if (!silent) {
+        ComposeQuestion(text, sizeof text, title);
+        if (MessageBoxA(nullptr, text, UNINSTALL_CAPTION, MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDYES)
+            return EXIT_DONE;
+    }
+    RunRemoval(plan, WINDOWS_UNINSTALL_OPS);
+    const bool removed = RemovedEverything(plan);
+    ComposeOutcome(text, sizeof text, plan, title);
+    Show(silent, text, MB_OK | (removed ? MB_ICONINFORMATION : MB_ICONWARNING));
+    return removed ? EXIT_DONE : EXIT_LEFT;
+}
+
+static int RunUninstaller()
+{
+    const char* commandLine = GetCommandLineA();
+    UninstallCommand command;
+    if (!ParseUninstallCommand(commandLine, &command))
+        return Refuse(command.silent, LOG_UNREADABLE, commandLine);
+    if (!command.logPath[0])
+        return Refuse(command.silent, LOG_NOT_GIVEN, nullptr);
+    // A path given relative to the current folder is read as Windows opens it.
+    char full[PATH_CAPACITY];
+    DWORD length = GetFullPathNameA(command.logPath, sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full)
+        return Refuse(command.silent, LOG_UNREADABLE, command.logPath);
+    UninstallPlan plan = {};
+    int exitCode = Uninstall(command.silent, full, plan);
+    plan.Free();
+    return exitCode;
+}
+
+// The process starts here, without the C runtime's start-up code, as the
+// setup does: the C library lives in msvcrt.dll, which sets itself up when
+// it is loaded, and nothing here needs constructing before it runs.
+extern "C" __attribute__((force_align_arg_pointer)) void __stdcall TevoUninstallEntry()
+{
+    ExitProcess((UINT)RunUninstaller());
+}

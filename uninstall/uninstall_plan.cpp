@@ -1,0 +1,207 @@
+#include "uninstall/uninstall_plan.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+static const char START_MENU_FOLDER[] = "\\tEvo";
+static const char SHARED_UNINSTALLER[] = "\\tEvoUninstall.exe";
+
+// Joins a normalised folder and a tail that starts with a backslash; false
+// (dest empty) when it does not fit or the folder is unknown.
+static bool AppendTail(char* dest, uint32_t size, const char* folder, const char* tail)
+{
+    dest[0] = 0;
+    size_t folderLength = strlen(folder);
+    if (folderLength > 0 && folder[folderLength - 1] == '\\')
+        --folderLength;   // a drive root
+    size_t tailLength = strlen(tail);
+    if (!folder[0] || folderLength + tailLength >= size)
+        return false;
+    memcpy(dest, folder, folderLength);
+    memcpy(dest + folderLength, tail, tailLength + 1);
+    return true;
+}
+
+static void NormalizeFolder(char* dest, const char* folder, const char* tail, LeadByteTable lead)
+{
+    char plain[PATH_CAPACITY];
+    dest[0] = 0;
+    if (folder && NormalizePath(folder, (uint32_t)strlen(folder), plain, sizeof plain, lead))
+        AppendTail(dest, PATH_CAPACITY, plain, tail);
+}
+
+bool UninstallPlan::Begin(const char* logFullPath, const char* programsFolder, const char* windowsDir,
+                          LeadByteTable leadBytes)
+{
+    lead = leadBytes;
+    logItem = -1;
+    installDir[0] = 0;
+    if (!NormalizePath(logFullPath, (uint32_t)strlen(logFullPath), logPath, sizeof logPath, lead))
+        return false;
+    uint32_t parent = ParentLength(logPath, lead);
+    if (parent == 0)
+        return false;
+    memcpy(installDir, logPath, parent);
+    installDir[parent] = 0;
+    NormalizeFolder(startMenuDir, programsFolder, START_MENU_FOLDER, lead);
+    NormalizeFolder(sharedUninstaller, windowsDir, SHARED_UNINSTALLER, lead);
+    return true;
+}
+
+// A file must lie below one of the two folders; a folder may be one of them.
+static bool MayRemove(const UninstallPlan& plan, LogRecordKind kind, const char* path)
+{
+    const char* roots[] = {plan.installDir, plan.startMenuDir};
+    for (const char* root : roots) {
+        if (!root[0] || !PathIsInside(path, root, plan.lead))
+            continue;
+        if (kind == LOG_FILE && SameText(path, root, plan.lead))
+            continue;
+        if (kind == LOG_FILE && plan.sharedUninstaller[0] && SameText(path, plan.sharedUninstaller, plan.lead))
+            return false;
+        return true;
+    }
+    return false;
+}
+
+// FNV-1a over the text without regard to ASCII case (trail bytes of a
+// two-byte character as they are), and the record's kind.
+static uint32_t HashOf(LogRecordKind kind, const char* text, uint32_t length, LeadByteTable lead)
+{
+    uint32_t hash = 2166136261u ^ (uint32_t)kind;
+    for (uint32_t i = 0; i < length; ++i) {
+        uint8_t c = (uint8_t)text[i];
+        if (lead && lead[c] && i + 1 < length) {
+            hash = (hash ^ c) * 16777619u;
+            c = (uint8_t)text[++i];
+        } else if (c >= 'A' && c <= 'Z') {
+            c = (uint8_t)(c - 'A' + 'a');
+        }
+        hash = (hash ^ c) * 16777619u;
+    }
+    return hash;
+}
+
+static bool Reserve(void** block, uint32_t* capacity, uint32_t needed, uint32_t itemSize)
+{
+    if (needed <= *capacity)
+        return true;
+    uint32_t grown = *capacity ? *capacity : 64;
+    while (grown < needed) {
+        if (grown > 0x7FFFFFFFu / 2 / itemSize)
+            return false;
+        grown *= 2;
+    }
+    void* moved = realloc(*block, (size_t)grown * itemSize);
+    if (!moved)
+        return false;
+    *block = moved;
+    *capacity = grown;
+    return true;
+}
+
+// Rebuilds the repeat table at twice the item count or more, so probes stay short.
+static bool GrowSlots(UninstallPlan& plan)
+{
+    uint32_t wanted = plan.slotCount ? plan.slotCount * 2 : 256;
+    if (wanted > 0x3FFFFFFFu)
+        return false;
+    uint32_t* slots = (uint32_t*)calloc(wanted, sizeof(uint32_t));
+    if (!slots)
+        return false;
+    for (uint32_t i = 0; i < plan.count; ++i) {
+        const PlanItem& item = plan.items[i];
+        uint32_t at = HashOf(item.kind, plan.Text(item), item.length, plan.lead) & (wanted - 1);
+        while (slots[at])
+            at = (at + 1) & (wanted - 1);
+        slots[at] = i + 1;
+    }
+    free(plan.slots);
+    plan.slots = slots;
+    plan.slotCount = wanted;
+    return true;
+}
+
+void UninstallPlan::Add(LogRecordKind kind, const char* value, uint32_t length)
+{
+    if (outOfMemory || length > LogReader::MAX_VALUE)
+        return;
+    // The plain form, or, for a record that is skipped, its value as written.
+    char text[LogReader::MAX_VALUE + 1];
+    bool plain = kind == LOG_REGKEY ? NormalizeKeyPath(value, length, text, KEY_PATH_CAPACITY, lead)
+                                    : NormalizePath(value, length, text, PATH_CAPACITY, lead);
+    if (plain && kind == LOG_REGKEY)
+        plain = TitleOfUninstallKey(text, lead) != nullptr;
+    else if (plain)
+        plain = MayRemove(*this, kind, text);
+    if (plain) {
+        length = (uint32_t)strlen(text);
+    } else {
+        memcpy(text, value, length);
+        text[length] = 0;
+    }
+    const ItemState state = plain ? ITEM_PENDING : ITEM_SKIPPED;
+
+    if ((count + 1) * 2 > slotCount && !GrowSlots(*this)) {
+        outOfMemory = true;
+        return;
+    }
+    uint32_t at = HashOf(kind, text, length, lead) & (slotCount - 1);
+    for (; slots[at]; at = (at + 1) & (slotCount - 1)) {
+        const PlanItem& seen = items[slots[at] - 1];
+        if (seen.kind == kind && seen.length == length && seen.state == state && SameText(Text(seen), text, lead))
+            return;
+    }
+    if (!Reserve((void**)&items, &capacity, count + 1, sizeof(PlanItem)) ||
+        !Reserve((void**)&texts, &textsCapacity, textsLength + length + 1, 1)) {
+        outOfMemory = true;
+        return;
+    }
+    PlanItem& item = items[count];
+    item.kind = kind;
+    item.state = state;
+    item.text = textsLength;
+    item.length = length;
+    item.order = count;
+    memcpy(texts + textsLength, text, length + 1);
+    textsLength += length + 1;
+    if (kind == LOG_FILE && plain && logItem < 0 && SameText(text, logPath, lead))
+        logItem = (int32_t)count;
+    slots[at] = ++count;
+}
+
+void UninstallPlan::AddRecord(void* plan, LogRecordKind kind, const char* value, uint32_t length)
+{
+    ((UninstallPlan*)plan)->Add(kind, value, length);
+}
+
+void UninstallPlan::Title(char* out, uint32_t size) const
+{
+    if (size == 0)
+        return;
+    const char* title = nullptr;
+    for (uint32_t i = 0; i < count && !title; ++i) {
+        if (items[i].kind == LOG_REGKEY && items[i].state != ITEM_SKIPPED)
+            title = TitleOfUninstallKey(Text(items[i]), lead);
+    }
+    if (!title) {
+        uint32_t parent = ParentLength(installDir, lead);
+        title = installDir + parent + (parent > 0 && installDir[parent] == '\\' ? 1 : 0);
+    }
+    size_t length = strlen(title);
+    if (length >= size)
+        length = size - 1;   // only shown
+    memcpy(out, title, length);
+    out[length] = 0;
+}
+
+void UninstallPlan::Free()
+{
+    free(texts);
+    free(items);
+    free(slots);
+    texts = nullptr;
+    items = nullptr;
+    slots = nullptr;
+    textsLength = textsCapacity = count = capacity = slotCount = 0;
+}

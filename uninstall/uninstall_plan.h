@@ -1,0 +1,65 @@
+#pragma once
+#include <stdint.h>
+
+#include "uninstall/log_reader.h"
+#include "uninstall/path_rules.h"
+
+// What became of one record of the log.
+enum ItemState : uint8_t {
+    ITEM_PENDING,
+    ITEM_REMOVED,
+    ITEM_GONE,      // was not there any more
+    ITEM_LEFT,      // could not be removed: in use, denied, or a folder that still holds files
+    ITEM_SKIPPED,   // outside the product's folders (or no plain path): never touched
+    ITEM_KEPT,      // the log and the entry, kept while files are left so the uninstall can run again
+    ITEM_SHARED,    // a Start-menu folder that still holds other products' shortcuts
+};
+
+struct PlanItem {
+    LogRecordKind kind;
+    ItemState state;
+    uint32_t text;     // offset in UninstallPlan::texts of the plain path or key,
+                       // or of the record's value as written when it is skipped
+    uint32_t length;
+    uint32_t order;    // position among the kept records
+};
+
+// The records of one log, each once, checked against the folders and the
+// key an uninstall may touch. Storage grows with the log (malloc); Free
+// releases it. Constant-initialisable, so it needs no constructor run.
+struct UninstallPlan {
+    // The folder that holds the log: the install directory.
+    char installDir[PATH_CAPACITY];
+    char logPath[PATH_CAPACITY];
+    // The Start-menu product folder "<Programs>\tEvo"; empty when unknown.
+    char startMenuDir[PATH_CAPACITY];
+    // "<Windows>\tEvoUninstall.exe", which every tEvo product shares and no
+    // uninstall removes; empty when unknown.
+    char sharedUninstaller[PATH_CAPACITY];
+    LeadByteTable lead;
+
+    char* texts;
+    uint32_t textsLength, textsCapacity;
+    PlanItem* items;
+    uint32_t count, capacity;
+    uint32_t* slots;   // open-addressing table of item index + 1, for repeats
+    uint32_t slotCount;
+    bool outOfMemory;
+    int32_t logItem;   // the "file=" record that names the log itself, or -1
+
+    // Sets the folders from the log's full path, the Programs folder and the
+    // Windows directory (either may be null). False when the log path is not
+    // a full path with a folder part.
+    bool Begin(const char* logFullPath, const char* programsFolder, const char* windowsDir,
+               LeadByteTable leadBytes);
+    // Adds one record of the log; a repeat of an earlier one is dropped.
+    void Add(LogRecordKind kind, const char* value, uint32_t length);
+    // A LogRecordSink that adds to the plan given as its context.
+    static void AddRecord(void* plan, LogRecordKind kind, const char* value, uint32_t length);
+
+    const char* Text(const PlanItem& item) const { return texts + item.text; }
+    // The product's title: the part after "...\Uninstall\" of the first key
+    // record inside that key, else the install folder's name.
+    void Title(char* out, uint32_t size) const;
+    void Free();
+};
