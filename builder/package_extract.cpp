@@ -7,7 +7,7 @@
 
 #include "builder/file_io.h"
 #include "builder/package_listing.h"
-#include "install/safe_path.h"
+#include "package/safe_path.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
 
@@ -71,13 +71,13 @@ bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& fold
         const char* name;
     } singles[] = {{NODE_SCRIPT, "script.txt"}, {NODE_LICENSE, "license.txt"}, {NODE_UNINSTALLER, "uninstaller.bin"}};
     for (const auto& single : singles)
-        if (const PackageNode* node = root.ChildAt(uint32_t(root.FindChild(single.key, 0))))
+        if (const PackageNode* node = root.FirstChild(single.key))
             outputs.push_back({single.name, node});
 
     std::map<std::string, size_t> fileIndex;  // a later duplicate path overwrites
     for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0; i = root.FindChild(NODE_FILE, uint32_t(i) + 1)) {
         const PackageNode* file = root.ChildAt(uint32_t(i));
-        const PackageNode* pathNode = file->ChildAt(uint32_t(file->FindChild(NODE_FILE, 0)));
+        const PackageNode* pathNode = file->FirstChild(NODE_FILE);
         if (!pathNode) {
             warnings.push_back("file node " + std::to_string(i) + " has no path; skipped");
             continue;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "install/safe_path.h"
+#include "package/safe_path.h"
 #include "script/setup_script.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "install/file_entry.h"
-#include "install/safe_path.h"
+#include "package/file_entry.h"
+#include "package/safe_path.h"
 #include "install/path_builder.h"
 #include "install/uninstall_log.h"
 #include "shell/setup_state.h"

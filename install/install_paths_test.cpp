@@ -6,7 +6,7 @@
 
 #include "install/file_target.h"
 #include "install/path_builder.h"
-#include "install/safe_path.h"
+#include "package/safe_path.h"
 #include "install/uninstall_entry.h"
 
 TEST(PathBuilder, AppendsUntilFullThenLeavesNothing)

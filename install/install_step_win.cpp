@@ -26,7 +26,7 @@ static void RegisterUninstaller()
     // and no command to register.
     const bool haveWindowsDir = length > 0 && length < sizeof(windowsDir);
     char uninstallerPath[UNINSTALL_COMMAND_SIZE];
-    const PackageNode* uninstaller = g_setup.root.ChildAt((uint32_t)g_setup.root.FindChild(NODE_UNINSTALLER, 0));
+    const PackageNode* uninstaller = g_setup.root.FirstChild(NODE_UNINSTALLER);
     if (haveWindowsDir && uninstaller &&
         ComposeUninstallerPath(uninstallerPath, sizeof(uninstallerPath), windowsDir))
         WriteWholeFile(uninstallerPath, uninstaller->Data(), uninstaller->Size());

@@ -2,7 +2,7 @@
 
 #include <stdint.h>
 
-#include "install/safe_path.h"
+#include "package/safe_path.h"
 #include "install/shortcut_plan.h"
 #include "install/uninstall_log.h"
 #include "script/setup_script.h"

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "install/safe_path.h"
+#include "package/safe_path.h"
 #include "install/path_builder.h"
 
 const char DEFAULT_PROGRAMS_FOLDER[] = "c:\\windows\\start menu\\programs";

@@ -50,6 +50,11 @@ int32_t PackageNode::FindChild(uint32_t wanted, uint32_t start) const {
     }
 }
 
+PackageNode* PackageNode::FirstChild(uint32_t wanted) const {
+    int32_t index = FindChild(wanted, 0);
+    return index < 0 ? nullptr : ChildAt((uint32_t)index);
+}
+
 // Reads the node's head, data and child count. `reserved` is the number of
 // stream bytes that must stay unread for siblings still to come (at this
 // level and above); sizes and counts that would eat into them are refused

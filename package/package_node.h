@@ -35,6 +35,8 @@ struct PackageNode {
     void Reset();
     PackageNode* ChildAt(uint32_t index) const;
     int32_t FindChild(uint32_t key, uint32_t start) const;
+    // The first child with this key, or null when there is none.
+    PackageNode* FirstChild(uint32_t key) const;
     const uint8_t* Data() const { return data; }
     uint32_t Size() const { return size; }
     // Replaces this node's contents with the next node of the stream and its subtree.

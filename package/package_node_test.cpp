@@ -68,9 +68,9 @@ TEST(PackageNode, LoadsTheWholeTreeWithParentLinks) {
     ASSERT_TRUE(LoadInto(root, testpkg::MakePackage(TypicalTree())));
     EXPECT_EQ(nullptr, root.parent);
     ASSERT_EQ(4u, root.childCount);
-    EXPECT_EQ(Text("appname=x\r\n"), DataOf(root.ChildAt(root.FindChild(NODE_SCRIPT, 0))));
-    EXPECT_EQ(Text("licence"), DataOf(root.ChildAt(root.FindChild(NODE_LICENSE, 0))));
-    EXPECT_EQ(nullptr, root.ChildAt(root.FindChild(NODE_UNINSTALLER, 0)));
+    EXPECT_EQ(Text("appname=x\r\n"), DataOf(root.FirstChild(NODE_SCRIPT)));
+    EXPECT_EQ(Text("licence"), DataOf(root.FirstChild(NODE_LICENSE)));
+    EXPECT_EQ(nullptr, root.FirstChild(NODE_UNINSTALLER));
 
     int32_t first = root.FindChild(NODE_FILE, 0);
     int32_t second = root.FindChild(NODE_FILE, first + 1);
@@ -80,7 +80,7 @@ TEST(PackageNode, LoadsTheWholeTreeWithParentLinks) {
     const PackageNode* file2 = root.ChildAt(second);
     EXPECT_EQ(Text("ABCDABCDABCDABCD"), DataOf(file2)) << "expanded at load";
     EXPECT_EQ(NODE_FLAG_COMPRESSED, file2->flags);
-    const PackageNode* path = file2->ChildAt(file2->FindChild(NODE_FILE, 0));
+    const PackageNode* path = file2->FirstChild(NODE_FILE);
     ASSERT_NE(nullptr, path);
     EXPECT_STREQ("d\\b", (const char*)path->Data());
     EXPECT_EQ(file2, path->parent);
@@ -143,7 +143,7 @@ TEST(PackageNode, FindChildGivesTheFirstMatchAtOrAfterStart) {
                            Leaf(NODE_FILE, {}), Leaf(NODE_FILE, {})});
     PackageNode root;
     ASSERT_TRUE(LoadInto(root, testpkg::MakePackage(tree)));
-    EXPECT_EQ(Text("one"), DataOf(root.ChildAt(root.FindChild(3, 0))));
+    EXPECT_EQ(Text("one"), DataOf(root.FirstChild(3)));
     std::vector<int32_t> files;
     for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0; i = root.FindChild(NODE_FILE, i + 1))
         files.push_back(i);
@@ -197,7 +197,7 @@ TEST(PackageNode, LoadingAgainReplacesTheOldTree) {
     ASSERT_TRUE(LoadInto(root, testpkg::MakePackage(Parent(9, {Leaf(2, Text("uninst"))}))));
     EXPECT_EQ(9u, root.key);
     ASSERT_EQ(1u, root.childCount);
-    EXPECT_EQ(Text("uninst"), DataOf(root.ChildAt(root.FindChild(NODE_UNINSTALLER, 0))));
+    EXPECT_EQ(Text("uninst"), DataOf(root.FirstChild(NODE_UNINSTALLER)));
 }
 
 // Packages crafted to make the load allocate or recurse without bound fail

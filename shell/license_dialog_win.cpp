@@ -9,7 +9,7 @@
 // which counts as declined: nobody can accept what they cannot read.
 static bool ShowLicenseText(HWND dialog)
 {
-    const PackageNode* licence = g_setup.root.ChildAt((uint32_t)g_setup.root.FindChild(NODE_LICENSE, 0));
+    const PackageNode* licence = g_setup.root.FirstChild(NODE_LICENSE);
     if (!licence)
         return false;
     uint32_t size = licence->Size();

@@ -1,13 +1,13 @@
 #include "shell/package_check.h"
 
-#include "install/safe_path.h"
+#include "package/safe_path.h"
 
 bool PackageLooksSound(const PackageNode& root)
 {
     // Without a script there is no application name, title or shortcut list.
     // A file path that climbs out of the install directory would let the
     // package write anywhere on the disk.
-    return root.ChildAt((uint32_t)root.FindChild(NODE_SCRIPT, 0)) != nullptr &&
+    return root.FirstChild(NODE_SCRIPT) != nullptr &&
            PackagePathsAreSafe(root);
 }
 

@@ -26,7 +26,7 @@ static const void* FindPackageResource(uint32_t* length)
 
 static void SetScriptView()
 {
-    const PackageNode* script = g_setup.root.ChildAt((uint32_t)g_setup.root.FindChild(NODE_SCRIPT, 0));
+    const PackageNode* script = g_setup.root.FirstChild(NODE_SCRIPT);
     g_setup.script = (const char*)script->Data();
     g_setup.scriptLength = script->Size();
 }

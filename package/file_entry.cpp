@@ -1,4 +1,4 @@
-#include "install/file_entry.h"
+#include "package/file_entry.h"
 
 #include <string.h>
 
@@ -6,7 +6,7 @@
 
 bool FileNodePath(const PackageNode& fileNode, const char** text, uint32_t* length)
 {
-    const PackageNode* pathNode = fileNode.ChildAt((uint32_t)fileNode.FindChild(NODE_FILE, 0));
+    const PackageNode* pathNode = fileNode.FirstChild(NODE_FILE);
     if (!pathNode || !pathNode->Data())
         return false;
     const char* path = (const char*)pathNode->Data();

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "install/install_test_util.h"
-#include "install/safe_path.h"
+#include "package/safe_path.h"
 
-using installtest::AddChild;
-using installtest::AddFile;
-using installtest::NewNode;
+using nodetest::AddChild;
+using nodetest::AddFile;
+using nodetest::NewNode;
 
 TEST(PackagePathsAreSafe, ChecksEveryFileNode)
 {

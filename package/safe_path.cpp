@@ -1,8 +1,8 @@
-#include "install/safe_path.h"
+#include "package/safe_path.h"
 
 #include <string.h>
 
-#include "install/file_entry.h"
+#include "package/file_entry.h"
 #include "package/package_node.h"
 
 static bool IsSeparator(char c)
