@@ -1,11 +1,10 @@
 #include "builder/file_io.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "builder/file_system_calls.h"
 
 namespace {
 
@@ -27,9 +26,10 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t n) {
 }
 
 bool MakeFolders(const std::string& path, std::string& error) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    for (size_t slash = 1; slash < path.size(); ++slash) {
+        if (!IsPathSeparator(path[slash])) continue;
         std::string folder = path.substr(0, slash);
-        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        if (!MakeFolder(folder.c_str())) {
             error = Problem(folder, "cannot create folder");
             return false;
         }
@@ -40,7 +40,7 @@ bool MakeFolders(const std::string& path, std::string& error) {
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    int fd = open(path.c_str(), O_RDONLY);
+    int fd = OpenForReading(path.c_str());
     if (fd < 0) {
         error = Problem(path, "cannot open");
         return false;
@@ -79,20 +79,17 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
         error = Problem(path, "cannot create a temporary file beside it");
         return false;
     }
-    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && FlushToDisk(fd);
     if (!ok) error = Problem(path, "cannot write");
     if (close(fd) != 0 && ok) {
         ok = false;
         error = Problem(path, "cannot write");
     }
-    // mkstemp makes the file private; give it the mode a plain create would.
-    mode_t mask = umask(0);
-    umask(mask);
-    if (ok && chmod(temp.c_str(), 0666 & ~mask) != 0) {
+    if (ok && !GivePlainFileMode(temp.c_str())) {
         ok = false;
         error = Problem(path, "cannot set permissions");
     }
-    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+    if (ok && !ReplaceFileWith(temp.c_str(), path.c_str())) {
         ok = false;
         error = Problem(path, "cannot rename the temporary file into place");
     }
@@ -102,7 +99,7 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
 
 bool WriteFileCreatingFolders(const std::string& path, const uint8_t* bytes, size_t n, std::string& error) {
     if (!MakeFolders(path, error)) return false;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int fd = CreateForWriting(path.c_str());
     if (fd < 0) {
         error = Problem(path, "cannot create");
         return false;

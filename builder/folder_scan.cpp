@@ -5,6 +5,8 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include "builder/file_system_calls.h"
+
 #include <algorithm>
 
 namespace {
@@ -48,11 +50,11 @@ bool ScanInto(const std::string& diskFolder, const std::string& packageFolder, s
     for (const std::string& name : names) {
         std::string disk = diskFolder + "/" + name;
         struct stat st;
-        if (lstat(disk.c_str(), &st) != 0) {
+        if (StatLink(disk.c_str(), &st) != 0) {
             error = disk + ": cannot read: " + strerror(errno);
             return false;
         }
-        bool isLink = S_ISLNK(st.st_mode);
+        bool isLink = IsSymbolicLink(st);
         if (isLink && stat(disk.c_str(), &st) != 0) {
             error = disk + ": broken symbolic link";
             return false;

@@ -1,8 +1,14 @@
 #pragma once
 #include <stdint.h>
 #include <stdio.h>
-#include <time.h>
+
+#include <chrono>
+
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 // A self-overwriting status line on stderr, shown only when stderr is a
 // terminal and the work has taken more than a second.
@@ -13,9 +19,7 @@ struct ProgressLine {
     double lastShown = 0;
 
     static double Now() {
-        timespec t;
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        return t.tv_sec + t.tv_nsec * 1e-9;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
     void Update(size_t filesDone, size_t files, uint64_t bytesDone, uint64_t bytes) {
         if (!enabled) return;

@@ -1,5 +1,6 @@
-# What `cmake --install` puts below the prefix, and the Debian package CPack
-# makes of it:
+# What `cmake --install` puts below the prefix, and the package CPack makes
+# of it: a Debian package from the host build, a ZIP from the x86_64 Windows
+# build (with bin/tevo-build.exe):
 #   bin/tevo-build
 #   share/tevo/tevo-stub.exe, tevo-uninstall.exe   the shipped i686 programs
 #   share/doc/tevo/README.md, tevo-build.txt        (the --help of every command)
@@ -11,15 +12,21 @@ set(TEVO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tevo)
 
 install(TARGETS tevo-build RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The help text of the tool and of each command, as the installed manual.
+set(TEVO_WINDOWS_BUILD_DIR "" CACHE PATH "Build tree of the i686 Windows programs (stub, uninstaller, demo)")
+
+# The help text of the tool and of each command, as the installed manual
+# (made by running the tool, so only where it runs).
 set(help_text ${CMAKE_BINARY_DIR}/tevo-build.txt)
-add_custom_command(OUTPUT ${help_text}
-  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:tevo-build> -DOUT=${help_text}
-          -P ${CMAKE_SOURCE_DIR}/cmake/TevoHelpText.cmake
-  DEPENDS tevo-build ${CMAKE_SOURCE_DIR}/cmake/TevoHelpText.cmake
-  COMMENT "Writing tevo-build.txt from tevo-build --help")
-add_custom_target(tevo_help_text ALL DEPENDS ${help_text})
-install(FILES ${help_text} ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${TEVO_DOC_DIR})
+if(NOT CMAKE_CROSSCOMPILING)
+  add_custom_command(OUTPUT ${help_text}
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:tevo-build> -DOUT=${help_text}
+            -P ${CMAKE_SOURCE_DIR}/cmake/TevoHelpText.cmake
+    DEPENDS tevo-build ${CMAKE_SOURCE_DIR}/cmake/TevoHelpText.cmake
+    COMMENT "Writing tevo-build.txt from tevo-build --help")
+  add_custom_target(tevo_help_text ALL DEPENDS ${help_text})
+  install(FILES ${help_text} DESTINATION ${TEVO_DOC_DIR})
+endif()
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${TEVO_DOC_DIR})
 
 if(TEVO_WINDOWS_BUILD_DIR)
   set(win ${TEVO_WINDOWS_BUILD_DIR})
@@ -36,7 +43,7 @@ else()
 endif()
 
 # find_package(tEvo) for users' own builds.
-if(EXISTS ${CMAKE_SOURCE_DIR}/cmake/tEvoConfig.cmake)
+if(NOT WIN32 AND EXISTS ${CMAKE_SOURCE_DIR}/cmake/tEvoConfig.cmake)
   include(CMakePackageConfigHelpers)
   write_basic_package_version_file(${CMAKE_BINARY_DIR}/tEvoConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
@@ -46,7 +53,15 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/cmake/tEvoConfig.cmake)
 endif()
 
 # cpack -G DEB: tevo-setup_<version>_amd64.deb with the layout above under /usr.
+# cpack -G ZIP (Windows build): tevo-setup-<version>-win64.zip.
 set(CPACK_PACKAGE_NAME tevo-setup)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME tevo-setup-${PROJECT_VERSION}-win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  include(CPack)
+  return()
+endif()
 set(CPACK_PACKAGE_VENDOR "tEvo")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "self-contained Windows installer and its package builder tevo-build")
 set(CPACK_PACKAGE_CONTACT "tEvo Setup maintainers <maintainers@tevo.invalid>")

@@ -65,6 +65,13 @@ function(tevo_add_setup name)
   add_custom_target(${name}_setup ALL DEPENDS ${out})
 endfunction()
 
+# tevo-build.exe itself (x86_64 only), installed and zipped with the i686
+# programs of TEVO_WINDOWS_BUILD_DIR beside it.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  add_subdirectory(builder)
+  include(cmake/TevoInstall.cmake)
+endif()
+
 enable_testing()
 foreach(sub tests/wine demo)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${sub}/CMakeLists.txt)

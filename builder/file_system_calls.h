@@ -1,0 +1,104 @@
+// The few file-system calls whose form differs between POSIX and Windows,
+// so the builder's file code reads the same on both. Windows: the ANSI
+// (system code page) names, binary mode, and a rename that replaces.
+#pragma once
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <direct.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
+inline bool IsPathSeparator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\';
+#else
+  return c == '/';
+#endif
+}
+
+inline int OpenForReading(const char* path) { return open(path, O_RDONLY | O_BINARY); }
+
+inline int CreateForWriting(const char* path) { return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0666); }
+
+// Forces written data to the disk before the file is renamed into place.
+inline bool FlushToDisk(int fd) {
+#ifdef _WIN32
+  return _commit(fd) == 0;
+#else
+  return fsync(fd) == 0;
+#endif
+}
+
+// True when the folder was made or is there already (also a drive, "C:").
+inline bool MakeFolder(const char* path) {
+#ifdef _WIN32
+  if (path[0] && path[1] == ':' && !path[2]) return true;  // stat cannot tell about "C:"
+  if (_mkdir(path) == 0) return true;
+#else
+  if (mkdir(path, 0777) == 0) return true;
+#endif
+  int made = errno;
+  struct stat st;
+  if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  errno = made;
+  return false;
+}
+
+// Renames `from` to `to`, replacing a file of that name in one step.
+inline bool ReplaceFileWith(const char* from, const char* to) {
+#ifdef _WIN32
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  return false;
+#else
+  return rename(from, to) == 0;
+#endif
+}
+
+// mkstemp makes a private file; give it the mode a plain create would.
+inline bool GivePlainFileMode(const char* path) {
+#ifdef _WIN32
+  (void)path;  // Windows files have no such mode bits.
+  return true;
+#else
+  mode_t mask = umask(0);
+  umask(mask);
+  return chmod(path, 0666 & ~mask) == 0;
+#endif
+}
+
+// stat without following a symbolic link, where the system has them.
+inline int StatLink(const char* path, struct stat* st) {
+#ifdef _WIN32
+  return stat(path, st);
+#else
+  return lstat(path, st);
+#endif
+}
+
+inline bool IsSymbolicLink(const struct stat& st) {
+#ifdef _WIN32
+  (void)st;
+  return false;
+#else
+  return S_ISLNK(st.st_mode);
+#endif
+}

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""The Windows build of tevo-build as a developer on Windows gets it: the
+CPack ZIP tevo-setup-<version>-win64.zip unpacked, bin/tevo-build.exe run
+under Wine with the stub it finds in share/tevo/ beside it. Its setup for
+the demo, made with a fixed --seed, must be byte for byte the one the Linux
+tool makes from the same stub and inputs; its list and extract must agree
+with the Linux tool's.
+
+Usage: windows_tool_test.py WIN64_BUILD_DIR OBJDUMP
+Environment: TEVO_BUILD (host tevo-build), TEVO_SOURCE, WINE64, WINEPREFIX.
+"""
+
+import filecmp
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+BUILD = os.path.abspath(sys.argv[1])
+OBJDUMP = sys.argv[2]
+TEVO_BUILD = os.environ["TEVO_BUILD"]
+SOURCE = os.environ["TEVO_SOURCE"]
+WINE64 = os.environ.get("WINE64", "/usr/lib/wine/wine64")
+SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "shell32.dll", "ole32.dll"}
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def run(args, **kw):
+    p = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
+    return p.returncode, p.stdout.decode("latin-1").replace("\r\n", "\n"), p.stderr.decode("latin-1")
+
+
+def wine_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def tree(root):
+    found = {}
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, root)] = f.read()
+    return found
+
+
+def main():
+    env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.pop("DISPLAY", None)  # a console program: no screen needed
+    with tempfile.TemporaryDirectory() as work:
+        code, out, err = run(["cpack", "-G", "ZIP", "-B", os.path.join(work, "zip")], cwd=BUILD)
+        version = re.search(r"tevo-setup-([0-9.]+)-win64\.zip", out)
+        check(code == 0 and version is not None, "cpack -G ZIP makes tevo-setup-<version>-win64.zip " + err)
+        if not version:
+            return
+        unpacked = os.path.join(work, "unpacked")
+        os.makedirs(unpacked)
+        run(["cmake", "-E", "tar", "xf", os.path.join(work, "zip", version.group(0))], cwd=unpacked)
+        tool = os.path.join(unpacked, "bin", "tevo-build.exe")
+        data = os.path.join(unpacked, "share", "tevo")
+        for f in (tool, os.path.join(data, "tevo-stub.exe"), os.path.join(unpacked, "share", "doc", "tevo", "README.md")):
+            check(os.path.isfile(f), "the ZIP holds " + os.path.relpath(f, unpacked))
+
+        _, dump, _ = run([OBJDUMP, "-p", tool])
+        dlls = {d.lower() for d in re.findall(r"DLL Name: (\S+)", dump)}
+        check(dlls <= SYSTEM_DLLS, "tevo-build.exe needs only system DLLs: " + " ".join(sorted(dlls)))
+
+        code, out, _ = run([WINE64, tool, "--version"], env=env)
+        check(code == 0 and out == "tevo-build %s\n" % version.group(1), "--version under Wine: " + out.strip())
+
+        demo_files = os.path.join(BUILD, "demo", "files")
+        inputs = ["--script", os.path.join(SOURCE, "demo", "script.txt"), "--files", demo_files,
+                  "--license", os.path.join(SOURCE, "demo", "licence.txt"), "--seed", "1234567", "--level", "best"]
+        if not os.path.isfile(os.path.join(data, "tevo-uninstall.exe")):
+            inputs.append("--no-uninstaller")
+        win_inputs = [wine_path(a) if os.path.isabs(a) else a for a in inputs]
+        win_setup = os.path.join(work, "win-setup.exe")
+        code, out, err = run([WINE64, tool, "setup"] + win_inputs + ["-o", wine_path(win_setup)], env=env)
+        check(code == 0 and os.path.isfile(win_setup), "setup under Wine without --stub " + err)
+
+        host_setup = os.path.join(work, "host-setup.exe")
+        args = [TEVO_BUILD, "setup"] + inputs + ["--stub", os.path.join(data, "tevo-stub.exe")]
+        if os.path.isfile(os.path.join(data, "tevo-uninstall.exe")):
+            args += ["--uninstaller", os.path.join(data, "tevo-uninstall.exe")]
+        code, _, err = run(args + ["-o", host_setup])
+        check(code == 0, "setup with the Linux tool " + err)
+        check(os.path.isfile(win_setup) and filecmp.cmp(win_setup, host_setup, shallow=False),
+              "same --seed: the Windows and Linux tools make the same setup.exe byte for byte")
+
+        code, win_list, _ = run([WINE64, tool, "list", wine_path(win_setup)], env=env)
+        _, host_list, _ = run([TEVO_BUILD, "list", host_setup])
+        check(code == 0 and win_list == host_list and '"tevo-demo.exe"' in win_list, "list under Wine")
+
+        win_out, host_out = os.path.join(work, "win-out"), os.path.join(work, "host-out")
+        code, _, err = run([WINE64, tool, "extract", wine_path(win_setup), wine_path(win_out)], env=env)
+        run([TEVO_BUILD, "extract", host_setup, host_out])
+        check(code == 0 and tree(win_out) == tree(host_out) and len(tree(win_out)) >= 4,
+              "extract under Wine writes what the Linux tool writes " + err)
+
+        code, _, err = run([WINE64, tool, "setup"] + win_inputs + ["--stub", wine_path(os.path.join(work, "none.exe")),
+                                                                  "-o", wine_path(win_setup)], env=env)
+        check(code == 1 and "none.exe" in err and filecmp.cmp(win_setup, host_setup, shallow=False),
+              "a missing stub: exit 1, output left alone")
+
+
+main()
+print("%d failed" % len(failures))
+sys.exit(1 if failures else 0)
