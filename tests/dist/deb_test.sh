@@ -21,7 +21,8 @@ deb=$work/deb/tevo-setup_${version}_amd64.deb
 [ -f "$deb" ] || fail "cpack made no $(basename "$deb")"
 dpkg-deb -f "$deb" Depends | grep -q libstdc++6 || fail "the package declares no dependencies"
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/tevo-build ./usr/share/tevo/tevo-stub.exe ./usr/share/doc/tevo/README.md \
+for f in ./usr/bin/tevo-build ./usr/share/tevo/tevo-stub.exe ./usr/share/tevo/tevo-uninstall.exe \
+         ./usr/share/doc/tevo/README.md \
          ./usr/share/doc/tevo/tevo-build.txt ./usr/share/doc/tevo/demo/script.txt \
          ./usr/share/doc/tevo/demo/files/tevo-demo.exe; do
   grep -q " $f\$" <<<"$contents" || fail "$f missing from the package"
@@ -34,17 +35,15 @@ installed=1
 # The installed tool finds its stub and uninstaller in /usr/share/tevo by itself.
 demo=/usr/share/doc/tevo/demo
 args=(--script "$demo/script.txt" --files "$demo/files" --license "$demo/licence.txt" --seed 7)
-[ -f /usr/share/tevo/tevo-uninstall.exe ] || args+=(--no-uninstaller)
 (cd "$work" && /usr/bin/tevo-build setup "${args[@]}" -o setup.exe >/dev/null)
 listing=$(/usr/bin/tevo-build list "$work/setup.exe")
 grep -q '"tevo-demo.exe"' <<<"$listing" || fail "setup.exe does not carry the demo: $listing"
 grep -q 'NODE_LICENSE' <<<"$listing" || fail "setup.exe carries no licence"
-if [ -f /usr/share/tevo/tevo-uninstall.exe ]; then
-  grep -q NODE_UNINSTALLER <<<"$listing" || fail "setup.exe carries no uninstaller"
-fi
+grep -q NODE_UNINSTALLER <<<"$listing" || fail "setup.exe carries no uninstaller"
 [ "$(ls -A "$work")" = "$(printf 'deb\nsetup.exe')" ] || fail "setup left more than setup.exe: $(ls -A "$work")"
 # The same as the build tree's tool makes from the same programs and seed.
-"$tree_tool" setup "${args[@]}" --stub /usr/share/tevo/tevo-stub.exe -o "$work/tree.exe" >/dev/null
+"$tree_tool" setup "${args[@]}" --stub /usr/share/tevo/tevo-stub.exe \
+  --uninstaller /usr/share/tevo/tevo-uninstall.exe -o "$work/tree.exe" >/dev/null
 cmp -s "$work/setup.exe" "$work/tree.exe" || fail "installed and build-tree tools made different setups"
 
 dpkg -r tevo-setup >/dev/null

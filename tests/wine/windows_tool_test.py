@@ -65,7 +65,8 @@ def main():
         run(["cmake", "-E", "tar", "xf", os.path.join(work, "zip", version.group(0))], cwd=unpacked)
         tool = os.path.join(unpacked, "bin", "tevo-build.exe")
         data = os.path.join(unpacked, "share", "tevo")
-        for f in (tool, os.path.join(data, "tevo-stub.exe"), os.path.join(unpacked, "share", "doc", "tevo", "README.md")):
+        for f in (tool, os.path.join(data, "tevo-stub.exe"), os.path.join(data, "tevo-uninstall.exe"),
+                  os.path.join(unpacked, "share", "doc", "tevo", "README.md")):
             check(os.path.isfile(f), "the ZIP holds " + os.path.relpath(f, unpacked))
 
         _, dump, _ = run([OBJDUMP, "-p", tool])
@@ -78,17 +79,14 @@ def main():
         demo_files = os.path.join(BUILD, "demo", "files")
         inputs = ["--script", os.path.join(SOURCE, "demo", "script.txt"), "--files", demo_files,
                   "--license", os.path.join(SOURCE, "demo", "licence.txt"), "--seed", "1234567", "--level", "best"]
-        if not os.path.isfile(os.path.join(data, "tevo-uninstall.exe")):
-            inputs.append("--no-uninstaller")
         win_inputs = [wine_path(a) if os.path.isabs(a) else a for a in inputs]
         win_setup = os.path.join(work, "win-setup.exe")
         code, out, err = run([WINE64, tool, "setup"] + win_inputs + ["-o", wine_path(win_setup)], env=env)
         check(code == 0 and os.path.isfile(win_setup), "setup under Wine without --stub " + err)
 
         host_setup = os.path.join(work, "host-setup.exe")
-        args = [TEVO_BUILD, "setup"] + inputs + ["--stub", os.path.join(data, "tevo-stub.exe")]
-        if os.path.isfile(os.path.join(data, "tevo-uninstall.exe")):
-            args += ["--uninstaller", os.path.join(data, "tevo-uninstall.exe")]
+        args = [TEVO_BUILD, "setup"] + inputs + ["--stub", os.path.join(data, "tevo-stub.exe"),
+                                                 "--uninstaller", os.path.join(data, "tevo-uninstall.exe")]
         code, _, err = run(args + ["-o", host_setup])
         check(code == 0, "setup with the Linux tool " + err)
         check(os.path.isfile(win_setup) and filecmp.cmp(win_setup, host_setup, shallow=False),
@@ -96,7 +94,8 @@ def main():
 
         code, win_list, _ = run([WINE64, tool, "list", wine_path(win_setup)], env=env)
         _, host_list, _ = run([TEVO_BUILD, "list", host_setup])
-        check(code == 0 and win_list == host_list and '"tevo-demo.exe"' in win_list, "list under Wine")
+        check(code == 0 and win_list == host_list and '"tevo-demo.exe"' in win_list and "NODE_UNINSTALLER" in win_list,
+              "list under Wine")
 
         win_out, host_out = os.path.join(work, "win-out"), os.path.join(work, "host-out")
         code, _, err = run([WINE64, tool, "extract", wine_path(win_setup), wine_path(win_out)], env=env)
