@@ -7,7 +7,8 @@ set(TEVO_BUILD "" CACHE FILEPATH "Host tevo-build used to pack and embed package
 # Small, self-contained programs: no exceptions, no RTTI, static runtime.
 set(TEVO_WIN_COMPILE_OPTIONS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -ffunction-sections -fdata-sections -Wall -Wextra)
-set(TEVO_WIN_LINK_OPTIONS -static -s -Wl,--gc-sections)
+# No link time stamp in the programs: the same sources give the same bytes.
+set(TEVO_WIN_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
 target_compile_options(tevo_core PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
 
 function(tevo_win_program name)
@@ -37,33 +38,14 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/resources/setup.rc)
   target_link_libraries(tevo-stub PRIVATE msvcrt gcc)
 endif()
 
-# tevo_add_setup(NAME SCRIPT file FILES dir [LICENSE file] [UNINSTALLER file] [EXTRA_ARGS ...] [DEPENDS ...])
-# Makes ${CMAKE_CURRENT_BINARY_DIR}/NAME.exe from the stub: pack, then embed.
-function(tevo_add_setup name)
-  cmake_parse_arguments(A "" "SCRIPT;FILES;LICENSE;UNINSTALLER" "EXTRA_ARGS;DEPENDS" ${ARGN})
-  if(NOT TEVO_BUILD)
-    return()
-  endif()
-  set(pkg ${CMAKE_CURRENT_BINARY_DIR}/${name}.pkg)
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}.exe)
-  set(args pack --script ${A_SCRIPT} --files ${A_FILES} --seed 12345)
-  set(deps ${A_SCRIPT} ${A_DEPENDS})
-  if(A_LICENSE)
-    list(APPEND args --license ${A_LICENSE})
-    list(APPEND deps ${A_LICENSE})
-  endif()
-  if(A_UNINSTALLER)
-    list(APPEND args --uninstaller ${A_UNINSTALLER})
-    list(APPEND deps ${A_UNINSTALLER})
-  endif()
-  file(GLOB_RECURSE payload CONFIGURE_DEPENDS ${A_FILES}/*)
-  add_custom_command(OUTPUT ${out}
-    COMMAND ${TEVO_BUILD} ${args} ${A_EXTRA_ARGS} -o ${pkg}
-    COMMAND ${TEVO_BUILD} embed --stub $<TARGET_FILE:tevo-stub> ${pkg} -o ${out}
-    DEPENDS tevo-stub ${TEVO_BUILD} ${deps} ${payload}
-    COMMENT "Making setup program ${name}.exe")
-  add_custom_target(${name}_setup ALL DEPENDS ${out})
-endfunction()
+# The same tevo_add_setup() find_package(tEvo) gives users, here with the
+# host tevo-build and this tree's own stub. Test setups that name no
+# uninstaller carry none.
+include(cmake/TevoAddSetup.cmake)
+if(TARGET tevo-stub)
+  set(TEVO_STUB $<TARGET_FILE:tevo-stub>)
+endif()
+set(TEVO_DEFAULT_UNINSTALLER NONE)
 
 # tevo-build.exe itself (x86_64 only), installed and zipped with the i686
 # programs of TEVO_WINDOWS_BUILD_DIR beside it.

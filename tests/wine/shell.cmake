@@ -32,6 +32,8 @@ if(TEVO_BUILD)
   add_custom_command(OUTPUT ${out}/shell_garbage.exe ${out}/shell_cut.exe
     COMMAND ${TEVO_BUILD} embed --stub $<TARGET_FILE:tevo-stub> ${shell_fixtures}/garbage.pkg
       -o ${out}/shell_garbage.exe
+    COMMAND ${TEVO_BUILD} pack --script ${shell_fixtures}/plain/script.txt --files ${shell_fixtures}/plain/files
+      --license ${shell_fixtures}/licence.txt --seed 12345 -o ${out}/shell_plain.pkg
     COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/shell_cut_package.py ${out}/shell_plain.pkg ${out}/shell_cut.pkg
     COMMAND ${TEVO_BUILD} embed --stub $<TARGET_FILE:tevo-stub> ${out}/shell_cut.pkg
       -o ${out}/shell_cut.exe
