@@ -5,6 +5,9 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <thread>
+
 #include "builder/command_test_util.h"
 #include "builder/pe_test_image.h"
 #include "builder/test_data.h"
@@ -53,7 +56,11 @@ TEST_F(SetupCommandTest, SameBytesAsPackThenEmbedAndNoPackageLeft) {
 
   EXPECT_EQ(ReadBytes(scratch / "one/setup.exe"), ReadBytes(scratch / "two/setup.exe"));
   EXPECT_EQ(ReadTree(scratch.path / "one").size(), 1u) << "only setup.exe, no package or temporary file";
-  // Run again: same seed, same bytes.
+  // Later, with other file dates: same seed, same bytes. Nothing of the
+  // build machine's clock goes into the setup program.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  for (const std::string& input : {script, license, files + "/app.exe"})
+    fs::last_write_time(input, fs::last_write_time(input) - std::chrono::hours(30));
   ASSERT_EQ(RunTevoBuild(setup), 0);
   EXPECT_EQ(ReadBytes(scratch / "one/setup.exe"), ReadBytes(scratch / "two/setup.exe"));
 }
