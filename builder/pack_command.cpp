@@ -11,13 +11,18 @@
 #include "builder/package_writer.h"
 #include "builder/progress_line.h"
 #include "builder/script_lint.h"
+#include "builder/shipped_programs.h"
 #include "package/package_node.h"
 
 static const char kPackUsage[] =
-    "usage: tevo-build pack --script FILE --files DIR [--license FILE] [--uninstaller FILE]\n"
+    "usage: tevo-build pack --script FILE --files DIR [--license FILE]\n"
+    "                       [--uninstaller FILE | --no-uninstaller]\n"
     "                       [--seed N] [--level store|fast|best] [--strict] -o OUT\n"
     "  Packs the setup script, the licence, the uninstaller and every file below DIR\n"
     "  into the package OUT.\n"
+    "  --uninstaller FILE  uninstaller the setup installs (default: the shipped\n"
+    "                      tevo-uninstall.exe, when it is found)\n"
+    "  --no-uninstaller    carry no uninstaller\n"
     "  --seed N      scrambling seed, 0 to 4294967295 (default: random)\n"
     "  --level L     store: no compression; fast; best: smallest (default)\n"
     "  --strict      fail when the script check finds anything to warn about\n";
@@ -102,7 +107,9 @@ int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package) {
 
 int RunPackCommand(int argc, char** argv) {
     CommandLine cl("pack", kPackUsage);
-    if (!cl.Parse(argc, argv, kPackValueOptions, kPackFlagOptions)) return 2;
+    std::vector<std::string> flagOptions = kPackFlagOptions;
+    flagOptions.push_back("--no-uninstaller");
+    if (!cl.Parse(argc, argv, kPackValueOptions, flagOptions)) return 2;
     if (cl.help) {
         cl.PrintHelp();
         return 0;
@@ -110,9 +117,21 @@ int RunPackCommand(int argc, char** argv) {
     if (!cl.positional.empty()) return cl.UsageError(("unexpected argument " + cl.positional[0]).c_str()), 2;
     for (const char* required : {"--script", "--files", "-o"})
         if (!cl.Has(required)) return cl.UsageError((std::string("missing ") + required).c_str()), 2;
+    if (cl.Has("--uninstaller") && cl.Has("--no-uninstaller"))
+        return cl.UsageError("give --uninstaller or --no-uninstaller, not both"), 2;
+    // Every product needs a way out: the shipped uninstaller goes in unless
+    // the command says otherwise. Without one the package is still made,
+    // as packages were before there was an uninstaller to ship.
+    std::string error;
+    if (!cl.Has("--uninstaller") && !cl.Has("--no-uninstaller")) {
+        std::string uninstaller;
+        if (FindShippedProgram("tevo-uninstall.exe", uninstaller, error))
+            cl.values.push_back({"--uninstaller", uninstaller});
+        else
+            fprintf(stderr, "tevo-build pack: note: the package carries no uninstaller: %s\n", error.c_str());
+    }
     std::vector<uint8_t> package;
     if (int rc = MakePackage(cl, package)) return rc;
-    std::string error;
     if (!WriteFileAtomically(cl.Value("-o"), package, error)) return cl.Fail(error);
     return 0;
 }

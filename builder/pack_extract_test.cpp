@@ -58,6 +58,8 @@ int Pack(const ScratchFolder& dir, const Tree& files, const std::string& level, 
         for (std::string a : std::vector<std::string>{"--license", dir / "license.txt", "--uninstaller",
                                                       dir / "uninst.exe"})
             args.push_back(a);
+    } else {
+        args.push_back("--no-uninstaller");   // not even the shipped one
     }
     return RunTevoBuild(args);
 }

@@ -6,8 +6,10 @@ results are. Called by scripts/demo.
 
 Automatic (the default): on a private Xvfb screen the lead's harness accepts
 the licence, confirms the proposed directory, lets the completion dialog start
-the demo application, and finally starts the registered uninstaller; each
-step is photographed into BUILD_WIN64/demo-screenshots/.
+the demo application, and finally uninstalls the demo the way Windows does,
+through Wine's own control-panel program (`uninstaller --remove`), and shows
+that nothing of it is left; each step is photographed into
+BUILD_WIN64/demo-screenshots/.
 
 Interactive (--interactive, needs DISPLAY): the setup opens on your screen and
 you click through it; each step window is photographed when it appears.
@@ -30,8 +32,9 @@ LICENSE = "tEvo License Agreement"
 DIRECTORY = "Install Directory"
 COMPLETE = "Installation Complete"
 APP = "tEvo Demo"
-UNINSTALLER = "tEvo Demo Uninstaller"
+UNINSTALLER = "tEvo Uninstall"
 STEPS = [LICENSE, DIRECTORY, COMPLETE, APP, UNINSTALLER]
+IDYES = 6
 TITLE = "tEvo Demo 1.0"
 IDOK = 1
 IDC_TEXT = 1000
@@ -42,6 +45,21 @@ SHELL_FOLDERS = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\S
 
 def shot_name(number, caption):
     return "%d-%s" % (number, caption.lower().replace(" ", "-"))
+
+
+def final_message(s, timeout=30):
+    """The text of the uninstaller's second message box, once the question
+    box has given way to it."""
+    end = time.time() + timeout
+    while time.time() < end:
+        try:
+            text = s.driver("statics", UNINSTALLER).strip(" |")
+            if "components?" not in text:
+                return text
+        except CheckFailed:
+            pass  # between the two boxes
+        time.sleep(0.3)
+    raise CheckFailed("no final message from the uninstaller")
 
 
 def run_automatic(bin_dir, shots, screen):
@@ -70,15 +88,23 @@ def run_automatic(bin_dir, shots, screen):
         s.driver("close", APP)
         s.gone(APP)
 
-        # What Windows would start from "Add or remove programs".
-        command = s.reg_query(UNINSTALL_KEY, "UninstallString")
-        check(command is not None, "the Uninstall entry exists")
-        program, _, argument = command.partition(" ")
-        uninstaller = s.start(program, argument.strip('"'))
+        # Before: the report of what the setup made, while it is there.
+        report_installed(s, directory)
+
+        # What "Add or remove programs" does: Wine's uninstaller lists the
+        # entry by its DisplayName and runs its UninstallString.
+        code, listing = s.run("uninstaller", "--list")
+        print("\nwine uninstaller --list:\n  " + "\n  ".join(listing.splitlines()))
+        check(TITLE in listing, "Wine's uninstaller lists the demo")
+        remover = s.start("uninstaller", "--remove", TITLE)
         s.wait(UNINSTALLER)
-        s.screenshot(shot_name(5, UNINSTALLER))
+        s.screenshot(shot_name(5, UNINSTALLER + " question"))
+        s.click(UNINSTALLER, IDYES)
+        said = final_message(s)
+        s.screenshot(shot_name(6, UNINSTALLER + " done"))
+        print("Uninstall said:   %s" % said)
         s.click(UNINSTALLER, IDOK)
-        s.exit_code(uninstaller)
+        s.exit_code(remover)
         return directory, s
     except Exception:
         try:
@@ -119,15 +145,19 @@ def run_interactive(bin_dir, shots):
     print("setup ended with exit code %d" % setup.returncode)
 
 
-def report(s, directory, shots):
-    """Prints where the installed files, the log and the shortcuts are."""
+def report_screenshots(shots):
     print()
     print("Screenshots:      %s" % shots)
     for name in sorted(os.listdir(shots)):
         print("                  %s" % name)
+
+
+def report_installed(s, directory):
+    """Prints where the installed files, the log and the shortcuts are."""
     if not directory:
         return
     host = s.unix_path(directory)
+    print()
     print("Installed files:  %s" % directory)
     print("  on this machine %s" % host)
     if os.path.isdir(host):
@@ -148,6 +178,38 @@ def report(s, directory, shots):
                 print("                  %s" % name)
     print("Uninstall entry:  %s" % UNINSTALL_KEY)
     print("  UninstallString %s" % s.reg_query(UNINSTALL_KEY, "UninstallString"))
+
+
+def report_removed(s, directory):
+    """After the uninstall: checks and prints that nothing of the demo is left
+    but the shared tEvoUninstall.exe. Returns the names of what is left."""
+    programs = s.reg_query(SHELL_FOLDERS, "Programs") or "c:\\windows\\start menu\\programs"
+    _, windir = s.run("cmd", "/c", "echo", "%windir%")
+    places = [
+        ("install folder", directory, s.unix_path(directory)),
+        ("Start-menu folder", programs + "\\tEvo", s.unix_path(programs + "\\tEvo")),
+    ]
+    left = []
+    print()
+    print("After the uninstall:")
+    for what, windows, host in places:
+        there = os.path.exists(host)
+        print("  %-20s %-45s %s" % (what, windows, "LEFT" if there else "gone"))
+        if there:
+            left.append(windows)
+    entry = s.reg_query(UNINSTALL_KEY, "DisplayName")
+    print("  %-20s %-45s %s" % ("Uninstall entry", TITLE, "LEFT" if entry is not None else "gone"))
+    if entry is not None:
+        left.append(UNINSTALL_KEY)
+    _, listing = s.run("uninstaller", "--list")
+    print("  %-20s %-45s %s" % ("uninstaller --list", TITLE, "LISTED" if TITLE in listing else "not listed"))
+    if TITLE in listing:
+        left.append("uninstaller --list")
+    shared = s.unix_path(windir.strip() + "\\tEvoUninstall.exe")
+    print("  %-20s %-45s %s" % ("shared uninstaller", windir.strip() + "\\tEvoUninstall.exe",
+                                "kept (every tEvo product uses it)" if os.path.exists(shared) else "missing"))
+    print("Nothing of the demo is left." if not left else "LEFT BEHIND: " + ", ".join(left))
+    return left
 
 
 def installed_directory(s):
@@ -190,16 +252,20 @@ def main():
             sys.exit("run_demo.py: --interactive needs DISPLAY")
         run_interactive(args.bin, shots)
         look = PrefixOnly()
-        report(look, installed_directory(look), shots)
+        report_screenshots(shots)
+        report_installed(look, installed_directory(look))
         return
     try:
         directory, session = run_automatic(args.bin, shots, args.screen)
     except CheckFailed as error:
         sys.exit("demo run failed: %s (screenshots in %s)" % (error, shots))
     try:
-        report(session, directory, shots)
+        left = report_removed(session, directory)
+        report_screenshots(shots)
     finally:
         session.close()
+    if left:
+        sys.exit("demo run failed: the uninstall left parts of the demo behind")
 
 
 if __name__ == "__main__":
