@@ -12,7 +12,7 @@ namespace {
 std::vector<ParseStep> ParseSegment(const uint8_t* data, size_t begin, size_t end, unsigned width,
                                     CompressLevel level) {
     static thread_local LongestMatches matches;
-    size_t history = begin < kMaxDistance ? begin : kMaxDistance;
+    size_t history = begin < BLOCK_MAX_DISTANCE ? begin : BLOCK_MAX_DISTANCE;
     const uint8_t* window = data + begin - history;
     switch (level) {
     case CompressLevel::Reference:
@@ -30,7 +30,7 @@ std::vector<ParseStep> ParseSegment(const uint8_t* data, size_t begin, size_t en
 }
 
 uint64_t StretchBits(uint64_t literals, unsigned width) {
-    return literals * width + (literals + kMaxRun - 1) / kMaxRun * kRunHeaderBits;
+    return literals * width + (literals + BLOCK_MAX_RUN - 1) / BLOCK_MAX_RUN * BLOCK_RUN_HEADER_BITS;
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ void BlockCoder::Start(const uint8_t* data, size_t n, CompressLevel level, size_
     unsigned alphabetSize = 0;
     for (unsigned v = 0; v < 256; ++v)
         if (present_[v]) symbol_[v] = uint16_t(alphabetSize++);
-    width_ = SymbolWidth(alphabetSize);
+    width_ = BlockSymbolWidth(alphabetSize);
     segments_.assign(n == 0 ? 0 : (n - 1) / segmentBytes + 1, SegmentCode());
 }
 
@@ -69,13 +69,13 @@ void BlockCoder::CodeSegment(size_t i) {
         const ParseStep& step = steps[s];
         if (step.distance != 0) {
             out.Put(0, 1);
-            out.Put(step.length - kMinMatch, 4);
+            out.Put(step.length - BLOCK_MIN_MATCH, 4);
             out.Put(step.distance, 15);
             pos += step.length;
             continue;
         }
         for (uint32_t left = step.length; left > 0;) {
-            unsigned run = left < kMaxRun ? left : kMaxRun;
+            unsigned run = left < BLOCK_MAX_RUN ? left : BLOCK_MAX_RUN;
             out.Put(1, 1);
             out.Put(run, 6);
             for (unsigned k = 0; k < run; ++k) out.Put(symbol_[data_[pos++]], width_);
@@ -105,7 +105,7 @@ std::vector<uint8_t> BlockCoder::Join() {
         }
         if (pending) stretch(pendingStart, pending);
     };
-    uint64_t bits = kPresenceBits + kEndBits;
+    uint64_t bits = BLOCK_PRESENCE_BITS + BLOCK_END_ITEM_BITS;
     walk([&](uint64_t, uint64_t literals) { bits += StretchBits(literals, width_); },
          [&](const SegmentCode& code) { bits += code.itemBits; });
 
@@ -116,7 +116,7 @@ std::vector<uint8_t> BlockCoder::Join() {
         [&](uint64_t start, uint64_t literals) {
             const uint8_t* p = data_ + start;
             for (uint64_t left = literals; left > 0;) {
-                unsigned run = left < kMaxRun ? unsigned(left) : kMaxRun;
+                unsigned run = left < BLOCK_MAX_RUN ? unsigned(left) : BLOCK_MAX_RUN;
                 out.Put(1, 1);
                 out.Put(run, 6);
                 for (unsigned k = 0; k < run; ++k) out.Put(symbol_[*p++], width_);

@@ -99,7 +99,7 @@ void ExpectValidPairs(const Input& in, const LongestMatches& m) {
         unsigned len = m.length[p];
         if (len == 0) continue;
         uint32_t d = m.distance[p];
-        ASSERT_TRUE(len >= kMinMatch && d >= len && d <= p && d <= kMaxDistance) << in.name << " at " << p;
+        ASSERT_TRUE(len >= BLOCK_MIN_MATCH && d >= len && d <= p && d <= BLOCK_MAX_DISTANCE) << in.name << " at " << p;
         ASSERT_EQ(0, memcmp(&in.bytes[p], &in.bytes[p - d], len)) << in.name << " at " << p;
     }
 }

@@ -40,11 +40,11 @@ struct HashChains {
     Match Find(size_t p) const {
         Match best;
         size_t left = n - p;
-        unsigned keyLen = left < kMaxMatch ? unsigned(left) : kMaxMatch;
-        if (keyLen < kMinMatch) return best;
+        unsigned keyLen = left < BLOCK_MAX_MATCH ? unsigned(left) : BLOCK_MAX_MATCH;
+        if (keyLen < BLOCK_MIN_MATCH) return best;
         uint32_t cur = head[Hash4(data + p)];
         for (unsigned depth = 0; depth < kChainDepth; ++depth) {
-            if (cur == kNil || p - cur > kMaxDistance) break;
+            if (cur == kNil || p - cur > BLOCK_MAX_DISTANCE) break;
             size_t d = p - cur;
             unsigned cap = d < keyLen ? unsigned(d) : keyLen;
             if (cap > best.length && data[cur + best.length] == data[p + best.length]) {
@@ -58,7 +58,7 @@ struct HashChains {
             }
             cur = prev[cur & kWindowMask];
         }
-        if (best.length < kMinMatch) best.length = 0;
+        if (best.length < BLOCK_MIN_MATCH) best.length = 0;
         return best;
     }
 };
@@ -69,7 +69,7 @@ std::vector<ParseStep> FastParse(const uint8_t* data, size_t begin, size_t end, 
     // A match pays off when its 20 bits undercut the literals it replaces,
     // counting each literal's share of a run header.
     auto worthIt = [&](const Match& m) {
-        return m.length >= kMinMatch && m.length * (symbolWidth * kMaxRun + kRunHeaderBits) > kMatchBits * kMaxRun;
+        return m.length >= BLOCK_MIN_MATCH && m.length * (symbolWidth * BLOCK_MAX_RUN + BLOCK_RUN_HEADER_BITS) > BLOCK_MATCH_ITEM_BITS * BLOCK_MAX_RUN;
     };
     std::vector<ParseStep> steps;
     HashChains chains(data, end);

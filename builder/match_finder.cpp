@@ -60,7 +60,7 @@ uint32_t ShortDistanceCandidates(const uint8_t* data, size_t p) {
     return mask;
 #else
     uint32_t mask = 0, head = Load32(data + p);
-    for (unsigned d = kMinMatch; d < kMaxMatch; ++d)
+    for (unsigned d = BLOCK_MIN_MATCH; d < BLOCK_MAX_MATCH; ++d)
         if (Load32(data + p - d) == head) mask |= 1u << (18 - d);
     return mask;
 #endif
@@ -70,9 +70,9 @@ uint32_t ShortDistanceCandidates(const uint8_t* data, size_t p) {
 // tried one by one; the tree below only ever holds positions 19 or more back.
 void FindShortDistanceMatch(const uint8_t* data, size_t p, unsigned keyLen,
                             unsigned& bestLen, uint32_t& bestDist) {
-    if (p < kMaxMatch - 1) {
+    if (p < BLOCK_MAX_MATCH - 1) {
         uint32_t head = Load32(data + p);
-        for (size_t d = p; d >= kMinMatch && d > bestLen; --d)
+        for (size_t d = p; d >= BLOCK_MIN_MATCH && d > bestLen; --d)
             if (Load32(data + p - d) == head) OfferShortDistance(data, p, d, keyLen, bestLen, bestDist);
         return;
     }
@@ -101,7 +101,7 @@ struct MatchTree {
         son.assign(2 * (kWindowMask + 1), kNil);
     }
 
-    static bool Expired(uint32_t node, size_t now) { return node == kNil || now - node > kMaxDistance; }
+    static bool Expired(uint32_t node, size_t now) { return node == kNil || now - node > BLOCK_MAX_DISTANCE; }
 
     // Adds position q, whose 19 bytes all lie inside the data. `now` is the
     // position being matched; nodes too old for it are dropped for good.
@@ -127,9 +127,9 @@ struct MatchTree {
             uint32_t* pair = &son[2 * (cur & kWindowMask)];
             const uint8_t* candidate = data + cur;
             unsigned len = CommonPrefix(candidate, key, lenSmaller < lenLarger ? lenSmaller : lenLarger,
-                                        kMaxMatch);
+                                        BLOCK_MAX_MATCH);
             visit(cur, len);
-            if (len == kMaxMatch) {  // same string: the new node takes its place
+            if (len == BLOCK_MAX_MATCH) {  // same string: the new node takes its place
                 *smaller = pair[0];
                 *larger = pair[1];
                 return;
@@ -216,7 +216,7 @@ struct SinglePassTree {
         unsigned closeLen = 0;
         uint32_t close = kNil;
         tree.Insert(q, q, [&](uint32_t node, unsigned len) {
-            if (q - node >= kMaxMatch) {
+            if (q - node >= BLOCK_MAX_MATCH) {
                 far.Offer(node, len);
             } else if (len > closeLen) {
                 closeLen = len;
@@ -225,21 +225,21 @@ struct SinglePassTree {
         });
         if (closeLen <= far.len) return far.pos;
         uint32_t stand = source[close & kWindowMask];
-        OfferPosition(stand, q, kMaxMatch, far);
+        OfferPosition(stand, q, BLOCK_MAX_MATCH, far);
         // A close copy usually means a period: its first multiple of 19 or more.
         size_t period = q - close;
-        size_t multiple = (kMaxMatch + period - 1) / period * period;
-        if (multiple <= q) OfferPosition(uint32_t(q - multiple), q, kMaxMatch, far);
-        if (closeLen < kMaxMatch || far.len == kMaxMatch) return far.pos;
+        size_t multiple = (BLOCK_MAX_MATCH + period - 1) / period * period;
+        if (multiple <= q) OfferPosition(uint32_t(q - multiple), q, BLOCK_MAX_MATCH, far);
+        if (closeLen < BLOCK_MAX_MATCH || far.len == BLOCK_MAX_MATCH) return far.pos;
         // q replaced a close copy of its string and no far copy turned up: the
         // oldest copy in the window is what later positions can stand on.
         bool standIsCopy =
-            !MatchTree::Expired(stand, q) && CommonPrefix(data + stand, data + q, 0, kMaxMatch) == kMaxMatch;
+            !MatchTree::Expired(stand, q) && CommonPrefix(data + stand, data + q, 0, BLOCK_MAX_MATCH) == BLOCK_MAX_MATCH;
         return standIsCopy ? stand : close;
     }
 
     void OfferPosition(uint32_t candidate, size_t q, unsigned keyLen, Far& far) const {
-        if (MatchTree::Expired(candidate, q) || q - candidate < kMaxMatch) return;
+        if (MatchTree::Expired(candidate, q) || q - candidate < BLOCK_MAX_MATCH) return;
         far.Offer(candidate, CommonPrefix(data + candidate, data + q, 0, keyLen));
     }
 };
@@ -258,15 +258,15 @@ void FindLongestMatches(const uint8_t* data, size_t n, LongestMatches& result) {
     uint32_t lastDist = 0;
     for (size_t p = 0; p < n; ++p) {
         // Position p - 19 becomes a candidate now: from here on its distance is >= 19.
-        if (p >= kMaxMatch) tree.Insert(p - kMaxMatch, p);
+        if (p >= BLOCK_MAX_MATCH) tree.Insert(p - BLOCK_MAX_MATCH, p);
         size_t left = n - p;
-        unsigned keyLen = left < kMaxMatch ? unsigned(left) : kMaxMatch;
-        if (keyLen < kMinMatch) continue;
+        unsigned keyLen = left < BLOCK_MAX_MATCH ? unsigned(left) : BLOCK_MAX_MATCH;
+        if (keyLen < BLOCK_MIN_MATCH) continue;
         unsigned bestLen = 0;
         uint32_t bestDist = 0;
         // Inside a long repeat the previous source usually still gives the
         // longest length there is; only then is the tree walk skipped.
-        if (lastDist >= keyLen && lastDist <= p && lastDist <= kMaxDistance &&
+        if (lastDist >= keyLen && lastDist <= p && lastDist <= BLOCK_MAX_DISTANCE &&
             CommonPrefix(data + p - lastDist, data + p, 0, keyLen) == keyLen) {
             bestLen = keyLen;
             bestDist = lastDist;
@@ -275,7 +275,7 @@ void FindLongestMatches(const uint8_t* data, size_t n, LongestMatches& result) {
             if (bestLen < keyLen) FindShortDistanceMatch(data, p, keyLen, bestLen, bestDist);
         }
         lastDist = bestDist;
-        if (bestLen >= kMinMatch) {
+        if (bestLen >= BLOCK_MIN_MATCH) {
             result.length[p] = uint8_t(bestLen);
             result.distance[p] = uint16_t(bestDist);
         }
@@ -291,12 +291,12 @@ void FindNearLongestMatches(const uint8_t* data, size_t n, LongestMatches& resul
     // older copy, which serves later matches as well as long as it stays in
     // the window. The bound keeps such copies from going stale.
     const uint32_t kStaleCopy = 4096;
-    size_t treeEnd = n >= kMaxMatch ? n - kMaxMatch + 1 : 0;  // positions with 19 bytes ahead
+    size_t treeEnd = n >= BLOCK_MAX_MATCH ? n - BLOCK_MAX_MATCH + 1 : 0;  // positions with 19 bytes ahead
     uint32_t lastDist = 0;
     for (size_t q = 0; q < n; ++q) {
         size_t left = n - q;
-        unsigned keyLen = left < kMaxMatch ? unsigned(left) : kMaxMatch;
-        if (keyLen < kMinMatch) break;  // the tail: no room for a match
+        unsigned keyLen = left < BLOCK_MAX_MATCH ? unsigned(left) : BLOCK_MAX_MATCH;
+        if (keyLen < BLOCK_MIN_MATCH) break;  // the tail: no room for a match
         // The previous match shifted by one byte: usually as long as any.
         unsigned repeat = 0;
         uint32_t copy = kNil;
@@ -305,8 +305,8 @@ void FindNearLongestMatches(const uint8_t* data, size_t n, LongestMatches& resul
             copy = stored[(q - lastDist) & kWindowMask];
         }
         SinglePassTree::Far far;
-        if (lastDist >= kMaxMatch) far.Offer(uint32_t(q - lastDist), repeat);
-        bool skip = repeat == kMaxMatch && !MatchTree::Expired(copy, q) && q - copy <= kStaleCopy;
+        if (lastDist >= BLOCK_MAX_MATCH) far.Offer(uint32_t(q - lastDist), repeat);
+        bool skip = repeat == BLOCK_MAX_MATCH && !MatchTree::Expired(copy, q) && q - copy <= kStaleCopy;
         uint32_t remember = kNil;
         if (q < treeEnd && !skip) {
             remember = tree.InsertAndMatch(q, far);
@@ -314,7 +314,7 @@ void FindNearLongestMatches(const uint8_t* data, size_t n, LongestMatches& resul
             stored[q & kWindowMask] = q < treeEnd ? copy : kNil;
             // The last 18 positions are not inserted; few enough to try every distance.
             if (q >= treeEnd)
-                for (size_t d = kMaxMatch; d <= q && d <= kMaxDistance && far.len < keyLen; ++d)
+                for (size_t d = BLOCK_MAX_MATCH; d <= q && d <= BLOCK_MAX_DISTANCE && far.len < keyLen; ++d)
                     tree.OfferPosition(uint32_t(q - d), q, keyLen, far);
             remember = far.pos;
         }
@@ -326,7 +326,7 @@ void FindNearLongestMatches(const uint8_t* data, size_t n, LongestMatches& resul
             bestDist = lastDist;
         }
         if (bestLen < keyLen) FindShortDistanceMatch(data, q, keyLen, bestLen, bestDist);
-        if (bestLen < kMinMatch) {
+        if (bestLen < BLOCK_MIN_MATCH) {
             lastDist = 0;
             continue;
         }
@@ -340,11 +340,11 @@ void FindLongestMatchesExhaustive(const uint8_t* data, size_t n, LongestMatches&
     Reset(result, n);
     for (size_t p = 0; p < n; ++p) {
         size_t left = n - p;
-        unsigned keyLen = left < kMaxMatch ? unsigned(left) : kMaxMatch;
+        unsigned keyLen = left < BLOCK_MAX_MATCH ? unsigned(left) : BLOCK_MAX_MATCH;
         unsigned bestLen = 0;
         uint32_t bestDist = 0;
-        size_t maxD = p < kMaxDistance ? p : kMaxDistance;
-        for (size_t d = kMinMatch; d <= maxD && bestLen < keyLen; ++d) {
+        size_t maxD = p < BLOCK_MAX_DISTANCE ? p : BLOCK_MAX_DISTANCE;
+        for (size_t d = BLOCK_MIN_MATCH; d <= maxD && bestLen < keyLen; ++d) {
             unsigned cap = keyLen < d ? keyLen : unsigned(d);
             unsigned len = CommonPrefix(data + p - d, data + p, 0, cap);
             if (len > bestLen) {
@@ -352,7 +352,7 @@ void FindLongestMatchesExhaustive(const uint8_t* data, size_t n, LongestMatches&
                 bestDist = uint32_t(d);
             }
         }
-        if (bestLen >= kMinMatch) {
+        if (bestLen >= BLOCK_MIN_MATCH) {
             result.length[p] = uint8_t(bestLen);
             result.distance[p] = uint16_t(bestDist);
         }

@@ -8,7 +8,7 @@ namespace {
 const uint64_t kInfinity = ~uint64_t(0) / 2;
 const int64_t kRelativeInfinity = INT64_MAX / 2;
 const uint32_t kNoStretch = 0xFFFFFFFFu;
-const unsigned kCostRing = 32;  // > kMaxMatch: costs of positions a match can still reach
+const unsigned kCostRing = 32;  // > BLOCK_MAX_MATCH: costs of positions a match can still reach
 
 // Literal stretches are tracked by the phase of their start modulo 63: the
 // stretches of one phase pay their run headers at the same positions, so only
@@ -17,14 +17,14 @@ const unsigned kCostRing = 32;  // > kMaxMatch: costs of positions a match can s
 struct StretchPhases {
     // Costs relative to `base` (which grows by the symbol width per literal),
     // so a literal updates one phase instead of 63. They can go negative.
-    int64_t cost[kMaxRun];
-    uint32_t start[kMaxRun];
+    int64_t cost[BLOCK_MAX_RUN];
+    uint32_t start[BLOCK_MAX_RUN];
     int64_t base = 0;
     unsigned cheapest = 0;
 
     StretchPhases() {
-        std::fill(cost, cost + kMaxRun, kRelativeInfinity);
-        std::fill(start, start + kMaxRun, kNoStretch);
+        std::fill(cost, cost + BLOCK_MAX_RUN, kRelativeInfinity);
+        std::fill(start, start + BLOCK_MAX_RUN, kNoStretch);
     }
     uint64_t Actual(unsigned phase) const {
         return cost[phase] >= kRelativeInfinity ? kInfinity : uint64_t(cost[phase] + base);
@@ -34,18 +34,18 @@ struct StretchPhases {
     // Adds the literal at position j; afterMatch is the cost of the bytes before j
     // when they end with a match (or j is 0), so a new stretch may start at j.
     void AddLiteral(uint32_t j, uint64_t afterMatch, unsigned width) {
-        unsigned phase = j % kMaxRun;
+        unsigned phase = j % BLOCK_MAX_RUN;
         uint64_t best = Actual(phase);
         if (afterMatch < best) {
             best = afterMatch;
             start[phase] = j;
         }
         base += width;
-        cost[phase] = best >= kInfinity ? kRelativeInfinity : int64_t(best + kRunHeaderBits + width) - base;
+        cost[phase] = best >= kInfinity ? kRelativeInfinity : int64_t(best + BLOCK_RUN_HEADER_BITS + width) - base;
         if (cost[phase] <= cost[cheapest]) {
             cheapest = phase;
         } else if (phase == cheapest) {
-            for (unsigned i = 0; i < kMaxRun; ++i)
+            for (unsigned i = 0; i < BLOCK_MAX_RUN; ++i)
                 if (cost[i] < cost[cheapest]) cheapest = i;
         }
     }
@@ -81,10 +81,10 @@ std::vector<ParseStep> OptimalParse(const LongestMatches& matches, size_t begin,
         }
         if (j == n) break;
         unsigned longest = matches.length[begin + j];
-        for (unsigned len = kMinMatch; len <= longest; ++len) {
+        for (unsigned len = BLOCK_MIN_MATCH; len <= longest; ++len) {
             uint64_t& target = afterMatch[(j + len) % kCostRing];
-            if (best + kMatchBits < target) {
-                target = best + kMatchBits;
+            if (best + BLOCK_MATCH_ITEM_BITS < target) {
+                target = best + BLOCK_MATCH_ITEM_BITS;
                 matchEnding[j + len] = uint8_t(len);
             }
         }

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "builder/file_io.h"
-#include "builder/package_listing.h"
-#include "package/safe_path.h"
+#include "package/file_entry.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
+#include "package/tree_load.h"
 
 namespace {
 
@@ -18,18 +18,16 @@ struct Output {
     const PackageNode* node;
 };
 
-// The installer's own check, plus: an extracted tree has no root of its own,
-// so a leading separator is refused rather than dropped.
-bool ToExtractPath(const PackageNode& pathNode, std::string& relative, std::string& why) {
-    const uint8_t* data = pathNode.Data();
-    uint32_t size = pathNode.Size();
-    const void* zero = memchr(data, 0, size);
-    if (!zero) {
-        why = "path has no terminating zero byte";
-        return false;
-    }
-    std::string path((const char*)data, (const char*)zero);
-    if (path.empty() || path[0] == '\\' || path[0] == '/' || !IsSafeRelativePath(path.c_str())) {
+// Where the installer would write a file node, below files/: the path rules
+// are the installer's own (FileNodeInstallPath); one leading separator puts
+// the file at the top, as the installer's join does; empty and "." parts
+// add nothing, as Windows reads them.
+bool ToExtractPath(const PackageNode& file, std::string& relative, std::string& why, bool& unterminated) {
+    const char* text = nullptr;
+    uint32_t length = 0;
+    FileNodeFate fate = FileNodeInstallPath(file, &text, &length, &unterminated);
+    std::string path(text ? text : "", length);
+    if (fate == FILE_NODE_UNSAFE_PATH) {
         why = "path \"" + path + "\" would land outside the folder";
         return false;
     }
@@ -49,21 +47,24 @@ bool ToExtractPath(const PackageNode& pathNode, std::string& relative, std::stri
     return true;
 }
 
-bool LoadTree(const std::vector<uint8_t>& package, PackageNode& root, std::string& error) {
+}  // namespace
+
+bool LoadPackageForExtract(const std::vector<uint8_t>& package, PackageNode& root, std::string& error) {
     auto reader = std::make_unique<PackageReader>();
-    if (reader->OpenMemory(package.data(), uint32_t(package.size())) && root.Load(*reader)) return true;
-    PackageListing listing;  // the walker says where and why
-    ListPackage(package.data(), uint32_t(package.size()), listing);
-    error = listing.error[0] ? listing.error : "package does not load";
+    reader->OpenMemory(package.data(), uint32_t(package.size()));
+    LoadReport report;
+    if (LoadPackageTree(root, *reader, &report)) return true;
+    char text[200];
+    DescribeLoadFailure(report, text, sizeof text);
+    error = text;
     return false;
 }
 
-}  // namespace
 
 bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& folder, std::string& error,
                     std::vector<std::string>& warnings) {
     PackageNode root;
-    if (!LoadTree(package, root, error)) return false;
+    if (!LoadPackageForExtract(package, root, error)) return false;
 
     std::vector<Output> outputs;
     static const struct {
@@ -77,16 +78,19 @@ bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& fold
     std::map<std::string, size_t> fileIndex;  // a later duplicate path overwrites
     for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0; i = root.FindChild(NODE_FILE, uint32_t(i) + 1)) {
         const PackageNode* file = root.ChildAt(uint32_t(i));
-        const PackageNode* pathNode = file->FirstChild(NODE_FILE);
-        if (!pathNode) {
+        if (!file->FirstChild(NODE_FILE)) {
             warnings.push_back("file node " + std::to_string(i) + " has no path; skipped");
             continue;
         }
         std::string relative, why;
-        if (!ToExtractPath(*pathNode, relative, why)) {
+        bool unterminated = false;
+        if (!ToExtractPath(*file, relative, why, unterminated)) {
             error = "file node " + std::to_string(i) + ": " + why;
             return false;
         }
+        if (unterminated)
+            warnings.push_back("file node " + std::to_string(i) + ": path \"" + relative +
+                               "\" has no terminating zero byte; read to the end of its data, as the installer does");
         relative = "files/" + relative;
         auto found = fileIndex.find(relative);
         if (found != fileIndex.end()) {

@@ -3,10 +3,17 @@
 #include <string>
 #include <vector>
 
+struct PackageNode;
+
+// The load `extract` starts with: the installer's own reader; `error` says
+// where and why a package does not load.
+bool LoadPackageForExtract(const std::vector<uint8_t>& package, PackageNode& root, std::string& error);
+
 // Writes what a package holds below `folder`: script.txt, license.txt and
 // uninstaller.bin (the first node of each key) and files/<path> for every
-// file node. Checks the whole package and every path first, so a damaged
-// package or a path that would land outside `folder` writes nothing.
-// Warnings (file nodes without a path) go to `warnings`, one line each.
+// file node, where the installer would write it (the same path rules).
+// Checks the whole package and every path first, so a damaged package or a
+// path that would land outside `folder` writes nothing. Warnings (file nodes
+// without a path, paths without a zero byte) go to `warnings`, one line each.
 bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& folder, std::string& error,
                     std::vector<std::string>& warnings);

@@ -6,7 +6,8 @@
 
 #include "package/package_node.h"
 #include "package/package_reader.h"
-#include "package/unpack_block.h"
+#include "package/file_entry.h"
+#include "package/tree_load.h"
 
 namespace {
 
@@ -22,22 +23,18 @@ const char* NameOfKey(const ListedNode& node) {
     return nullptr;
 }
 
-struct Walker {
-    PackageReader& reader;
+struct Lister {
     PackageListing& listing;
-
-    bool Fail(uint32_t offset, const char* why, uint32_t a = 0, uint32_t b = 0) {
-        char reason[120];
-        snprintf(reason, sizeof reason, why, a, b);
-        snprintf(listing.error, sizeof listing.error, "node at offset %u: %s", offset, reason);
-        return false;
-    }
+    bool outOfMemory = false;
 
     ListedNode* Append() {
         if (listing.count == listing.capacity) {
             uint32_t grown = listing.capacity ? listing.capacity * 2 : 64;
             void* moved = realloc(listing.nodes, grown * sizeof(ListedNode));
-            if (!moved) return nullptr;
+            if (!moved) {
+                outOfMemory = true;
+                return nullptr;
+            }
             listing.nodes = (ListedNode*)moved;
             listing.capacity = grown;
         }
@@ -46,65 +43,43 @@ struct Walker {
         return node;
     }
 
-    void RecordPath(uint32_t fileIndex, uint32_t pathIndex, const uint8_t* data, uint32_t size) {
-        ListedNode& file = listing.nodes[fileIndex];
-        if (file.path || file.pathUnterminated) return;  // only the first path child counts
-        listing.nodes[pathIndex].isPath = true;
-        const void* zero = memchr(data, 0, size);
-        if (!zero) {
-            file.pathUnterminated = true;
-            return;
-        }
-        size_t length = (const uint8_t*)zero - data;
+    // The path of a file node: its first NODE_FILE child's data, up to the
+    // first zero byte or, without one, the data's end (as the installer reads it).
+    void RecordPath(ListedNode& file, const PackageNode& pathNode) {
+        const char* text = nullptr;
+        uint32_t length = 0;
+        FileNodePath(*pathNode.parent, &text, &length);
+        file.pathUnterminated = length == pathNode.Size();
         file.path = (char*)malloc(length + 1);
-        if (file.path) memcpy(file.path, data, length + 1);
+        if (!file.path) return;
+        memcpy(file.path, text, length);
+        file.path[length] = 0;
     }
 
-    // Reads one node and its subtree. `fileIndex` is the listing index of the
-    // enclosing file node when this node may hold its path, else -1.
-    bool Walk(uint32_t depth, int64_t fileIndex) {
-        uint32_t offset = reader.offset;
-        if (depth > NODE_MAX_DEPTH) return Fail(offset, "tree deeper than %u levels", NODE_MAX_DEPTH);
-        uint32_t head[4];
-        if (!reader.Read(head, sizeof head))
-            return Fail(offset, "node head cut off by the end of the package (%u bytes left)",
-                        reader.Remaining());
-        ListedNode* node = Append();
-        if (!node) return Fail(offset, "out of memory");
-        uint32_t index = listing.count - 1;
-        node->depth = depth;
-        node->offset = offset;
-        node->storedSize = head[0];
-        node->key = head[1];
-        node->flags = head[3];
-        if (head[0] > reader.Remaining())
-            return Fail(offset, "data of %u bytes runs past the end of the package (%u bytes left)", head[0],
-                        reader.Remaining());
-        uint8_t* data = (uint8_t*)malloc(head[0] ? head[0] : 1);
-        if (!data) return Fail(offset, "out of memory for %u bytes of data", head[0]);
-        reader.Read(data, head[0]);
-        uint32_t expandedSize = head[0];
-        if (head[3] & NODE_FLAG_COMPRESSED) {
-            uint8_t* expanded = UnpackBlock(data, head[0], &expandedSize);
-            free(data);
-            if (!expanded) return Fail(offset, "compressed data of %u bytes does not expand (damaged block)", head[0]);
-            data = expanded;
+    static void NodeLoaded(void* context, const PackageNode& node, const NodeOrigin& origin) {
+        Lister& self = *(Lister*)context;
+        ListedNode* listed = self.Append();
+        if (!listed) return;
+        listed->depth = origin.level - 1;
+        listed->offset = origin.offset;
+        listed->key = node.key;
+        listed->flags = node.flags;
+        listed->storedSize = origin.storedSize;
+        listed->expandedSize = node.Size();
+        listed->childCount = node.childCount;
+        // A file's path child: level 3, below a file node at level 2, the first of its key.
+        const PackageNode* file = node.parent;
+        if (origin.level == 3 && node.key == NODE_FILE && file->key == NODE_FILE &&
+            file->FirstChild(NODE_FILE) == &node) {
+            listed->isPath = true;
+            // The file node is the last level-2 node listed before this one.
+            for (uint32_t i = self.listing.count - 1; i-- > 0;) {
+                if (self.listing.nodes[i].depth == 1) {
+                    self.RecordPath(self.listing.nodes[i], node);
+                    break;
+                }
+            }
         }
-        listing.nodes[index].expandedSize = expandedSize;
-        if (fileIndex >= 0 && head[1] == NODE_FILE) RecordPath(uint32_t(fileIndex), index, data, expandedSize);
-        free(data);
-
-        uint32_t childCount;
-        if (!reader.Read(&childCount, 4))
-            return Fail(offset, "child count cut off by the end of the package (%u bytes left)", reader.Remaining());
-        listing.nodes[index].childCount = childCount;
-        // Every child takes at least 20 bytes; refuse counts the rest cannot hold.
-        if (childCount > reader.Remaining() / NODE_MIN_STREAM_SIZE)
-            return Fail(offset, "%u children cannot fit in the %u bytes left", childCount, reader.Remaining());
-        bool isFileNode = depth == 1 && head[1] == NODE_FILE;
-        for (uint32_t i = 0; i < childCount; ++i)
-            if (!Walk(depth + 1, isFileNode ? int64_t(index) : -1)) return false;
-        return true;
     }
 };
 
@@ -126,27 +101,49 @@ void PackageListing::Clear() {
     nodes = nullptr;
     count = capacity = packageSize = streamEnd = 0;
     complete = false;
+    failure = LOAD_COMPLETE;
     error[0] = 0;
 }
 
 bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing) {
     listing.Clear();
     listing.packageSize = size;
-    if (size < PACKAGE_HEADER_SIZE || memcmp(bytes, "tEvo", 4) != 0) {
-        snprintf(listing.error, sizeof listing.error, "not a package: no \"tEvo\" header at offset 0");
-        return false;
-    }
     // The key table is 16 KB; keep it off the (small, on Windows) stack.
     PackageReader* reader = (PackageReader*)malloc(sizeof(PackageReader));
-    if (!reader) {
+    PackageNode* root = (PackageNode*)malloc(sizeof(PackageNode));
+    if (!reader || !root) {
+        free(reader);
+        free(root);
         snprintf(listing.error, sizeof listing.error, "out of memory");
         return false;
     }
     new (reader) PackageReader();
+    new (root) PackageNode();
     reader->OpenMemory(bytes, size);
-    Walker walker{*reader, listing};
-    listing.complete = walker.Walk(0, -1);
+    Lister lister{listing};
+    LoadReport report;
+    listing.complete = LoadPackageTree(*root, *reader, &report, Lister::NodeLoaded, &lister);
     listing.streamEnd = reader->offset;
+    listing.failure = report.failure;
+    if (!listing.complete) {
+        DescribeLoadFailure(report, listing.error, sizeof listing.error);
+        // The failing node is shown too, as far as its head was read.
+        if (report.headRead) {
+            if (ListedNode* failed = lister.Append()) {
+                failed->depth = report.level - 1;
+                failed->offset = report.offset;
+                failed->key = report.key;
+                failed->flags = report.flags;
+                failed->storedSize = report.storedSize;
+                failed->childCount = report.childCount;
+            }
+        }
+    } else if (lister.outOfMemory) {
+        listing.complete = false;
+        snprintf(listing.error, sizeof listing.error, "out of memory for the listing");
+    }
+    root->~PackageNode();
+    free(root);
     reader->~PackageReader();
     free(reader);
     return listing.complete;
@@ -164,8 +161,9 @@ void PrintPackageListing(const PackageListing& listing, FILE* out) {
                 fputs("  \"", out);
                 PrintEscaped(n.path, out);
                 fputc('"', out);
+                if (n.pathUnterminated) fputs("  (path without zero byte)", out);
             } else {
-                fputs(n.pathUnterminated ? "  (path without zero byte)" : "  (no path)", out);
+                fputs("  (no path)", out);
             }
         }
         fputc('\n', out);

@@ -1,9 +1,12 @@
 #pragma once
-// Walks a package stream node by node and records what it finds, including
-// where and why a damaged package stops loading. Uses only the package
-// reader and the C library, so the Windows check tool shares it.
+// Loads a package through the installer's own reader (LoadPackageTree) and
+// records each node as it loads, including where and why a damaged package
+// stops loading. Uses only the package code and the C library, so the
+// Windows check tool shares it.
 #include <stdint.h>
 #include <stdio.h>
+
+#include "package/tree_load.h"
 
 struct ListedNode {
     uint32_t depth;
@@ -14,9 +17,9 @@ struct ListedNode {
     uint32_t expandedSize;
     uint32_t childCount;
     // For a file node (key 100 below the root): the path held by its first
-    // child of key 100, up to its zero byte; null when there is none.
+    // child of key 100, up to its zero byte or its end; null when there is none.
     char* path;
-    bool pathUnterminated;  // the path child's data has no zero byte
+    bool pathUnterminated;  // the path child's data has no zero byte (read to its end)
     bool isPath;            // this node is the path child of a file node
 };
 
@@ -27,6 +30,7 @@ struct PackageListing {
     uint32_t packageSize = 0;
     uint32_t streamEnd = 0;  // offset just past the root's subtree
     bool complete = false;
+    LoadFailure failure = LOAD_COMPLETE;
     char error[200] = {};
 
     PackageListing() {}

@@ -9,8 +9,10 @@
 #include "builder/package_extract.h"
 #include "builder/package_listing.h"
 #include "builder/test_data.h"
+#include "package/install_path_cases_test_util.h"
 #include "package/keystream.h"
 #include "package/package_node.h"
+#include "package/package_reader.h"
 
 namespace {
 
@@ -204,6 +206,29 @@ TEST(ReadPackage, SaysWhereAndWhy) {
     EXPECT_NE(std::string(listing.error).find("1000000 children cannot fit"), std::string::npos) << listing.error;
 }
 
+// The installer, list and extract share one reader, so they agree on the
+// depth limit: the root is level 1, and NODE_MAX_DEPTH levels load.
+TEST(ReadPackage, AllReadersRefuseATreeOneLevelTooDeep) {
+    for (uint32_t levels : {NODE_MAX_DEPTH, NODE_MAX_DEPTH + 1}) {
+        HandNode chain{levels, 0, BytesOf("leaf"), {}};
+        for (uint32_t level = levels - 1; level >= 1; --level) chain = HandNode{level, 0, {}, {chain}};
+        Bytes package = Scrambled(chain, 3);
+        bool fits = levels <= NODE_MAX_DEPTH;
+        auto reader = std::make_unique<PackageReader>();
+        reader->OpenMemory(package.data(), uint32_t(package.size()));
+        PackageNode root;
+        EXPECT_EQ(fits, root.Load(*reader)) << levels;
+
+        ScratchFolder dir;
+        WriteBytes(dir / "deep.pkg", package);
+        std::string out;
+        EXPECT_EQ(RunTevoBuild({"list", dir / "deep.pkg"}, &out), fits ? 0 : 1) << out;
+        if (!fits) EXPECT_NE(out.find("tree deeper than 64 levels"), std::string::npos) << out;
+        EXPECT_EQ(RunTevoBuild({"extract", dir / "deep.pkg", dir / "x"}, &out), fits ? 0 : 1) << out;
+        if (!fits) EXPECT_NE(out.find("tree deeper than 64 levels"), std::string::npos) << out;
+    }
+}
+
 TEST(ReadPackage, SurvivesBitFlipsAndWritesAllOrNothing) {
     ScratchFolder src;
     WriteBytes(src / "script.txt", BytesOf("appname=Flip\r\n"));
@@ -230,14 +255,33 @@ TEST(ReadPackage, SurvivesBitFlipsAndWritesAllOrNothing) {
 
 TEST(ReadPackage, RefusesPathsOutsideTheFolder) {
     for (const char* path : {"..\\evil.txt", "a\\..\\..\\evil.txt", "../evil.txt", "C:\\evil.txt", "c:evil.txt",
-                             "\\evil.txt", "/evil.txt", "\\\\server\\share\\evil.txt", "", "sub\\..",
+                             "\\\\server\\share\\evil.txt", "", "sub\\..",
                              "a:stream"}) {
         SCOPED_TRACE(path);
         HandNode root{0, 0, {}, {{NODE_SCRIPT, 0, BytesOf("appname=x"), {}}, File(0, BytesOf("x"), path)}};
         ExpectRejected(Scrambled(root, 5), path, true);
     }
-    HandNode unterminated{0, 0, {}, {{100, 0, BytesOf("x"), {{100, 0, BytesOf("no-zero"), {}}}}}};
-    ExpectRejected(Scrambled(unterminated, 5), "path without zero byte", true);
+}
+
+// The same table as the install step runs: each file lands where the installer writes it.
+TEST(ReadPackage, ExtractWritesEachPathWhereTheInstallerDoes) {
+    for (const pathcases::InstallPathCase& c : pathcases::kInstallPathCases) {
+        SCOPED_TRACE(c.path);
+        Bytes path = BytesOf(c.path);
+        if (c.terminated) path.push_back(0);
+        HandNode root{0, 0, {}, {{NODE_SCRIPT, 0, BytesOf("appname=x"), {}},
+                                 {100, 0, BytesOf("content"), {{100, 0, path, {}}}}}};
+        ScratchFolder dir;
+        std::string error;
+        std::vector<std::string> warnings;
+        bool ok = ExtractPackage(Scrambled(root, 5), dir / "x", error, warnings);
+        EXPECT_EQ(c.installedAs != nullptr, ok) << error;
+        if (!ok) continue;
+        std::map<std::string, Bytes> expected = {{"script.txt", BytesOf("appname=x")},
+                                                 {std::string("files/") + c.installedAs, BytesOf("content")}};
+        EXPECT_EQ(ReadTree(dir.path / "x"), expected);
+        EXPECT_EQ(warnings.size(), c.terminated ? 0u : 1u);
+    }
 }
 
 TEST(ReadPackage, RefusesAFileThatIsAlsoAFolder) {

@@ -79,7 +79,7 @@ ExtractResult ExtractFiles(const FileSystemOps& ops, char* failedPath, uint32_t 
         uint32_t length;
         // The start-up check turns away unsafe packages; this keeps the
         // loop itself from ever writing outside the install directory.
-        if (!file || !FileNodePath(*file, &relative, &length) || !IsSafeRelativePath(relative, length))
+        if (!file || FileNodeInstallPath(*file, &relative, &length) != FILE_NODE_INSTALLED)
             continue;
         FileTarget target;
         ExtractResult result = EXTRACT_OPEN_FAILED;

@@ -6,6 +6,7 @@
 
 #include "install/extract_files.h"
 #include "install/install_test_util.h"
+#include "package/install_path_cases_test_util.h"
 
 using installtest::AddChild;
 using installtest::AddFile;
@@ -223,4 +224,24 @@ TEST(WriteWholeFile, WritesAndReportsOpenFailure)
     EXPECT_EQ(EXTRACT_OK, WriteWholeFile(path.c_str(), nullptr, 0));
     remove(path.c_str());
     EXPECT_EQ(EXTRACT_OPEN_FAILED, WriteWholeFile((path + "/no/such/dir").c_str(), bytes, 1));
+}
+
+// The same table as `tevo-build extract` runs: each file lands where extract puts it.
+TEST_F(ExtractFixture, WritesEachPathWhereExtractDoes)
+{
+    for (const pathcases::InstallPathCase& c : pathcases::kInstallPathCases) {
+        g_setup.root.Reset();
+        disk.calls.clear();
+        PackageNode* file = AddChild(g_setup.root, NewNode(NODE_FILE, "content"));
+        AddChild(*file, NewNode(NODE_FILE, c.path, c.terminated));
+        EXPECT_EQ(EXTRACT_OK, Run()) << c.path;
+        std::vector<std::string> written;
+        for (const std::string& call : disk.calls)
+            if (call.rfind("write I\\", 0) == 0)
+                written.push_back(pathcases::Resolved(call.substr(8)));
+        if (c.installedAs)
+            EXPECT_EQ(std::vector<std::string>{c.installedAs}, written) << c.path;
+        else
+            EXPECT_TRUE(written.empty()) << c.path;
+    }
 }

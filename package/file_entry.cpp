@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "package/package_node.h"
+#include "package/safe_path.h"
 
 bool FileNodePath(const PackageNode& fileNode, const char** text, uint32_t* length)
 {
@@ -14,4 +15,14 @@ bool FileNodePath(const PackageNode& fileNode, const char** text, uint32_t* leng
     *text = path;
     *length = zero ? (uint32_t)((const char*)zero - path) : pathNode->Size();
     return true;
+}
+
+FileNodeFate FileNodeInstallPath(const PackageNode& fileNode, const char** text, uint32_t* length,
+                                 bool* unterminated)
+{
+    if (!FileNodePath(fileNode, text, length))
+        return FILE_NODE_NO_PATH;
+    if (unterminated)
+        *unterminated = *length == fileNode.FirstChild(NODE_FILE)->Size();
+    return IsSafeRelativePath(*text, *length) ? FILE_NODE_INSTALLED : FILE_NODE_UNSAFE_PATH;
 }

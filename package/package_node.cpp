@@ -1,8 +1,11 @@
 #include "package/package_node.h"
 
 #include <stdlib.h>
+#include <string.h>
 
+#include "package/package_memory.h"
 #include "package/package_reader.h"
+#include "package/tree_load.h"
 #include "package/unpack_block.h"
 
 // Nodes live in malloc'ed memory (the installer links no C++ allocator), so
@@ -11,7 +14,7 @@ struct NodeStorage {};
 inline void* operator new(size_t, void* where, NodeStorage) noexcept { return where; }
 
 static PackageNode* CreateEmptyNode() {
-    void* memory = malloc(sizeof(PackageNode));
+    void* memory = PackageAllocate(sizeof(PackageNode));
     return memory ? new (memory, NodeStorage()) PackageNode : nullptr;
 }
 
@@ -55,65 +58,117 @@ PackageNode* PackageNode::FirstChild(uint32_t wanted) const {
     return index < 0 ? nullptr : ChildAt((uint32_t)index);
 }
 
-// Reads the node's head, data and child count. `reserved` is the number of
-// stream bytes that must stay unread for siblings still to come (at this
-// level and above); sizes and counts that would eat into them are refused
-// before anything is allocated, so a crafted head can neither ask for
-// gigabytes nor make the children arrays of a chain outgrow the package.
-static bool LoadOwnFields(PackageNode* node, PackageReader& reader, uint32_t reserved) {
-    uint32_t head[4];  // size, key, reserved word, flags
-    if (!reader.Read(head, sizeof head)) return false;
-    uint32_t storedSize = head[0];
-    node->key = head[1];
-    node->flags = head[3];
+namespace {
 
-    uint32_t available = reader.Remaining();
-    if (available < reserved || storedSize > available - reserved) return false;
-    node->data = (uint8_t*)malloc(storedSize ? storedSize : 1);
-    if (!node->data) return false;
-    if (!reader.Read(node->data, storedSize)) return false;
-    node->size = storedSize;
+struct TreeLoad {
+    PackageReader& reader;
+    LoadReport& report;
+    NodeLoaded loaded;
+    void* context;
 
-    if (node->flags & NODE_FLAG_COMPRESSED) {
-        uint32_t expandedSize = 0;
-        uint8_t* expanded = UnpackBlock(node->data, storedSize, &expandedSize);
-        free(node->data);
-        node->data = expanded;
-        node->size = expanded ? expandedSize : 0;
-        if (!expanded) return false;
-    }
-
-    uint32_t count;
-    if (!reader.Read(&count, 4)) return false;
-    available = reader.Remaining();
-    if (available < reserved || count > (available - reserved) / NODE_MIN_STREAM_SIZE) return false;
-    node->children = (PackageNode**)calloc(count ? count : 1, sizeof(PackageNode*));
-    if (!node->children) return false;
-    node->childCount = count;
-    return true;
-}
-
-static bool LoadNode(PackageNode* node, PackageReader& reader, uint32_t depth, uint32_t reserved) {
-    node->Reset();
-    if (depth > NODE_MAX_DEPTH || !LoadOwnFields(node, reader, reserved)) {
-        node->Reset();
+    bool Fail(LoadFailure failure) {
+        report.failure = failure;
         return false;
     }
-    for (uint32_t i = 0; i < node->childCount; ++i) {
-        PackageNode* child = CreateEmptyNode();
-        if (!child) return false;
-        node->children[i] = child;
-        // Cannot overflow: the count check above left room for every sibling.
-        uint32_t siblingsAfter = (node->childCount - 1 - i) * NODE_MIN_STREAM_SIZE;
-        // The child stays in its entry, linked to this node, even when its
-        // load fails; the entries after it stay empty.
-        bool loaded = LoadNode(child, reader, depth + 1, reserved + siblingsAfter);
-        child->parent = node;
-        if (!loaded) return false;
+
+    // Reads the node's head, data and child count. `reserved` is the number
+    // of stream bytes that must stay unread for siblings still to come (at
+    // this level and above); sizes and counts that would eat into them are
+    // refused before anything is allocated, so a crafted head can neither
+    // ask for gigabytes nor make the children arrays of a chain outgrow the
+    // package.
+    bool LoadOwnFields(PackageNode* node, uint32_t reserved) {
+        uint32_t head[4];  // size, key, reserved word, flags
+        if (!reader.Read(head, sizeof head)) return Fail(reader.bytes ? LOAD_HEAD_CUT_OFF : LOAD_NOT_A_PACKAGE);
+        uint32_t storedSize = head[0];
+        node->key = head[1];
+        node->flags = head[3];
+        report.headRead = true;
+        report.key = head[1];
+        report.flags = head[3];
+        report.storedSize = storedSize;
+
+        uint32_t available = reader.Remaining();
+        report.bytesLeft = available;
+        if (available < reserved || storedSize > available - reserved) return Fail(LOAD_DATA_PAST_END);
+        node->data = (uint8_t*)PackageAllocate(storedSize ? storedSize : 1);
+        if (!node->data) return Fail(LOAD_OUT_OF_MEMORY);
+        if (!reader.Read(node->data, storedSize)) return Fail(LOAD_DATA_PAST_END);
+        node->size = storedSize;
+
+        if (node->flags & NODE_FLAG_COMPRESSED) {
+            uint32_t expandedSize = 0;
+            uint8_t* expanded = UnpackBlock(node->data, storedSize, &expandedSize, &report.blockFailure);
+            free(node->data);
+            node->data = expanded;
+            node->size = expanded ? expandedSize : 0;
+            if (!expanded)
+                return Fail(report.blockFailure == BLOCK_OUT_OF_MEMORY ? LOAD_OUT_OF_MEMORY : LOAD_BLOCK_DAMAGED);
+        }
+
+        uint32_t count;
+        if (!reader.Read(&count, 4)) {
+            report.bytesLeft = reader.Remaining();
+            return Fail(LOAD_COUNT_CUT_OFF);
+        }
+        report.childCount = count;
+        available = reader.Remaining();
+        report.bytesLeft = available;
+        if (available < reserved || count > (available - reserved) / NODE_MIN_STREAM_SIZE)
+            return Fail(LOAD_TOO_MANY_CHILDREN);
+        node->children = (PackageNode**)PackageAllocate((count ? count : 1) * sizeof(PackageNode*));
+        if (!node->children) return Fail(LOAD_OUT_OF_MEMORY);
+        memset(node->children, 0, (count ? count : 1) * sizeof(PackageNode*));
+        node->childCount = count;
+        return true;
     }
+
+    bool LoadNode(PackageNode* node, PackageNode* parent, uint32_t level, uint32_t reserved) {
+        node->Reset();
+        node->parent = parent;
+        report = LoadReport();
+        report.offset = reader.offset;
+        report.level = level;
+        report.bytesNeeded = reserved;
+        uint32_t offset = reader.offset;
+        bool ok = level > NODE_MAX_DEPTH ? Fail(LOAD_TOO_DEEP) : LoadOwnFields(node, reserved);
+        if (!ok) {
+            // The failed node is emptied, but stays in its parent's entry.
+            node->Reset();
+            node->parent = parent;
+            return false;
+        }
+        if (loaded) loaded(context, *node, NodeOrigin{offset, level, report.storedSize});
+        for (uint32_t i = 0; i < node->childCount; ++i) {
+            PackageNode* child = CreateEmptyNode();
+            if (!child) {
+                report = LoadReport();
+                report.offset = reader.offset;
+                report.level = level + 1;
+                return Fail(LOAD_OUT_OF_MEMORY);
+            }
+            node->children[i] = child;
+            // Cannot overflow: the count check above left room for every sibling.
+            uint32_t siblingsAfter = (node->childCount - 1 - i) * NODE_MIN_STREAM_SIZE;
+            // The child stays in its entry, linked to this node, even when its
+            // load fails; the entries after it stay empty.
+            if (!LoadNode(child, node, level + 1, reserved + siblingsAfter)) return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+bool LoadPackageTree(PackageNode& root, PackageReader& reader, LoadReport* report, NodeLoaded loaded,
+                     void* context) {
+    LoadReport ignored;
+    TreeLoad load{reader, report ? *report : ignored, loaded, context};
+    if (!load.LoadNode(&root, nullptr, 1, 0)) return false;
+    load.report = LoadReport();
     return true;
 }
 
 bool PackageNode::Load(PackageReader& reader) {
-    return LoadNode(this, reader, 1, 0);
+    return LoadPackageTree(*this, reader, nullptr);
 }

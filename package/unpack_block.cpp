@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "package/package_memory.h"
+
 uint32_t ReadBits(const uint8_t* block, uint32_t length, uint32_t position, uint32_t w) {
     if (w == 0) return 0;
     // Gather the (at most five) bytes the field touches; bytes past the end
@@ -15,15 +17,27 @@ uint32_t ReadBits(const uint8_t* block, uint32_t length, uint32_t position, uint
     return w >= 32 ? (uint32_t)window : (uint32_t)window & ((1u << w) - 1);
 }
 
+const char* BlockFailureText(BlockFailure failure) {
+    switch (failure) {
+    case BLOCK_EXPANDS: return "expands";
+    case BLOCK_OUT_OF_MEMORY: return "not enough memory for its expansion";
+    case BLOCK_TOO_LARGE: return "its expansion would exceed 4 GB";
+    case BLOCK_CUT_OFF: return "an item runs past the stored bytes (no end item)";
+    case BLOCK_SYMBOL_OUTSIDE_ALPHABET: return "a symbol lies outside the block's alphabet";
+    case BLOCK_DISTANCE_BEFORE_START: return "a match reaches back before the block's first byte";
+    case BLOCK_DISTANCE_BELOW_LENGTH: return "a match distance is shorter than its length";
+    }
+    return "unknown";
+}
+
 namespace {
 
-const uint32_t PRESENCE_SET_BYTES = 32;
-// Bytes allocated beyond the capacity the format's growth rule asks for, so
-// that matches can be copied in whole 8-byte chunks (up to 24 bytes for a
-// 19-byte match) without a byte loop.
+// Bytes allocated beyond the expansion, so that matches can be copied in
+// whole 8-byte chunks (up to 24 bytes for a 19-byte match) without a byte loop.
 const uint32_t COPY_SLACK = 32;
-const uint32_t MIN_MATCH = 4;
-const uint32_t GROWTH_SLACK = 256;
+const uint32_t RUN_HEADER_MASK = (1u << BLOCK_RUN_HEADER_BITS) - 1;
+const uint32_t MATCH_ITEM_MASK = (1u << BLOCK_MATCH_ITEM_BITS) - 1;
+const uint32_t LENGTH_MASK = (1u << BLOCK_LENGTH_BITS) - 1;
 
 // Little-endian bit reader that refills 64 bits at a time. `count` bits of
 // `bits` are valid; fields are taken from the low end.
@@ -53,68 +67,90 @@ struct BitReader {
         bits >>= w;
         count -= w;
     }
-};
-
-struct OutputBuffer {
-    uint8_t* bytes;
-    uint32_t produced;
-    uint32_t capacity;  // as the format's growth rule counts it
-
-    // Makes room for `more` bytes the way the format prescribes: grow when the
-    // need reaches the capacity, to the exact need plus 256 bytes.
-    bool Reserve(uint32_t more) {
-        uint64_t need = (uint64_t)produced + more;
-        if (need < capacity) return true;
-        uint64_t grown = need + GROWTH_SLACK;
-        // An expansion beyond what 32-bit sizes can count is refused.
-        if (grown + COPY_SLACK > 0xFFFFFFFFu || grown + COPY_SLACK > (size_t)-1) return false;
-        uint8_t* moved = (uint8_t*)realloc(bytes, (size_t)(grown + COPY_SLACK));
-        if (!moved) return false;
-        bytes = moved;
-        capacity = (uint32_t)grown;
-        return true;
+    // Bits not yet taken, counting those still in the stored bytes.
+    uint64_t BitsLeft() const { return count + 8ull * (uint64_t)(end - next); }
+    // Skips w bits that may run far beyond the 64 held (a run's symbols).
+    void SkipFar(uint64_t w) {
+        if (w <= count) {
+            Skip((uint32_t)w);
+            return;
+        }
+        w -= count;
+        next += w / 8;
+        bits = 0;
+        count = 0;
+        Refill();
+        Skip((uint32_t)(w % 8));
     }
 };
 
-uint32_t BitLength(uint32_t value) {
-    uint32_t bits = 0;
-    while (value) {
-        ++bits;
-        value >>= 1;
+uint8_t* CopyPlain(const uint8_t* stored, uint32_t n, uint32_t* expandedSize, BlockFailure* failure) {
+    uint8_t* copy = (uint8_t*)PackageAllocate(n ? n : 1);
+    if (!copy) {
+        *failure = BLOCK_OUT_OF_MEMORY;
+        return nullptr;
     }
-    return bits;
-}
-
-uint8_t* CopyPlain(const uint8_t* stored, uint32_t n, uint32_t* expandedSize) {
-    uint8_t* copy = (uint8_t*)malloc(n ? n : 1);
-    if (!copy) return nullptr;
     if (n) memcpy(copy, stored, n);
     *expandedSize = n;
     return copy;
 }
 
-// Expands the items of a coded block into out. False on an invalid block
-// (symbol outside the alphabet, bad distance, fields past the stored bytes,
-// no end item) or when the output cannot grow.
-bool DecodeItems(BitReader& in, const uint8_t* alphabet, uint32_t alphabetSize,
-                 OutputBuffer& out) {
-    const uint32_t w = BitLength(alphabetSize);
-    const uint32_t symbolMask = (1u << w) - 1;
+// The quick pass: adds up the runs' and matches' lengths up to the end item
+// without reading a symbol. Only the items' shape is checked here (fields
+// within the stored bytes, a size 32-bit sizes can count); the full decode
+// finds everything else.
+BlockFailure MeasureExpansion(BitReader in, uint32_t symbolWidth, uint32_t* total) {
+    uint64_t produced = 0;
     for (;;) {
         in.Refill();
-        if (in.count < 1) return false;
-        if (in.Peek(1)) {
-            if (in.count < 7) return false;
-            uint32_t run = in.Peek(7) >> 1;
-            in.Skip(7);
-            if (run == 0) return true;
-            if (!out.Reserve(run)) return false;
-            uint8_t* dst = out.bytes + out.produced;
+        if (in.count < BLOCK_FLAG_BITS) return BLOCK_CUT_OFF;
+        if (in.Peek(BLOCK_FLAG_BITS)) {
+            if (in.count < BLOCK_RUN_HEADER_BITS) return BLOCK_CUT_OFF;
+            uint32_t run = in.Peek(BLOCK_RUN_HEADER_BITS) >> BLOCK_FLAG_BITS;
+            in.Skip(BLOCK_RUN_HEADER_BITS);
+            if (run == 0) break;
+            uint64_t symbolBits = (uint64_t)run * symbolWidth;
+            if (symbolBits > in.BitsLeft()) return BLOCK_CUT_OFF;
+            in.SkipFar(symbolBits);
+            produced += run;
+        } else {
+            if (in.count < BLOCK_MATCH_ITEM_BITS) return BLOCK_CUT_OFF;
+            uint32_t item = in.Peek(BLOCK_MATCH_ITEM_BITS);
+            in.Skip(BLOCK_MATCH_ITEM_BITS);
+            produced += ((item >> BLOCK_FLAG_BITS) & LENGTH_MASK) + BLOCK_MIN_MATCH;
+        }
+        if (produced + COPY_SLACK > 0xFFFFFFFFu || produced + COPY_SLACK > (size_t)-1) return BLOCK_TOO_LARGE;
+    }
+    *total = (uint32_t)produced;
+    return BLOCK_EXPANDS;
+}
+
+// Expands the items of a coded block into `out`, which holds `capacity`
+// bytes (plus the copy slack). The measuring pass sized it, so running out
+// of room means the block changed under us and fails like a cut-off one.
+BlockFailure DecodeItems(BitReader& in, const uint8_t* alphabet, uint32_t alphabetSize, uint8_t* out,
+                         uint32_t capacity, uint32_t* produced) {
+    const uint32_t w = BlockSymbolWidth(alphabetSize);
+    const uint32_t symbolMask = (1u << w) - 1;
+    uint32_t done = 0;
+    for (;;) {
+        in.Refill();
+        if (in.count < BLOCK_FLAG_BITS) return BLOCK_CUT_OFF;
+        if (in.Peek(BLOCK_FLAG_BITS)) {
+            if (in.count < BLOCK_RUN_HEADER_BITS) return BLOCK_CUT_OFF;
+            uint32_t run = in.Peek(BLOCK_RUN_HEADER_BITS) >> BLOCK_FLAG_BITS;
+            in.Skip(BLOCK_RUN_HEADER_BITS);
+            if (run == 0) {
+                *produced = done;
+                return BLOCK_EXPANDS;
+            }
+            if (run > capacity - done) return BLOCK_CUT_OFF;
+            uint8_t* dst = out + done;
             uint32_t bad = 0;
             for (uint32_t i = 0; i < run; ++i) {
                 if (in.count < w) {
                     in.Refill();
-                    if (in.count < w) return false;
+                    if (in.count < w) return BLOCK_CUT_OFF;
                 }
                 uint32_t symbol = (uint32_t)in.bits & symbolMask;
                 in.Skip(w);
@@ -123,17 +159,18 @@ bool DecodeItems(BitReader& in, const uint8_t* alphabet, uint32_t alphabetSize,
             }
             // The alphabet table has 512 entries, so a bad symbol was read
             // harmlessly above; the block fails as a whole here.
-            if (bad) return false;
-            out.produced += run;
+            if (bad) return BLOCK_SYMBOL_OUTSIDE_ALPHABET;
+            done += run;
         } else {
-            if (in.count < 20) return false;
-            uint32_t item = in.Peek(20);
-            in.Skip(20);
-            uint32_t length = ((item >> 1) & 15u) + MIN_MATCH;
-            uint32_t distance = item >> 5;
-            if (distance < length || distance > out.produced) return false;
-            if (!out.Reserve(length)) return false;
-            uint8_t* dst = out.bytes + out.produced;
+            if (in.count < BLOCK_MATCH_ITEM_BITS) return BLOCK_CUT_OFF;
+            uint32_t item = in.Peek(BLOCK_MATCH_ITEM_BITS);
+            in.Skip(BLOCK_MATCH_ITEM_BITS);
+            uint32_t length = ((item >> BLOCK_FLAG_BITS) & LENGTH_MASK) + BLOCK_MIN_MATCH;
+            uint32_t distance = item >> (BLOCK_FLAG_BITS + BLOCK_LENGTH_BITS);
+            if (distance > done) return BLOCK_DISTANCE_BEFORE_START;
+            if (distance < length) return BLOCK_DISTANCE_BELOW_LENGTH;
+            if (length > capacity - done) return BLOCK_CUT_OFF;
+            uint8_t* dst = out + done;
             const uint8_t* src = dst - distance;
             // distance >= length, so the bytes that matter are never written
             // before they are read; chunks past `length` land in the slack and
@@ -143,23 +180,15 @@ bool DecodeItems(BitReader& in, const uint8_t* alphabet, uint32_t alphabetSize,
                 memcpy(&chunk, src + copied, 8);
                 memcpy(dst + copied, &chunk, 8);
             }
-            out.produced += length;
+            done += length;
         }
     }
 }
 
-}  // namespace
-
-uint8_t* UnpackBlock(const uint8_t* stored, uint32_t n, uint32_t* expandedSize,
-                     uint32_t* capacity) {
-    if (n <= BLOCK_PLAIN_LIMIT) {
-        if (capacity) *capacity = n;
-        return CopyPlain(stored, n, expandedSize);
-    }
-
-    // A first buffer beyond what 32-bit sizes count is refused outright.
-    uint64_t initial = 2ull * n;
-    if (initial + COPY_SLACK > 0xFFFFFFFFu || initial + COPY_SLACK > (size_t)-1) return nullptr;
+BlockFailure Expand(const uint8_t* stored, uint32_t n, uint8_t** result, uint32_t* expandedSize) {
+    // A block this long was always refused (its first buffer, twice its
+    // size, could not be counted in 32 bits); it stays refused.
+    if (2ull * n + COPY_SLACK > 0xFFFFFFFFu) return BLOCK_TOO_LARGE;
 
     uint8_t alphabet[512];  // symbols are at most 9 bits wide
     memset(alphabet, 0, sizeof alphabet);
@@ -168,19 +197,30 @@ uint8_t* UnpackBlock(const uint8_t* stored, uint32_t n, uint32_t* expandedSize,
         if (stored[value >> 3] & (1u << (value & 7u))) alphabet[alphabetSize++] = (uint8_t)value;
     }
 
-    OutputBuffer out = {(uint8_t*)malloc((size_t)(initial + COPY_SLACK)), 0, (uint32_t)initial};
-    if (!out.bytes) return nullptr;
-
-    BitReader in = {0, 0, stored + PRESENCE_SET_BYTES, stored + n};
-    if (!DecodeItems(in, alphabet, alphabetSize, out)) {
-        free(out.bytes);
-        return nullptr;
+    const BitReader start = {0, 0, stored + BLOCK_PRESENCE_BYTES, stored + n};
+    uint32_t total = 0;
+    BlockFailure measured = MeasureExpansion(start, BlockSymbolWidth(alphabetSize), &total);
+    if (measured != BLOCK_EXPANDS) return measured;
+    uint8_t* out = (uint8_t*)PackageAllocate((size_t)total + COPY_SLACK);
+    if (!out) return BLOCK_OUT_OF_MEMORY;
+    BitReader in = start;
+    BlockFailure decoded = DecodeItems(in, alphabet, alphabetSize, out, total, expandedSize);
+    if (decoded != BLOCK_EXPANDS) {
+        free(out);
+        return decoded;
     }
-    *expandedSize = out.produced;
-    if (capacity) *capacity = out.capacity;
-    return out.bytes;
+    *result = out;
+    return BLOCK_EXPANDS;
 }
 
-uint8_t* UnpackBlock(const uint8_t* stored, uint32_t n, uint32_t* expandedSize) {
-    return UnpackBlock(stored, n, expandedSize, nullptr);
+}  // namespace
+
+uint8_t* UnpackBlock(const uint8_t* stored, uint32_t n, uint32_t* expandedSize, BlockFailure* failure) {
+    BlockFailure ignored;
+    if (!failure) failure = &ignored;
+    *failure = BLOCK_EXPANDS;
+    if (n <= BLOCK_PLAIN_LIMIT) return CopyPlain(stored, n, expandedSize, failure);
+    uint8_t* result = nullptr;
+    *failure = Expand(stored, n, &result, expandedSize);
+    return result;
 }

@@ -1,17 +1,28 @@
 #pragma once
 #include <stdint.h>
 
-// Blocks of at most this many bytes are stored plain even when flagged compressed.
-const uint32_t BLOCK_PLAIN_LIMIT = 32;
+#include "package/block_layout.h"
 
-// Expands a stored block into a new malloc'ed buffer that the caller frees.
-// Returns null on an allocation failure or an invalid block; never reads
-// outside the n stored bytes nor writes outside its own output.
-uint8_t* UnpackBlock(const uint8_t* stored, uint32_t n, uint32_t* expandedSize);
-// The same, also reporting the output capacity the growth rule reached
-// (initially 2n, on growth the need plus 256), for tests of that rule.
+// Why a stored block does not expand.
+enum BlockFailure {
+    BLOCK_EXPANDS,
+    BLOCK_OUT_OF_MEMORY,
+    BLOCK_TOO_LARGE,                // the expansion would not fit 32-bit sizes
+    BLOCK_CUT_OFF,                  // an item runs past the stored bytes, or no end item
+    BLOCK_SYMBOL_OUTSIDE_ALPHABET,
+    BLOCK_DISTANCE_BEFORE_START,    // a match reaches back before the first byte
+    BLOCK_DISTANCE_BELOW_LENGTH,    // a match would copy bytes it is itself producing
+};
+const char* BlockFailureText(BlockFailure failure);
+
+// Expands a stored block into a new buffer (from PackageAllocate) that the
+// caller frees. Returns null on an allocation failure or an invalid block,
+// and then says why in `failure` when given; never reads outside the n
+// stored bytes nor writes outside its own output. The output is allocated
+// once, at its exact size, after a quick pass has added up the items'
+// lengths: growing it item by item copies the output over and over.
 uint8_t* UnpackBlock(const uint8_t* stored, uint32_t n, uint32_t* expandedSize,
-                     uint32_t* capacity);
+                     BlockFailure* failure = nullptr);
 
 // The w-bit field (0..32) at bit `position` of a block of `length` bytes,
 // least significant bit first. Bits past the end of the block read as 0.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "package/package_memory.h"
 #include "package/test_package_builder_test_util.h"
 
 namespace {
@@ -17,14 +18,14 @@ using testpkg::Bytes;
 struct Unpacked {
     bool ok = false;
     Bytes bytes;
-    uint32_t capacity = 0;
+    BlockFailure failure = BLOCK_EXPANDS;
 };
 
 Unpacked Unpack(const Bytes& stored) {
     testpkg::ExactCopy exact(stored);
     Unpacked result;
     uint32_t size = 0xDEADu;
-    uint8_t* out = UnpackBlock(exact.bytes, exact.size, &size, &result.capacity);
+    uint8_t* out = UnpackBlock(exact.bytes, exact.size, &size, &result.failure);
     if (out) {
         result.ok = true;
         result.bytes.assign(out, out + size);
@@ -84,7 +85,6 @@ TEST(UnpackBlock, WorkedExampleExpandsToFourTimesABCD) {
     Unpacked u = Unpack(WorkedExample());
     ASSERT_TRUE(u.ok);
     EXPECT_EQ(Text("ABCDABCDABCDABCD"), u.bytes);
-    EXPECT_EQ(82u, u.capacity) << "2n, never grown";
     // The same block from the test builder, so the builder is trusted below.
     Bytes built = BlockBuilder({'A', 'B', 'C', 'D'}).Literals("ABCD").Match(4, 4).Match(8, 8).End().Stored();
     EXPECT_EQ(WorkedExample(), built);
@@ -183,37 +183,56 @@ TEST(UnpackBlock, BitsAfterTheEndItemAreIgnored) {
     }
 }
 
-TEST(UnpackBlock, OutputGrowsWhenARunWouldReachTheCapacity) {
-    // n = 63, a one-value alphabet: C starts at 126. 63 + 63 reaches it, so
-    // the buffer grows to 126 + 256; 63 + 62 stays below.
-    struct Case {
-        uint32_t secondRun, capacity;
-    };
-    const Case cases[] = {{63, 382}, {62, 126}};
-    for (const Case& c : cases) {
+// Counts the package allocations while it is installed, and can make the
+// one numbered `failAt` (from 1) fail.
+struct CountingAllocator {
+    static int calls;
+    static int failAt;
+    static void* Allocate(size_t size) { return ++calls == failAt ? nullptr : malloc(size); }
+    static void* Reallocate(void* block, size_t size) { return ++calls == failAt ? nullptr : realloc(block, size); }
+    const PackageAllocator table = {Allocate, Reallocate};
+    const PackageAllocator* before;
+    explicit CountingAllocator(int failing = 0) : before(SetPackageAllocator(&table)) {
+        calls = 0;
+        failAt = failing;
+    }
+    ~CountingAllocator() { SetPackageAllocator(before); }
+};
+int CountingAllocator::calls = 0;
+int CountingAllocator::failAt = 0;
+
+// A long run of one byte value: literal runs and then matches that reach
+// far past twice the stored size. The output is allocated once, however
+// long it gets (growing it item by item made start-up quadratic).
+TEST(UnpackBlock, OutputIsAllocatedOnceAtItsExactSize) {
+    for (uint32_t matches : {0u, 5u, 20000u}) {
         BlockBuilder b({'z'});
-        b.Symbols(std::vector<uint32_t>(63, 0)).Symbols(std::vector<uint32_t>(c.secondRun, 0)).End();
-        Bytes stored = b.Stored(63, 0xFF);
-        ASSERT_EQ(63u, stored.size());
-        Unpacked u = Unpack(stored);
-        ASSERT_TRUE(u.ok) << c.secondRun;
-        EXPECT_EQ(Bytes(63 + c.secondRun, 'z'), u.bytes);
-        EXPECT_EQ(c.capacity, u.capacity) << c.secondRun;
+        b.Symbols(std::vector<uint32_t>(63, 0)).Symbols(std::vector<uint32_t>(19, 0));
+        for (uint32_t i = 0; i < matches; ++i) b.Match(19, 19);
+        b.End();
+        Bytes stored = b.Stored(40, 0xFF);
+        Unpacked u;
+        int calls;
+        {
+            CountingAllocator counting;
+            u = Unpack(stored);
+            calls = CountingAllocator::calls;
+        }
+        ASSERT_TRUE(u.ok) << matches;
+        EXPECT_EQ(Bytes(82 + 19 * matches, 'z'), u.bytes) << matches;
+        EXPECT_EQ(1, calls) << matches;
     }
 }
 
-TEST(UnpackBlock, MatchesGrowTheOutputToo) {
-    // 49 stored bytes start at C = 98; the fifth match (95 + 19) passes it.
-    BlockBuilder b({'q'});
-    b.Symbols(std::vector<uint32_t>(19, 0));
-    for (int i = 0; i < 5; ++i) b.Match(19, 19);
-    b.End();
-    Bytes stored = b.Stored(0);
-    ASSERT_EQ(49u, stored.size());
-    Unpacked u = Unpack(stored);
-    ASSERT_TRUE(u.ok);
-    EXPECT_EQ(Bytes(19 * 6, 'q'), u.bytes);
-    EXPECT_EQ(19u * 6 + 256, u.capacity);
+TEST(UnpackBlock, AnAllocationFailureIsToldApartFromADamagedBlock) {
+    Bytes example = WorkedExample();
+    Bytes plain = Text("short and plain");
+    for (const Bytes* stored : {&example, &plain}) {
+        CountingAllocator failing(1);
+        Unpacked u = Unpack(*stored);
+        EXPECT_FALSE(u.ok);
+        EXPECT_EQ(BLOCK_OUT_OF_MEMORY, u.failure);
+    }
 }
 
 TEST(UnpackBlock, InvalidBlocksFail) {
@@ -221,6 +240,7 @@ TEST(UnpackBlock, InvalidBlocksFail) {
     struct Case {
         const char* name;
         Bytes stored;
+        BlockFailure failure;
     };
     auto cut = [](Bytes b, size_t n) {
         b.resize(n);
@@ -228,22 +248,26 @@ TEST(UnpackBlock, InvalidBlocksFail) {
     };
     Bytes example = WorkedExample();
     std::vector<Case> cases = {
-        {"symbol equal to K", BlockBuilder(abcd).Symbols({0, 4}).End().Stored()},
-        {"symbol above K", BlockBuilder(abcd).Symbols({7}).End().Stored()},
-        {"literal with an empty alphabet", BlockBuilder({}).Symbols({0}).End().Stored()},
-        {"distance beyond the output", BlockBuilder(abcd).Literals("ABCD").Match(4, 5).End().Stored()},
-        {"distance shorter than the length", BlockBuilder(abcd).Literals("ABCDABCD").Match(8, 4).End().Stored()},
-        {"distance zero", BlockBuilder(abcd).Literals("ABCD").Match(4, 0).End().Stored()},
-        {"match first", BlockBuilder(abcd).Match(4, 4).End().Stored()},
-        {"no end item, zero padding", BlockBuilder(abcd).Literals("ABCD").Stored(33)},
-        {"no end item after a match", BlockBuilder(abcd).Literals("ABCD").Match(4, 4).Stored(0)},
-        {"end item cut off", cut(example, 40)},
-        {"match cut off", cut(example, 36)},
-        {"run cut inside its symbols", cut(BlockBuilder(abcd).Literals(std::string(40, 'A')).End().Stored(), 40)},
-        {"presence set only", Bytes(33, 0)},
-        {"all ones", Bytes(64, 0xFF)},
+        {"symbol equal to K", BlockBuilder(abcd).Symbols({0, 4}).End().Stored(), BLOCK_SYMBOL_OUTSIDE_ALPHABET},
+        {"symbol above K", BlockBuilder(abcd).Symbols({7}).End().Stored(), BLOCK_SYMBOL_OUTSIDE_ALPHABET},
+        {"literal with an empty alphabet", BlockBuilder({}).Symbols({0}).End().Stored(), BLOCK_SYMBOL_OUTSIDE_ALPHABET},
+        {"distance beyond the output", BlockBuilder(abcd).Literals("ABCD").Match(4, 5).End().Stored(), BLOCK_DISTANCE_BEFORE_START},
+        {"distance shorter than the length", BlockBuilder(abcd).Literals("ABCDABCD").Match(8, 4).End().Stored(), BLOCK_DISTANCE_BELOW_LENGTH},
+        {"distance zero", BlockBuilder(abcd).Literals("ABCD").Match(4, 0).End().Stored(), BLOCK_DISTANCE_BELOW_LENGTH},
+        {"match first", BlockBuilder(abcd).Match(4, 4).End().Stored(), BLOCK_DISTANCE_BEFORE_START},
+        {"no end item, zero padding", BlockBuilder(abcd).Literals("ABCD").Stored(33), BLOCK_CUT_OFF},
+        {"no end item after a match", BlockBuilder(abcd).Literals("ABCD").Match(4, 4).Stored(0), BLOCK_CUT_OFF},
+        {"end item cut off", cut(example, 40), BLOCK_CUT_OFF},
+        {"match cut off", cut(example, 36), BLOCK_CUT_OFF},
+        {"run cut inside its symbols", cut(BlockBuilder(abcd).Literals(std::string(40, 'A')).End().Stored(), 40), BLOCK_CUT_OFF},
+        {"presence set only", Bytes(33, 0), BLOCK_CUT_OFF},
+        {"all ones", Bytes(64, 0xFF), BLOCK_CUT_OFF},
     };
-    for (const Case& c : cases) EXPECT_FALSE(Unpack(c.stored).ok) << c.name;
+    for (const Case& c : cases) {
+        Unpacked u = Unpack(c.stored);
+        EXPECT_FALSE(u.ok) << c.name;
+        EXPECT_EQ(c.failure, u.failure) << c.name << ": " << BlockFailureText(u.failure);
+    }
 }
 
 TEST(UnpackBlock, RefusesABlockWhoseBufferWouldOutgrow32Bits) {
@@ -251,7 +275,9 @@ TEST(UnpackBlock, RefusesABlockWhoseBufferWouldOutgrow32Bits) {
     Bytes small(64, 0);
     uint32_t size = 0;
     EXPECT_EQ(nullptr, UnpackBlock(small.data(), 0x80000000u, &size));
-    EXPECT_EQ(nullptr, UnpackBlock(small.data(), 0xFFFFFFFFu, &size));
+    BlockFailure failure;
+    EXPECT_EQ(nullptr, UnpackBlock(small.data(), 0xFFFFFFFFu, &size, &failure));
+    EXPECT_EQ(BLOCK_TOO_LARGE, failure);
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ void Replay(const std::string& target, Check check) {
 
 TEST(FuzzRegressions, PackageLoad) { Replay("package_load", CheckPackageLoad); }
 TEST(FuzzRegressions, UnpackBlock) { Replay("unpack_block", CheckUnpackBlock); }
+// The package_load inputs again, through the installer's load, list and extract.
+TEST(FuzzRegressions, PackageReaders) { Replay("package_load", CheckPackageReaders); }
 TEST(FuzzRegressions, UninstallLog) { Replay("uninstall_log", CheckUninstallLog); }
 #ifdef TEVO_FUZZ_HAS_SCRIPT
 TEST(FuzzRegressions, ScriptValue) { Replay("script_value", CheckScriptValue); }

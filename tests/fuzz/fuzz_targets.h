@@ -10,6 +10,11 @@
 // node stream behind a generated header, loads the tree and checks it.
 bool CheckPackageLoad(const uint8_t* data, size_t size);
 
+// Loads the bytes (a package, or a node stream given a header) through the
+// installer's load, `tevo-build list` and `extract`: all three must accept
+// or refuse alike.
+bool CheckPackageReaders(const uint8_t* data, size_t size);
+
 // Expands the bytes as a stored block and compares with a simple reference
 // decoder: same expansion, or both fail.
 bool CheckUnpackBlock(const uint8_t* data, size_t size);

@@ -28,7 +28,6 @@ struct ReferenceBits {
 struct ReferenceResult {
     bool ok = false;
     std::vector<uint8_t> bytes;
-    uint64_t capacity = 0;
 };
 
 ReferenceResult ReferenceUnpack(const uint8_t* stored, uint32_t n) {
@@ -36,7 +35,6 @@ ReferenceResult ReferenceUnpack(const uint8_t* stored, uint32_t n) {
     if (n <= 32) {
         result.ok = true;
         result.bytes.assign(stored, stored + n);
-        result.capacity = n;
         return result;
     }
     std::vector<uint8_t> alphabet;
@@ -49,7 +47,6 @@ ReferenceResult ReferenceUnpack(const uint8_t* stored, uint32_t n) {
     ReferenceBits in{stored, (uint64_t)n * 8};
     in.position = 256;
     std::vector<uint8_t>& out = result.bytes;
-    uint64_t capacity = 2ull * n;
     for (;;) {
         uint32_t flag;
         if (!in.Field(1, &flag)) return result;
@@ -57,7 +54,6 @@ ReferenceResult ReferenceUnpack(const uint8_t* stored, uint32_t n) {
             uint32_t run;
             if (!in.Field(6, &run)) return result;
             if (run == 0) break;
-            if (out.size() + run >= capacity) capacity = out.size() + run + 256;
             for (uint32_t i = 0; i < run; ++i) {
                 uint32_t symbol;
                 if (!in.Field(width, &symbol) || symbol >= alphabet.size()) return result;
@@ -68,13 +64,11 @@ ReferenceResult ReferenceUnpack(const uint8_t* stored, uint32_t n) {
             if (!in.Field(4, &m) || !in.Field(15, &d)) return result;
             uint32_t length = m + 4;
             if (d < length || d > out.size()) return result;
-            if (out.size() + length >= capacity) capacity = out.size() + length + 256;
             size_t from = out.size() - d;
             for (uint32_t i = 0; i < length; ++i) out.push_back(out[from + i]);
         }
     }
     result.ok = true;
-    result.capacity = capacity;
     return result;
 }
 
@@ -88,11 +82,14 @@ bool CheckUnpackBlock(const uint8_t* data, size_t size) {
     if (n) memcpy(stored, data, n);
 
     ReferenceResult expected = ReferenceUnpack(stored, n);
-    uint32_t expandedSize = 0, capacity = 0;
-    uint8_t* got = UnpackBlock(stored, n, &expandedSize, &capacity);
+    uint32_t expandedSize = 0;
+    BlockFailure failure = BLOCK_EXPANDS;
+    uint8_t* got = UnpackBlock(stored, n, &expandedSize, &failure);
     bool same = (got != nullptr) == expected.ok;
+    // A failure always has a reason, and a small input is never out of memory.
+    if (!got && (failure == BLOCK_EXPANDS || failure == BLOCK_OUT_OF_MEMORY)) same = false;
     if (same && got) {
-        same = expandedSize == expected.bytes.size() && capacity == expected.capacity &&
+        same = expandedSize == expected.bytes.size() &&
                (expandedSize == 0 || memcmp(got, expected.bytes.data(), expandedSize) == 0);
     }
     // ReadBits against the reference bit order, at a few positions the
