@@ -8,6 +8,7 @@
 #include "builder/commands.h"
 #include "builder/file_io.h"
 #include "builder/folder_scan.h"
+#include "builder/pack_queue.h"
 #include "builder/package_writer.h"
 #include "builder/progress_line.h"
 #include "builder/script_lint.h"
@@ -17,7 +18,7 @@
 static const char kPackUsage[] =
     "usage: tevo-build pack --script FILE --files DIR [--license FILE]\n"
     "                       [--uninstaller FILE | --no-uninstaller]\n"
-    "                       [--seed N] [--level store|fast|best] [--strict] -o OUT\n"
+    "                       [--seed N] [--level store|fast|best] [--jobs N] [--strict] -o OUT\n"
     "  Packs the setup script, the licence, the uninstaller and every file below DIR\n"
     "  into the package OUT.\n"
     "  --uninstaller FILE  uninstaller the setup installs (default: the shipped\n"
@@ -25,6 +26,8 @@ static const char kPackUsage[] =
     "  --no-uninstaller    carry no uninstaller\n"
     "  --seed N      scrambling seed, 0 to 4294967295 (default: random)\n"
     "  --level L     store: no compression; fast; best: smallest (default)\n"
+    "  -j, --jobs N  threads to code with (default: one per core); the package\n"
+    "                is the same for every N\n"
     "  --strict      fail when the script check finds anything to warn about\n";
 
 namespace {
@@ -49,8 +52,22 @@ bool ParseLevel(const std::string& text, CompressLevel& level) {
 
 }  // namespace
 
+bool ParseJobsOption(const CommandLine& cl, unsigned& jobs) {
+    if (cl.Has("--jobs") && cl.Has("-j")) return cl.UsageError("give --jobs or -j, not both");
+    const char* name = cl.Has("-j") ? "-j" : "--jobs";
+    if (!cl.Has(name)) return true;
+    std::string text = cl.Value(name);
+    char* end = nullptr;
+    errno = 0;
+    unsigned long v = text.empty() || text[0] == '-' ? 0 : strtoul(text.c_str(), &end, 10);
+    if (errno || v == 0 || v > 1024 || *end)
+        return cl.UsageError((std::string(name) + " needs a number of threads from 1 to 1024").c_str());
+    jobs = unsigned(v);
+    return true;
+}
+
 const std::vector<std::string> kPackValueOptions = {"--script", "--files", "--license", "--uninstaller",
-                                                   "--seed", "--level", "-o"};
+                                                   "--seed", "--level", "--jobs", "-j", "-o"};
 const std::vector<std::string> kPackFlagOptions = {"--strict"};
 
 int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package) {
@@ -62,6 +79,8 @@ int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package) {
     CompressLevel level = CompressLevel::Best;
     if (cl.Has("--level") && !ParseLevel(cl.Value("--level"), level))
         return cl.UsageError("--level must be store, fast or best"), 2;
+    unsigned jobs = DefaultJobs();
+    if (!ParseJobsOption(cl, jobs)) return 2;
 
     std::string error;
     std::string scriptPath = cl.Value("--script");
@@ -75,32 +94,23 @@ int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package) {
     std::vector<PackFile> files;
     if (!ScanFolder(cl.Value("--files"), files, error)) return cl.Fail(error);
 
-    uint64_t total = 0;
-    for (const PackFile& f : files) total += f.size;
     uint32_t rootChildren = uint32_t(1 + cl.Has("--license") + cl.Has("--uninstaller") + files.size());
     PackageWriter writer;
     writer.Begin(seed, level);
-    writer.AddNode(0, nullptr, 0, rootChildren, "package root");
-    writer.AddNode(NODE_SCRIPT, script.data(), script.size(), 0, scriptPath);
-    if (cl.Has("--license")) writer.AddNode(NODE_LICENSE, license.data(), license.size(), 0, cl.Value("--license"));
-    if (cl.Has("--uninstaller"))
-        writer.AddNode(NODE_UNINSTALLER, uninstaller.data(), uninstaller.size(), 0, cl.Value("--uninstaller"));
-
-    ProgressLine progress;
-    uint64_t done = 0;
-    for (size_t i = 0; i < files.size() && writer.error.empty(); ++i) {
-        const PackFile& f = files[i];
-        std::vector<uint8_t> contents;
-        if (!ReadWholeFile(f.diskPath, contents, error)) {
-            progress.Finish();
-            return cl.Fail(error);
-        }
-        writer.AddNode(NODE_FILE, contents.data(), contents.size(), 1, f.diskPath);
-        writer.AddNode(NODE_FILE, (const uint8_t*)f.packagePath.c_str(), f.packagePath.size() + 1, 0, f.diskPath);
-        done += f.size;
-        progress.Update(i + 1, files.size(), done, total);
+    PackQueue queue(writer, jobs);
+    queue.Add(0, {}, rootChildren, "package root");
+    queue.Add(NODE_SCRIPT, std::move(script), 0, scriptPath);
+    if (cl.Has("--license")) queue.Add(NODE_LICENSE, std::move(license), 0, cl.Value("--license"));
+    if (cl.Has("--uninstaller")) queue.Add(NODE_UNINSTALLER, std::move(uninstaller), 0, cl.Value("--uninstaller"));
+    for (const PackFile& f : files) {
+        queue.AddFile(NODE_FILE, f.diskPath, f.size, 1);
+        const uint8_t* path = (const uint8_t*)f.packagePath.c_str();
+        queue.Add(NODE_FILE, std::vector<uint8_t>(path, path + f.packagePath.size() + 1), 0, f.diskPath);
     }
+    ProgressLine progress;
+    bool packed = queue.Run(&progress, error);
     progress.Finish();
+    if (!packed) return cl.Fail(error);
     if (!writer.Finish(package)) return cl.Fail(writer.error);
     return 0;
 }

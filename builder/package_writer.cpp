@@ -10,6 +10,10 @@
 
 namespace {
 
+// Node data up to this size is copied into the running piece; larger data
+// becomes a piece of its own.
+const size_t kSmallData = 64 * 1024;
+
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
@@ -17,45 +21,84 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
 }  // namespace
 
 void PackageWriter::Begin(uint32_t packageSeed, CompressLevel compressLevel) {
-    bytes.clear();
+    pieces_.clear();
+    tailOpen_ = false;
     error.clear();
     seed = packageSeed;
     level = compressLevel;
-    PutU32(bytes, PACKAGE_MAGIC);
-    PutU32(bytes, seed);
+    std::vector<uint8_t>& tail = Tail();
+    PutU32(tail, PACKAGE_MAGIC);
+    PutU32(tail, seed);
+    size_ = tail.size();
+}
+
+bool PackageWriter::Compresses(size_t n) const { return level != CompressLevel::Store && n > BLOCK_PLAIN_LIMIT; }
+
+std::vector<uint8_t>& PackageWriter::Tail() {
+    if (!tailOpen_) pieces_.emplace_back();
+    tailOpen_ = true;
+    return pieces_.back();
 }
 
 bool PackageWriter::AddNode(uint32_t key, const uint8_t* data, size_t n, uint32_t childCount,
                             const std::string& what) {
     if (!error.empty()) return false;
     std::vector<uint8_t> block;
-    bool compressed = false;
-    if (level != CompressLevel::Store && n > BLOCK_PLAIN_LIMIT) {
-        block = PackBlock(data, n, level);
-        compressed = block.size() < n;
-    }
-    const uint8_t* stored = compressed ? block.data() : data;
-    size_t storedSize = compressed ? block.size() : n;
-    if (uint64_t(bytes.size()) + NODE_MIN_STREAM_SIZE + storedSize > kMaxPackageBytes) {
+    if (Compresses(n)) block = PackBlock(data, n, level);
+    bool compressed = !block.empty() && block.size() < n;
+    if (compressed) return Put(key, block.data(), block.size(), true, childCount, what, &block);
+    return Put(key, data, n, false, childCount, what, nullptr);
+}
+
+bool PackageWriter::AddCodedNode(uint32_t key, std::vector<uint8_t>&& data, std::vector<uint8_t>&& block,
+                                 uint32_t childCount, const std::string& what) {
+    if (!error.empty()) return false;
+    std::vector<uint8_t>& stored = !block.empty() && block.size() < data.size() ? block : data;
+    std::vector<uint8_t>& dropped = &stored == &block ? data : block;
+    std::vector<uint8_t>().swap(dropped);
+    return Put(key, stored.data(), stored.size(), &stored == &block, childCount, what, &stored);
+}
+
+bool PackageWriter::Put(uint32_t key, const uint8_t* stored, size_t storedSize, bool compressed,
+                        uint32_t childCount, const std::string& what, std::vector<uint8_t>* owner) {
+    if (size_ + NODE_MIN_STREAM_SIZE + storedSize > kMaxPackageBytes) {
         error = what + ": package would grow past 4 GiB";
         return false;
     }
-    PutU32(bytes, uint32_t(storedSize));
-    PutU32(bytes, key);
-    PutU32(bytes, 0);  // reserved
-    PutU32(bytes, compressed ? NODE_FLAG_COMPRESSED : 0);
-    bytes.insert(bytes.end(), stored, stored + storedSize);
-    PutU32(bytes, childCount);
+    std::vector<uint8_t>* tail = &Tail();
+    PutU32(*tail, uint32_t(storedSize));
+    PutU32(*tail, key);
+    PutU32(*tail, 0);  // reserved
+    PutU32(*tail, compressed ? NODE_FLAG_COMPRESSED : 0);
+    if (storedSize <= kSmallData) {
+        tail->insert(tail->end(), stored, stored + storedSize);
+    } else {
+        if (owner) pieces_.push_back(std::move(*owner));
+        else pieces_.emplace_back(stored, stored + storedSize);
+        tailOpen_ = false;
+        tail = &Tail();
+    }
+    PutU32(*tail, childCount);
+    size_ += NODE_MIN_STREAM_SIZE + storedSize;
     return true;
 }
 
 bool PackageWriter::Finish(std::vector<uint8_t>& package) {
     if (!error.empty()) return false;
+    // Each piece is released as soon as it is copied: the pieces and the
+    // package together stay near the package's size.
+    package.clear();
+    package.shrink_to_fit();
+    package.reserve(size_t(size_));
+    for (std::vector<uint8_t>& piece : pieces_) {
+        package.insert(package.end(), piece.begin(), piece.end());
+        std::vector<uint8_t>().swap(piece);
+    }
+    pieces_.clear();
+    tailOpen_ = false;
     auto table = std::make_unique<KeystreamTable>();  // 16 KB: not for the stack
     table->Build(seed);
-    table->Apply(bytes.data() + PACKAGE_HEADER_SIZE, uint32_t(bytes.size() - PACKAGE_HEADER_SIZE),
+    table->Apply(package.data() + PACKAGE_HEADER_SIZE, uint32_t(package.size() - PACKAGE_HEADER_SIZE),
                  PACKAGE_HEADER_SIZE);
-    package = std::move(bytes);
-    bytes.clear();
     return true;
 }

@@ -28,6 +28,12 @@ struct ProgressLine {
         lastShown = now;
         shown = true;
         fprintf(stderr, "\rpacking: %zu/%zu files, %.1f/%.1f MB", filesDone, files, bytesDone / 1e6, bytes / 1e6);
+        // The rate so far gives the time left, once there is a rate to go by.
+        if (bytesDone > 0 && bytesDone < bytes) {
+            unsigned left = unsigned((now - started) * double(bytes - bytesDone) / double(bytesDone) + 0.5);
+            fprintf(stderr, ", %u:%02u left", left / 60, left % 60);
+        }
+        fputs("   ", stderr);  // covers a longer line before
         fflush(stderr);
     }
     void Finish() {
