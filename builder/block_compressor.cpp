@@ -1,6 +1,5 @@
 #include "builder/block_compressor.h"
 
-#include "builder/bit_writer.h"
 #include "builder/block_format.h"
 #include "builder/fast_parse.h"
 #include "builder/optimal_parse.h"
@@ -29,10 +28,6 @@ std::vector<ParseStep> ParseSegment(const uint8_t* data, size_t begin, size_t en
     return {{uint32_t(end - begin), 0}};
 }
 
-uint64_t StretchBits(uint64_t literals, unsigned width) {
-    return literals * width + (literals + BLOCK_MAX_RUN - 1) / BLOCK_MAX_RUN * BLOCK_RUN_HEADER_BITS;
-}
-
 }  // namespace
 
 void BlockCoder::Start(const uint8_t* data, size_t n, CompressLevel level, size_t segmentBytes) {
@@ -40,13 +35,21 @@ void BlockCoder::Start(const uint8_t* data, size_t n, CompressLevel level, size_
     n_ = n;
     level_ = level;
     segmentBytes_ = segmentBytes;
-    std::fill(present_, present_ + 256, false);
-    for (size_t i = 0; i < n; ++i) present_[data[i]] = true;
+    bool present[256] = {};
+    for (size_t i = 0; i < n; ++i) present[data[i]] = true;
     unsigned alphabetSize = 0;
     for (unsigned v = 0; v < 256; ++v)
-        if (present_[v]) symbol_[v] = uint16_t(alphabetSize++);
+        if (present[v]) symbol_[v] = uint16_t(alphabetSize++);
     width_ = BlockSymbolWidth(alphabetSize);
-    segments_.assign(n == 0 ? 0 : (n - 1) / segmentBytes + 1, SegmentCode());
+    segments_ = std::vector<SegmentCode>(n == 0 ? 0 : (n - 1) / segmentBytes + 1);
+    // Room for the block as literals only, which a parse does not exceed by
+    // much: it never grows, so it is never copied, and only the pages
+    // written take memory.
+    block_ = BitWriter();
+    block_.bytes.reserve(n / 8 * width_ + n / 63 + 64);
+    for (unsigned v = 0; v < 256; ++v) block_.Put(present[v] ? 1 : 0, 1);
+    joined_ = 0;
+    pendingStart_ = pending_ = 0;
 }
 
 size_t BlockCoder::SegmentSize(size_t i) const {
@@ -63,7 +66,7 @@ void BlockCoder::CodeSegment(size_t i) {
     if (last > first && steps[last - 1].distance == 0) code.trailLiterals = steps[--last].length;
 
     BitWriter out;
-    out.bytes.reserve((end - begin) / 2 + 64);
+    out.bytes.reserve((end - begin) / 8 * width_ + (end - begin) / 63 + 64);
     size_t pos = begin + code.leadLiterals;
     for (size_t s = first; s < last; ++s) {
         const ParseStep& step = steps[s];
@@ -84,51 +87,47 @@ void BlockCoder::CodeSegment(size_t i) {
     }
     code.itemBits = uint64_t(out.bytes.size()) * 8 + out.pendingBits;
     code.items = out.Finish();
+
+    std::lock_guard<std::mutex> lock(joinMutex_);
+    code.coded = true;
+    while (joined_ < segments_.size() && segments_[joined_].coded) JoinSegment(joined_++);
+}
+
+// Appends segment i, carrying literals across the borders: a stretch that
+// ends one segment and one that starts the next are written as one, which
+// never costs more run headers than two.
+void BlockCoder::JoinSegment(size_t i) {
+    SegmentCode& code = segments_[i];
+    size_t begin = i * segmentBytes_, end = begin + SegmentSize(i);
+    if (pending_ == 0) pendingStart_ = begin;
+    pending_ += code.leadLiterals;
+    if (code.leadLiterals == end - begin) return;  // literals only: they run on
+    if (pending_) PutStretch(pendingStart_, pending_);
+    block_.PutBits(code.items.data(), code.itemBits);
+    std::vector<uint8_t>().swap(code.items);
+    pendingStart_ = end - code.trailLiterals;
+    pending_ = code.trailLiterals;
+}
+
+void BlockCoder::PutStretch(uint64_t start, uint64_t literals) {
+    const uint8_t* p = data_ + start;
+    for (uint64_t left = literals; left > 0;) {
+        unsigned run = left < BLOCK_MAX_RUN ? unsigned(left) : BLOCK_MAX_RUN;
+        block_.Put(1, 1);
+        block_.Put(run, 6);
+        for (unsigned k = 0; k < run; ++k) block_.Put(symbol_[*p++], width_);
+        left -= run;
+    }
 }
 
 std::vector<uint8_t> BlockCoder::Join() {
-    // Walks the segments in order, carrying literals across the borders: a
-    // stretch that ends one segment and one that starts the next are written
-    // as one, which never costs more run headers than two.
-    auto walk = [&](auto&& stretch, auto&& items) {
-        uint64_t pendingStart = 0, pending = 0;
-        for (size_t i = 0; i < segments_.size(); ++i) {
-            const SegmentCode& code = segments_[i];
-            size_t begin = i * segmentBytes_, end = begin + SegmentSize(i);
-            if (pending == 0) pendingStart = begin;
-            pending += code.leadLiterals;
-            if (code.leadLiterals == end - begin) continue;  // literals only: runs on
-            if (pending) stretch(pendingStart, pending);
-            items(code);
-            pendingStart = end - code.trailLiterals;
-            pending = code.trailLiterals;
-        }
-        if (pending) stretch(pendingStart, pending);
-    };
-    uint64_t bits = BLOCK_PRESENCE_BITS + BLOCK_END_ITEM_BITS;
-    walk([&](uint64_t, uint64_t literals) { bits += StretchBits(literals, width_); },
-         [&](const SegmentCode& code) { bits += code.itemBits; });
-
-    BitWriter out;
-    out.bytes.reserve(size_t((bits + 7) / 8));
-    for (unsigned v = 0; v < 256; ++v) out.Put(present_[v] ? 1 : 0, 1);
-    walk(
-        [&](uint64_t start, uint64_t literals) {
-            const uint8_t* p = data_ + start;
-            for (uint64_t left = literals; left > 0;) {
-                unsigned run = left < BLOCK_MAX_RUN ? unsigned(left) : BLOCK_MAX_RUN;
-                out.Put(1, 1);
-                out.Put(run, 6);
-                for (unsigned k = 0; k < run; ++k) out.Put(symbol_[*p++], width_);
-                left -= run;
-            }
-        },
-        [&](const SegmentCode& code) { out.PutBits(code.items.data(), code.itemBits); });
-    out.Put(1, 1);
-    out.Put(0, 6);
+    std::lock_guard<std::mutex> lock(joinMutex_);
+    if (pending_) PutStretch(pendingStart_, pending_);
+    pending_ = 0;
+    block_.Put(1, 1);
+    block_.Put(0, 6);
     segments_.clear();
-    segments_.shrink_to_fit();
-    return out.Finish();
+    return block_.Finish();
 }
 
 std::vector<uint8_t> PackBlock(const uint8_t* data, size_t n, CompressLevel level, size_t segmentBytes) {

@@ -1,7 +1,10 @@
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
+#include <mutex>
 #include <vector>
+
+#include "builder/bit_writer.h"
 
 // How hard the builder works to shrink a node's data.
 enum class CompressLevel {
@@ -20,14 +23,16 @@ const size_t kSegmentBytes = size_t(2) << 20;
 
 // Codes one node's data as one block in the installer's block format:
 // Start() it, code each segment once (from any thread, in any order), then
-// Join(). The data must stay in place until then.
+// Join(). Coded segments are joined onto the block as soon as every segment
+// before them is, so few segment codes are held at a time. The data must
+// stay in place until Join().
 class BlockCoder {
   public:
     void Start(const uint8_t* data, size_t n, CompressLevel level, size_t segmentBytes = kSegmentBytes);
     size_t SegmentCount() const { return segments_.size(); }
     size_t SegmentSize(size_t i) const;
     void CodeSegment(size_t i);
-    // The whole block, once every segment is coded; releases the segments' codes.
+    // The whole block, once every segment is coded.
     std::vector<uint8_t> Join();
 
   private:
@@ -37,15 +42,24 @@ class BlockCoder {
         uint32_t leadLiterals = 0;   // literals the segment starts with: left to the join,
         uint32_t trailLiterals = 0;  // as are those it ends with, so that stretches can
                                      // run on across the border
+        bool coded = false;
     };
+    void JoinSegment(size_t i);
+    void PutStretch(uint64_t start, uint64_t literals);
+
     const uint8_t* data_ = nullptr;
     size_t n_ = 0;
     CompressLevel level_ = CompressLevel::Best;
     size_t segmentBytes_ = kSegmentBytes;
-    bool present_[256] = {};
     uint16_t symbol_[256] = {};
     unsigned width_ = 0;
     std::vector<SegmentCode> segments_;
+    // The join, guarded by joinMutex_: the block so far, the segments on it,
+    // and the literals not yet written (they may run on into the next segment).
+    std::mutex joinMutex_;
+    BitWriter block_;
+    size_t joined_ = 0;
+    uint64_t pendingStart_ = 0, pending_ = 0;
 };
 
 // Codes `data` as one compressed block, segment after segment on this thread.

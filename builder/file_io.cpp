@@ -72,14 +72,18 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+using Spans = std::vector<std::pair<const uint8_t*, size_t>>;
+
+static bool WriteSpansAtomically(const std::string& path, const Spans& spans, std::string& error) {
     std::string temp = path + ".tmp-XXXXXX";
     int fd = mkstemp(&temp[0]);
     if (fd < 0) {
         error = Problem(path, "cannot create a temporary file beside it");
         return false;
     }
-    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && FlushToDisk(fd);
+    bool ok = true;
+    for (const auto& span : spans) ok = ok && WriteAll(fd, span.first, span.second);
+    ok = ok && FlushToDisk(fd);
     if (!ok) error = Problem(path, "cannot write");
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -95,6 +99,17 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     }
     if (!ok) unlink(temp.c_str());
     return ok;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    return WriteSpansAtomically(path, {{bytes.data(), bytes.size()}}, error);
+}
+
+bool WriteFileAtomically(const std::string& path, const std::vector<std::vector<uint8_t>>& pieces,
+                         std::string& error) {
+    Spans spans;
+    for (const std::vector<uint8_t>& piece : pieces) spans.push_back({piece.data(), piece.size()});
+    return WriteSpansAtomically(path, spans, error);
 }
 
 bool WriteFileCreatingFolders(const std::string& path, const uint8_t* bytes, size_t n, std::string& error) {

@@ -70,7 +70,10 @@ const std::vector<std::string> kPackValueOptions = {"--script", "--files", "--li
                                                    "--seed", "--level", "--jobs", "-j", "-o"};
 const std::vector<std::string> kPackFlagOptions = {"--strict"};
 
-int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package) {
+namespace {
+
+// Codes the nodes the pack options of `cl` name into `writer`, ready to finish.
+int PackNodes(const CommandLine& cl, PackageWriter& writer) {
     for (const char* required : {"--script", "--files"})
         if (!cl.Has(required)) return cl.UsageError((std::string("missing ") + required).c_str()), 2;
     uint32_t seed = std::random_device()();
@@ -95,7 +98,6 @@ int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package) {
     if (!ScanFolder(cl.Value("--files"), files, error)) return cl.Fail(error);
 
     uint32_t rootChildren = uint32_t(1 + cl.Has("--license") + cl.Has("--uninstaller") + files.size());
-    PackageWriter writer;
     writer.Begin(seed, level);
     PackQueue queue(writer, jobs);
     queue.Add(0, {}, rootChildren, "package root");
@@ -111,6 +113,14 @@ int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package) {
     bool packed = queue.Run(&progress, error);
     progress.Finish();
     if (!packed) return cl.Fail(error);
+    return 0;
+}
+
+}  // namespace
+
+int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package) {
+    PackageWriter writer;
+    if (int rc = PackNodes(cl, writer)) return rc;
     if (!writer.Finish(package)) return cl.Fail(writer.error);
     return 0;
 }
@@ -140,8 +150,9 @@ int RunPackCommand(int argc, char** argv) {
         else
             fprintf(stderr, "tevo-build pack: note: the package carries no uninstaller: %s\n", error.c_str());
     }
-    std::vector<uint8_t> package;
-    if (int rc = MakePackage(cl, package)) return rc;
-    if (!WriteFileAtomically(cl.Value("-o"), package, error)) return cl.Fail(error);
+    // Written piece by piece: the package is not put together in memory.
+    PackageWriter writer;
+    if (int rc = PackNodes(cl, writer)) return rc;
+    if (!writer.WriteTo(cl.Value("-o"), error)) return cl.Fail(error);
     return 0;
 }

@@ -83,8 +83,20 @@ bool PackageWriter::Put(uint32_t key, const uint8_t* stored, size_t storedSize, 
     return true;
 }
 
+void PackageWriter::Scramble() {
+    auto table = std::make_unique<KeystreamTable>();  // 16 KB: not for the stack
+    table->Build(seed);
+    uint32_t offset = 0;
+    for (std::vector<uint8_t>& piece : pieces_) {
+        uint32_t skip = offset < PACKAGE_HEADER_SIZE ? PACKAGE_HEADER_SIZE - offset : 0;  // the header stays plain
+        if (piece.size() > skip) table->Apply(piece.data() + skip, uint32_t(piece.size() - skip), offset + skip);
+        offset += uint32_t(piece.size());
+    }
+}
+
 bool PackageWriter::Finish(std::vector<uint8_t>& package) {
     if (!error.empty()) return false;
+    Scramble();
     // Each piece is released as soon as it is copied: the pieces and the
     // package together stay near the package's size.
     package.clear();
@@ -96,9 +108,17 @@ bool PackageWriter::Finish(std::vector<uint8_t>& package) {
     }
     pieces_.clear();
     tailOpen_ = false;
-    auto table = std::make_unique<KeystreamTable>();  // 16 KB: not for the stack
-    table->Build(seed);
-    table->Apply(package.data() + PACKAGE_HEADER_SIZE, uint32_t(package.size() - PACKAGE_HEADER_SIZE),
-                 PACKAGE_HEADER_SIZE);
     return true;
+}
+
+bool PackageWriter::WriteTo(const std::string& path, std::string& errorOut) {
+    if (!error.empty()) {
+        errorOut = error;
+        return false;
+    }
+    Scramble();
+    bool ok = WriteFileAtomically(path, pieces_, errorOut);
+    pieces_.clear();
+    tailOpen_ = false;
+    return ok;
 }

@@ -31,11 +31,15 @@ struct PackageWriter {
     uint64_t Size() const { return size_; }
     // Scrambles the stream and hands out the finished package.
     bool Finish(std::vector<uint8_t>& package);
+    // Scrambles the stream and writes it to `path` through a temporary file,
+    // piece by piece: the package is never held twice.
+    bool WriteTo(const std::string& path, std::string& errorOut);
 
   private:
     bool Put(uint32_t key, const uint8_t* stored, size_t storedSize, bool compressed, uint32_t childCount,
              const std::string& what, std::vector<uint8_t>* owner);
     std::vector<uint8_t>& Tail();
+    void Scramble();
     std::vector<std::vector<uint8_t>> pieces_;
     bool tailOpen_ = false;  // the last piece takes small writes
     uint64_t size_ = 0;
