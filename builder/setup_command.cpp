@@ -11,7 +11,7 @@ namespace {
 const char kSetupUsage[] =
     "usage: tevo-build setup --script FILE --files DIR [--license FILE]\n"
     "                        [--uninstaller FILE | --no-uninstaller] [--stub FILE]\n"
-    "                        [--level store|fast|best] [--seed N] [--strict] -o SETUP\n"
+    "                        [--level store|fast|best] [--jobs N] [--seed N] [--strict] -o SETUP\n"
     "  Makes the setup program SETUP in one step: packs the setup script, the\n"
     "  licence, the uninstaller and every file below DIR, and embeds the package\n"
     "  into the installer stub. SETUP is replaced only when complete.\n"
@@ -22,6 +22,8 @@ const char kSetupUsage[] =
     "  --seed N            scrambling seed, 0 to 4294967295 (default: random);\n"
     "                      the same inputs and seed give the same SETUP byte for byte\n"
     "  --level L           store: no compression; fast; best: smallest (default)\n"
+    "  -j, --jobs N        threads to code with (default: one per core); SETUP is\n"
+    "                      the same for every N\n"
     "  --strict            fail when the script check finds anything to warn about\n"
     "  The shipped programs are looked for in <dir of tevo-build>/../share/tevo/.\n";
 
