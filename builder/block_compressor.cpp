@@ -88,7 +88,7 @@ void BlockCoder::CodeSegment(size_t i) {
     code.itemBits = uint64_t(out.bytes.size()) * 8 + out.pendingBits;
     code.items = out.Finish();
 
-    std::lock_guard<std::mutex> lock(joinMutex_);
+    std::lock_guard<BuilderMutex> lock(joinMutex_);
     code.coded = true;
     while (joined_ < segments_.size() && segments_[joined_].coded) JoinSegment(joined_++);
 }
@@ -121,7 +121,7 @@ void BlockCoder::PutStretch(uint64_t start, uint64_t literals) {
 }
 
 std::vector<uint8_t> BlockCoder::Join() {
-    std::lock_guard<std::mutex> lock(joinMutex_);
+    std::lock_guard<BuilderMutex> lock(joinMutex_);
     if (pending_) PutStretch(pendingStart_, pending_);
     pending_ = 0;
     block_.Put(1, 1);

@@ -1,10 +1,10 @@
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
-#include <mutex>
 #include <vector>
 
 #include "builder/bit_writer.h"
+#include "builder/threads.h"
 
 // How hard the builder works to shrink a node's data.
 enum class CompressLevel {
@@ -56,7 +56,7 @@ class BlockCoder {
     std::vector<SegmentCode> segments_;
     // The join, guarded by joinMutex_: the block so far, the segments on it,
     // and the literals not yet written (they may run on into the next segment).
-    std::mutex joinMutex_;
+    BuilderMutex joinMutex_;
     BitWriter block_;
     size_t joined_ = 0;
     uint64_t pendingStart_ = 0, pending_ = 0;

@@ -2,6 +2,8 @@
 // threads, and the option that sets it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "builder/block_compressor.h"
 #include "builder/command_test_util.h"
 #include "builder/test_data.h"
@@ -14,10 +16,10 @@ using Tree = std::map<std::string, std::vector<uint8_t>>;
 std::vector<uint8_t> TextAtTheBorders(size_t n) {
     std::vector<uint8_t> v(n, 0);
     for (size_t border = kSegmentBytes; border < n; border += kSegmentBytes) {
-        std::vector<uint8_t> text = WordSoup(6000, uint32_t(border));
+        std::vector<uint8_t> text = WordSoup(std::min<size_t>(6000, n - (border - 3000)), uint32_t(border));
         std::copy(text.begin(), text.end(), v.begin() + (border - 3000));
     }
-    std::vector<uint8_t> noise = PseudoRandomBytes(5000, 8);
+    std::vector<uint8_t> noise = PseudoRandomBytes(std::min<size_t>(n, 5000), 8);
     std::copy(noise.begin(), noise.end(), v.end() - noise.size());
     return v;
 }

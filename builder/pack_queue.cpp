@@ -1,14 +1,11 @@
 #include "builder/pack_queue.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "builder/file_io.h"
+#include "builder/threads.h"
 
 namespace {
 
@@ -30,9 +27,13 @@ struct Job {
 }  // namespace
 
 unsigned DefaultJobs() {
-    unsigned cores = std::thread::hardware_concurrency();
+    if (!kHaveThreads) return 1;
+    unsigned cores = BuilderThread::hardware_concurrency();
     return cores ? cores : 1;
 }
+
+PackQueue::PackQueue(PackageWriter& writer, unsigned jobs)
+    : writer_(writer), jobs_(kHaveThreads && jobs > 1 ? jobs : 1) {}
 
 void PackQueue::Add(uint32_t key, std::vector<uint8_t> data, uint32_t childCount, const std::string& what) {
     uint64_t size = data.size();
@@ -51,8 +52,8 @@ bool PackQueue::Run(ProgressLine* progress, std::string& error) {
 
     // Everything below is guarded by `mutex`, except a job's coder while one
     // of its segments is being coded and the counter of coded bytes.
-    std::mutex mutex;
-    std::condition_variable workReady, progressMade;
+    BuilderMutex mutex;
+    BuilderCondition workReady, progressMade;
     std::deque<std::unique_ptr<Job>> open;     // read, not yet written, in stream order
     std::deque<std::pair<Job*, size_t>> work;  // segments not yet started, in stream order
     uint64_t openBytes = 0;
@@ -61,7 +62,7 @@ bool PackQueue::Run(ProgressLine* progress, std::string& error) {
 
     // Codes the next segment; whoever codes a node's last segment joins its
     // block. Called and returns with the lock held.
-    auto codeOne = [&](std::unique_lock<std::mutex>& lock) {
+    auto codeOne = [&](std::unique_lock<BuilderMutex>& lock) {
         Job* job = work.front().first;
         size_t segment = work.front().second;
         work.pop_front();
@@ -79,10 +80,10 @@ bool PackQueue::Run(ProgressLine* progress, std::string& error) {
         }
         progressMade.notify_one();
     };
-    std::vector<std::thread> threads;
+    std::vector<BuilderThread> threads;
     for (unsigned i = 0; jobs_ > 1 && i < jobs_; ++i)
         threads.emplace_back([&] {
-            std::unique_lock<std::mutex> lock(mutex);
+            std::unique_lock<BuilderMutex> lock(mutex);
             for (;;) {
                 workReady.wait(lock, [&] { return stopping || !work.empty(); });
                 if (stopping) return;
@@ -92,7 +93,7 @@ bool PackQueue::Run(ProgressLine* progress, std::string& error) {
 
     bool ok = true;
     size_t next = 0;
-    std::unique_lock<std::mutex> lock(mutex);
+    std::unique_lock<BuilderMutex> lock(mutex);
     while (ok) {
         // Hand the finished nodes at the front to the writer, in order.
         while (ok && !open.empty() && open.front()->coded) {
@@ -139,7 +140,7 @@ bool PackQueue::Run(ProgressLine* progress, std::string& error) {
     work.clear();
     workReady.notify_all();
     lock.unlock();
-    for (std::thread& t : threads) t.join();
+    for (BuilderThread& t : threads) t.join();
     if (progress && ok) progress->Update(filesDone, files, codedBytes, fileBytes);
     return ok;
 }

@@ -21,7 +21,7 @@ bool ParseJobsOption(const CommandLine& cl, unsigned& jobs);
 // and released once written; only a bounded stretch of them is held at once.
 class PackQueue {
   public:
-    PackQueue(PackageWriter& writer, unsigned jobs) : writer_(writer), jobs_(jobs ? jobs : 1) {}
+    PackQueue(PackageWriter& writer, unsigned jobs);
     // A node whose data is in memory.
     void Add(uint32_t key, std::vector<uint8_t> data, uint32_t childCount, const std::string& what);
     // A node holding the file at `path` (of `size` bytes when scanned). Files
