@@ -1,111 +1,122 @@
-#include <errno.h>
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <random>
 
 #include "builder/command_line.h"
 #include "builder/commands.h"
 #include "builder/file_io.h"
-#include "builder/folder_scan.h"
+#include "builder/pack_inputs.h"
+#include "builder/pack_options.h"
 #include "builder/package_writer.h"
 #include "builder/progress_line.h"
-#include "builder/script_lint.h"
 #include "builder/shipped_programs.h"
 #include "package/package_node.h"
 
 static const char kPackUsage[] =
-    "usage: tevo-build pack --script FILE --files DIR [--license FILE]\n"
+    "usage: tevo-build pack --script FILE --files DIR --license FILE\n"
     "                       [--uninstaller FILE | --no-uninstaller]\n"
-    "                       [--seed N] [--level store|fast|best] [--strict] -o OUT\n"
+    "                       [--seed N] [--level store|fast|best] [--codepage CP] [--strict]\n"
+    "                       [--no-license] [-q] -o OUT\n"
     "  Packs the setup script, the licence, the uninstaller and every file below DIR\n"
     "  into the package OUT.\n"
     "  --uninstaller FILE  uninstaller the setup installs (default: the shipped\n"
     "                      tevo-uninstall.exe, when it is found)\n"
     "  --no-uninstaller    carry no uninstaller\n"
-    "  --seed N      scrambling seed, 0 to 4294967295 (default: random)\n"
-    "  --level L     store: no compression; fast; best: smallest (default)\n"
-    "  --strict      fail when the script check finds anything to warn about\n";
+    "  --seed N       scrambling seed, 0 to 4294967295, decimal or 0x hex (default: random)\n"
+    "  --level L      store: no compression; fast; best: smallest (default)\n"
+    "  --codepage CP  the Windows code page of the installer's texts: 1252 (default),\n"
+    "                 874, 1250 to 1258, or raw to keep the bytes as they are. File\n"
+    "                 names, the script and the licence are read as UTF-8 (or UTF-16\n"
+    "                 with a byte-order mark) and converted\n"
+    "  --strict       fail on any warning (script check, long paths, missing icon=\n"
+    "                 program, links out of DIR)\n"
+    "  --no-license   make a package without a licence, which a setup does not install\n"
+    "  -q             no summary line\n";
 
 namespace {
 
-bool ParseSeed(const std::string& text, uint32_t& seed) {
-    if (text.empty() || text[0] == '-') return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long v = strtoull(text.c_str(), &end, 0);
-    if (errno || *end || v > 0xFFFFFFFFull) return false;
-    seed = uint32_t(v);
-    return true;
-}
-
-bool ParseLevel(const std::string& text, CompressLevel& level) {
-    if (text == "store") level = CompressLevel::Store;
-    else if (text == "fast") level = CompressLevel::Fast;
-    else if (text == "best") level = CompressLevel::Best;
-    else return false;
-    return true;
+void PrintFindings(const CommandLine& cl, const PackFindings& findings)
+{
+    for (const std::string& w : findings.warnings)
+        cl.Warn(w.substr(0, w.find(": ")) + ": warning" + w.substr(w.find(": ")));
+    for (const std::string& e : findings.errors)
+        cl.Warn(e);
 }
 
 }  // namespace
 
 const std::vector<std::string> kPackValueOptions = {"--script", "--files", "--license", "--uninstaller",
-                                                   "--seed", "--level", "-o"};
-const std::vector<std::string> kPackFlagOptions = {"--strict"};
+                                                   "--seed",   "--level", "--codepage", "-o"};
+const std::vector<std::string> kPackFlagOptions = {"--strict", "--no-license", "-q"};
 
-int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package) {
+int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package, PackStats* stats)
+{
     for (const char* required : {"--script", "--files"})
         if (!cl.Has(required)) return cl.UsageError((std::string("missing ") + required).c_str()), 2;
     uint32_t seed = std::random_device()();
     if (cl.Has("--seed") && !ParseSeed(cl.Value("--seed"), seed))
-        return cl.UsageError("--seed needs a number from 0 to 4294967295"), 2;
+        return cl.UsageError("--seed needs a number from 0 to 4294967295 (decimal, or hex with 0x)"), 2;
     CompressLevel level = CompressLevel::Best;
     if (cl.Has("--level") && !ParseLevel(cl.Value("--level"), level))
         return cl.UsageError("--level must be store, fast or best"), 2;
-
+    PackInputs inputs;
     std::string error;
-    std::string scriptPath = cl.Value("--script");
-    std::vector<uint8_t> script, license, uninstaller;
-    if (!ReadWholeFile(scriptPath, script, error)) return cl.Fail(error);
-    if (!LintScript(scriptPath, std::string(script.begin(), script.end()), cl.Has("--strict"), stderr))
-        return cl.Fail(scriptPath + ": script check failed (--strict)");
-    if (cl.Has("--license") && !ReadWholeFile(cl.Value("--license"), license, error)) return cl.Fail(error);
-    if (cl.Has("--uninstaller") && !ReadWholeFile(cl.Value("--uninstaller"), uninstaller, error))
-        return cl.Fail(error);
-    std::vector<PackFile> files;
-    if (!ScanFolder(cl.Value("--files"), files, error)) return cl.Fail(error);
+    if (cl.Has("--codepage") && !inputs.codePage.Parse(cl.Value("--codepage"), error))
+        return cl.UsageError(error.c_str()), 2;
+    inputs.script = cl.Value("--script");
+    inputs.license = cl.Value("--license");
+    inputs.uninstaller = cl.Value("--uninstaller");
+    inputs.folder = cl.Value("--files");
+    inputs.noLicense = cl.Has("--no-license");
+    const std::string output = cl.Value("-o");
 
-    uint64_t total = 0;
-    for (const PackFile& f : files) total += f.size;
-    uint32_t rootChildren = uint32_t(1 + cl.Has("--license") + cl.Has("--uninstaller") + files.size());
+    // Everything is checked before anything is written.
+    if (!CheckPackPlan(inputs, output, error)) return cl.Fail(error);
+    PackContents contents;
+    PackFindings findings;
+    bool ok = ReadPackInputs(inputs, contents, findings);
+    PrintFindings(cl, findings);
+    if (!ok) return 1;
+    if (cl.Has("--strict") && !findings.warnings.empty())
+        return cl.Fail(output + ": not written: " + std::to_string(findings.warnings.size()) +
+                       " warning(s) with --strict");
+
+    const double started = ProgressLine::Now();
+    const std::vector<PackFile>& files = contents.files;
+    uint32_t rootChildren = uint32_t(1 + contents.hasLicense + contents.hasUninstaller + files.size());
     PackageWriter writer;
     writer.Begin(seed, level);
     writer.AddNode(0, nullptr, 0, rootChildren, "package root");
-    writer.AddNode(NODE_SCRIPT, script.data(), script.size(), 0, scriptPath);
-    if (cl.Has("--license")) writer.AddNode(NODE_LICENSE, license.data(), license.size(), 0, cl.Value("--license"));
-    if (cl.Has("--uninstaller"))
-        writer.AddNode(NODE_UNINSTALLER, uninstaller.data(), uninstaller.size(), 0, cl.Value("--uninstaller"));
+    writer.AddNode(NODE_SCRIPT, contents.script.data(), contents.script.size(), 0, inputs.script);
+    if (contents.hasLicense)
+        writer.AddNode(NODE_LICENSE, contents.license.data(), contents.license.size(), 0, inputs.license);
+    if (contents.hasUninstaller)
+        writer.AddNode(NODE_UNINSTALLER, contents.uninstaller.data(), contents.uninstaller.size(), 0,
+                       inputs.uninstaller);
 
     ProgressLine progress;
-    uint64_t done = 0;
+    uint64_t total = 0, done = 0;
+    for (const PackFile& f : files) total += f.size;
     for (size_t i = 0; i < files.size() && writer.error.empty(); ++i) {
         const PackFile& f = files[i];
-        std::vector<uint8_t> contents;
-        if (!ReadWholeFile(f.diskPath, contents, error)) {
+        std::vector<uint8_t> data;
+        if (!ReadWholeFile(f.diskPath, data, error)) {
             progress.Finish();
             return cl.Fail(error);
         }
-        writer.AddNode(NODE_FILE, contents.data(), contents.size(), 1, f.diskPath);
+        writer.AddNode(NODE_FILE, data.data(), data.size(), 1, f.diskPath);
         writer.AddNode(NODE_FILE, (const uint8_t*)f.packagePath.c_str(), f.packagePath.size() + 1, 0, f.diskPath);
         done += f.size;
         progress.Update(i + 1, files.size(), done, total);
     }
     progress.Finish();
     if (!writer.Finish(package)) return cl.Fail(writer.error);
+    if (stats) *stats = {files.size(), contents.inputBytes, started};
     return 0;
 }
 
-int RunPackCommand(int argc, char** argv) {
+int RunPackCommand(int argc, char** argv)
+{
     CommandLine cl("pack", kPackUsage);
     std::vector<std::string> flagOptions = kPackFlagOptions;
     flagOptions.push_back("--no-uninstaller");
@@ -128,10 +139,16 @@ int RunPackCommand(int argc, char** argv) {
         if (FindShippedProgram("tevo-uninstall.exe", uninstaller, error))
             cl.values.push_back({"--uninstaller", uninstaller});
         else
-            fprintf(stderr, "tevo-build pack: note: the package carries no uninstaller: %s\n", error.c_str());
+            cl.Warn("note: the package carries no uninstaller: " + error);
     }
     std::vector<uint8_t> package;
-    if (int rc = MakePackage(cl, package)) return rc;
-    if (!WriteFileAtomically(cl.Value("-o"), package, error)) return cl.Fail(error);
+    PackStats stats;
+    if (int rc = MakePackage(cl, package, &stats)) return rc;
+    const std::string output = cl.Value("-o");
+    if (!WriteFileAtomically(output, package, error)) return cl.Fail(error);
+    if (!cl.Has("-q"))
+        printf("%s\n", PackSummary(output, stats.files, stats.inputBytes, package.size(), "package",
+                                   ProgressLine::Now() - stats.started)
+                           .c_str());
     return 0;
 }
