@@ -28,6 +28,7 @@ struct Project {
     {
         std::vector<std::string> args = {"pack", "--script", At("@/script.txt"), "--files", At("@/files"),
                                          "--license", At("@/licence.txt"), "--seed", "7", "-q"};
+        args.push_back("--no-uninstaller");  // no note about the shipped one
         for (const std::string& a : extra) args.push_back(At(a));
         args.push_back("-o");
         args.push_back(At(output));
@@ -121,7 +122,10 @@ TEST(PackGuards, InputsThatAreNotRegularFilesAreRefusedWithoutOpening)
         bool replaced = false;
         for (size_t i = 0; i + 1 < args.size(); ++i)
             if (args[i] == option) args[i + 1] = p.dir / "fifo", replaced = true;
-        if (!replaced) args.insert(args.end() - 2, {option, p.dir / "fifo"});
+        if (!replaced) {
+            args.erase(std::find(args.begin(), args.end(), "--no-uninstaller"));
+            args.insert(args.end() - 2, {option, p.dir / "fifo"});
+        }
         std::string out;
         EXPECT_EQ(RunTevoBuild(args, &out), 1);
         EXPECT_NE(out.find("fifo: is a FIFO, not a regular file"), std::string::npos) << out;
