@@ -20,9 +20,18 @@ struct CommandLine;
 // Each returns 0, or the command's exit code after printing the problem.
 extern const std::vector<std::string> kPackValueOptions;
 extern const std::vector<std::string> kPackFlagOptions;
-// Packs what the pack options of `cl` name into `package`, in memory.
-int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package);
-// Puts `package` (named `packageName` in messages) into the stub's resources.
+// What a pack took in, for the summary line.
+struct PackStats {
+    size_t files = 0;
+    uint64_t inputBytes = 0;
+    double started = 0;  // when packing began, on ProgressLine's clock
+};
+// Packs what the pack options of `cl` name into `package`, in memory, after
+// every check of the inputs and of the output `-o` names.
+int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package, PackStats* stats = nullptr);
+// Puts `package` (named `packageName` in messages) into the stub's resources,
+// after checking that the stub is a tEvo installer and the package loads
+// (both skipped with --unchecked).
 int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath, const std::vector<uint8_t>& package,
                      const std::string& packageName, std::vector<uint8_t>& setup);
 // Writes the setup program atomically, with the stub's permission bits.

@@ -7,7 +7,9 @@
 
 #include "builder/command_line.h"
 #include "builder/commands.h"
+#include "builder/embed_checks.h"
 #include "builder/file_io.h"
+#include "builder/input_guard.h"
 #include "builder/package_resource.h"
 
 namespace {
@@ -15,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kUsage[] =
-    "usage: tevo-build embed --stub STUB PACKAGE -o SETUP\n"
+    "usage: tevo-build embed --stub STUB PACKAGE -o SETUP [--unchecked]\n"
     "\n"
     "Makes the setup program SETUP from the installer stub STUB and PACKAGE\n"
     "(made by 'tevo-build pack'). The package becomes the stub's resource\n"
@@ -25,6 +27,8 @@ const char kUsage[] =
     "options:\n"
     "  --stub FILE          the installer stub (tevo-stub.exe)\n"
     "  -o, --output FILE    the setup program to write\n"
+    "  --unchecked          embed even when STUB is no tEvo installer or PACKAGE\n"
+    "                       does not load (to make damaged setups for tests)\n"
     "  -h, --help           show this help\n";
 
 }  // namespace
@@ -33,11 +37,11 @@ int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath, const s
                      const std::string& packageName, std::vector<uint8_t>& setup) {
   std::vector<uint8_t> stub;
   std::string error;
-  if (!ReadWholeFile(stubPath, stub, error)) return cl.Fail(error);
-  if (package.empty()) return cl.Fail(packageName + ": is empty, not a package");
-  if (LooksLikePE(package)) return cl.Fail(packageName + ": is a Windows program, not a package (arguments swapped?)");
-  if (package.size() < 4 || std::memcmp(package.data(), "tEvo", 4) != 0) {
-    cl.Warn(packageName + ": warning: does not start with \"tEvo\"; the installer will not read it");
+  if (!CheckRegularInput(stubPath, error) || !ReadWholeFile(stubPath, stub, error)) return cl.Fail(error);
+  if (!cl.Has("--unchecked")) {
+    if (!CheckStub(stubPath, stub, error) || !CheckPackageLoads(packageName, package, error)) return cl.Fail(error);
+  } else if (package.empty() || LooksLikePE(package)) {
+    return cl.Fail(packageName + ": is not a package");
   }
   if (!EmbedPackage(stub, package, setup, error)) return cl.Fail(stubPath + ": " + error);
   return 0;
@@ -55,7 +59,7 @@ int WriteSetupProgram(const CommandLine& cl, const std::string& output, const st
 
 int RunEmbedCommand(int argc, char** argv) {
   CommandLine cl("embed", kUsage);
-  if (!cl.Parse(argc, argv, {"--stub", "-o", "--output"}, {})) return 2;
+  if (!cl.Parse(argc, argv, {"--stub", "-o", "--output"}, {"--unchecked"})) return 2;
   if (cl.help) {
     cl.PrintHelp();
     return 0;
@@ -73,6 +77,7 @@ int RunEmbedCommand(int argc, char** argv) {
 
   std::vector<uint8_t> package, setup;
   std::string error;
+  if (!CheckEmbedPlan(stubPath, packagePath, output, error)) return cl.Fail(error);
   if (!ReadWholeFile(packagePath, package, error)) return cl.Fail(error);
   if (int rc = MakeSetupProgram(cl, stubPath, package, packagePath, setup)) return rc;
   if (int rc = WriteSetupProgram(cl, output, setup, stubPath)) return rc;

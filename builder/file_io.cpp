@@ -40,12 +40,18 @@ bool MakeFolders(const std::string& path, std::string& error) {
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    // A FIFO or device is refused without being opened: opening a FIFO
+    // waits for a writer, reading a device may never end.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = path + ": not a regular file";
+        return false;
+    }
     int fd = OpenForReading(path.c_str());
     if (fd < 0) {
         error = Problem(path, "cannot open");
         return false;
     }
-    struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = path + ": not a regular file";
         close(fd);

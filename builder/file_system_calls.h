@@ -5,8 +5,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdint.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+
+#include <string>
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -101,4 +106,47 @@ inline bool IsSymbolicLink(const struct stat& st) {
 #else
   return S_ISLNK(st.st_mode);
 #endif
+}
+
+// Which file a path names, by device and inode (volume and file index on
+// Windows): two paths name one file exactly when these are equal.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t index = 0;
+  bool operator==(const FileIdentity& o) const { return device == o.device && index == o.index; }
+};
+
+inline bool IdentifyFile(const char* path, FileIdentity& id) {
+#ifdef _WIN32
+  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool ok = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  if (!ok) return false;
+  id.device = info.dwVolumeSerialNumber;
+  id.index = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+#else
+  struct stat st;
+  if (stat(path, &st) != 0) return false;
+  id.device = uint64_t(st.st_dev);
+  id.index = uint64_t(st.st_ino);
+  return true;
+#endif
+}
+
+// The absolute form of an existing path, with every link followed where
+// the system has links. False when the path cannot be resolved.
+inline bool ResolvePath(const char* path, std::string& resolved) {
+#ifdef _WIN32
+  char full[MAX_PATH * 4];
+  if (!_fullpath(full, path, sizeof full)) return false;
+#else
+  char full[PATH_MAX];
+  if (!realpath(path, full)) return false;
+#endif
+  resolved = full;
+  return true;
 }

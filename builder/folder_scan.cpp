@@ -5,25 +5,12 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include "builder/file_system_calls.h"
-
 #include <algorithm>
 
+#include "builder/file_system_calls.h"
+#include "package/safe_path.h"
+
 namespace {
-
-// The install step joins paths in 256-byte fields.
-const size_t kMaxPackagePath = 255;
-
-bool IsReservedDeviceName(const std::string& name) {
-    std::string stem = name.substr(0, name.find('.'));
-    for (char& c : stem) c = char(toupper((unsigned char)c));
-    static const char* reserved[] = {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "COM5",
-                                     "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4",
-                                     "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
-    for (const char* r : reserved)
-        if (stem == r) return true;
-    return false;
-}
 
 bool ScanInto(const std::string& diskFolder, const std::string& packageFolder, std::vector<PackFile>& files,
               std::string& error) {
@@ -62,15 +49,11 @@ bool ScanInto(const std::string& diskFolder, const std::string& packageFolder, s
         // Symbolic links to files are packed as the file; links to folders
         // are not followed, so a link loop cannot make the scan endless.
         if (!S_ISREG(st.st_mode) && !(S_ISDIR(st.st_mode) && !isLink)) continue;
-        if (const char* why = WhyNameIsNotPortable(name)) {
+        if (const char* why = WhyNameIsNotPortable(name.data(), uint32_t(name.size()))) {
             error = disk + ": name cannot be installed on Windows: " + why;
             return false;
         }
         std::string packagePath = packageFolder.empty() ? name : packageFolder + "\\" + name;
-        if (packagePath.size() > kMaxPackagePath) {
-            error = disk + ": path inside the package is longer than 255 bytes";
-            return false;
-        }
         if (S_ISDIR(st.st_mode)) {
             subfolders.push_back(name);
             continue;
@@ -79,7 +62,10 @@ bool ScanInto(const std::string& diskFolder, const std::string& packageFolder, s
             error = disk + ": larger than 4 GiB, which a package cannot hold";
             return false;
         }
-        files.push_back({packagePath, disk, uint64_t(st.st_size)});
+        std::string linkTarget;
+        if (isLink && !ResolvePath(disk.c_str(), linkTarget))
+            linkTarget.clear();
+        files.push_back({packagePath, disk, uint64_t(st.st_size), linkTarget});
     }
     for (const std::string& name : subfolders) {
         std::string packagePath = packageFolder.empty() ? name : packageFolder + "\\" + name;
@@ -89,16 +75,6 @@ bool ScanInto(const std::string& diskFolder, const std::string& packageFolder, s
 }
 
 }  // namespace
-
-const char* WhyNameIsNotPortable(const std::string& name) {
-    for (unsigned char c : name) {
-        if (c < 32) return "control character";
-        if (strchr("\\:*?\"<>|", c)) return "character not allowed in Windows names";
-    }
-    if (name.back() == '.' || name.back() == ' ') return "ends in a dot or blank";
-    if (IsReservedDeviceName(name)) return "reserved device name";
-    return nullptr;
-}
 
 bool ScanFolder(const std::string& folder, std::vector<PackFile>& files, std::string& error) {
     struct stat st;

@@ -7,13 +7,11 @@ struct PackFile {
     std::string packagePath;
     std::string diskPath;
     uint64_t size;
+    std::string linkTarget;  // for a symbolic link: the file it leads to
 };
 
 // Every regular file below `folder`: the files directly in a folder (sorted
 // by name, bytewise) before those of its subfolders (also sorted). Fails with
 // a one-line error for an unreadable folder or a name the installer could not
-// write on Windows.
+// write on Windows. Names are kept as they are on disk (UTF-8 on most hosts).
 bool ScanFolder(const std::string& folder, std::vector<PackFile>& files, std::string& error);
-
-// Why a file or folder name cannot become part of an installed path, or null.
-const char* WhyNameIsNotPortable(const std::string& name);

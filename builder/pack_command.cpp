@@ -7,47 +7,45 @@
 #include "builder/command_line.h"
 #include "builder/commands.h"
 #include "builder/file_io.h"
-#include "builder/folder_scan.h"
+#include "builder/pack_inputs.h"
+#include "builder/pack_options.h"
 #include "builder/pack_queue.h"
 #include "builder/package_writer.h"
 #include "builder/progress_line.h"
-#include "builder/script_lint.h"
 #include "builder/shipped_programs.h"
 #include "package/package_node.h"
 
 static const char kPackUsage[] =
-    "usage: tevo-build pack --script FILE --files DIR [--license FILE]\n"
+    "usage: tevo-build pack --script FILE --files DIR --license FILE\n"
     "                       [--uninstaller FILE | --no-uninstaller]\n"
-    "                       [--seed N] [--level store|fast|best] [--jobs N] [--strict] -o OUT\n"
+    "                       [--seed N] [--level store|fast|best] [--jobs N] [--codepage CP] [--strict]\n"
+    "                       [--no-license] [-q] -o OUT\n"
     "  Packs the setup script, the licence, the uninstaller and every file below DIR\n"
     "  into the package OUT.\n"
     "  --uninstaller FILE  uninstaller the setup installs (default: the shipped\n"
     "                      tevo-uninstall.exe, when it is found)\n"
     "  --no-uninstaller    carry no uninstaller\n"
-    "  --seed N      scrambling seed, 0 to 4294967295 (default: random)\n"
-    "  --level L     store: no compression; fast; best: smallest (default)\n"
-    "  -j, --jobs N  threads to code with (default: one per core); the package\n"
-    "                is the same for every N\n"
-    "  --strict      fail when the script check finds anything to warn about\n";
+    "  --seed N       scrambling seed, 0 to 4294967295, decimal or 0x hex (default: random)\n"
+    "  --level L      store: no compression; fast; best: smallest (default)\n"
+    "  -j, --jobs N   threads to code with (default: one per core); the package\n"
+    "                 is the same for every N\n"
+    "  --codepage CP  the Windows code page of the installer's texts: 1252 (default),\n"
+    "                 874, 1250 to 1258, or raw to keep the bytes as they are. File\n"
+    "                 names, the script and the licence are read as UTF-8 (or UTF-16\n"
+    "                 with a byte-order mark) and converted\n"
+    "  --strict       fail on any warning (script check, long paths, missing icon=\n"
+    "                 program, links out of DIR)\n"
+    "  --no-license   make a package without a licence, which a setup does not install\n"
+    "  -q             no summary line\n";
 
 namespace {
 
-bool ParseSeed(const std::string& text, uint32_t& seed) {
-    if (text.empty() || text[0] == '-') return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long v = strtoull(text.c_str(), &end, 0);
-    if (errno || *end || v > 0xFFFFFFFFull) return false;
-    seed = uint32_t(v);
-    return true;
-}
-
-bool ParseLevel(const std::string& text, CompressLevel& level) {
-    if (text == "store") level = CompressLevel::Store;
-    else if (text == "fast") level = CompressLevel::Fast;
-    else if (text == "best") level = CompressLevel::Best;
-    else return false;
-    return true;
+void PrintFindings(const CommandLine& cl, const PackFindings& findings)
+{
+    for (const std::string& w : findings.warnings)
+        cl.Warn(w.substr(0, w.find(": ")) + ": warning" + w.substr(w.find(": ")));
+    for (const std::string& e : findings.errors)
+        cl.Warn(e);
 }
 
 }  // namespace
@@ -66,44 +64,56 @@ bool ParseJobsOption(const CommandLine& cl, unsigned& jobs) {
     return true;
 }
 
-const std::vector<std::string> kPackValueOptions = {"--script", "--files", "--license", "--uninstaller",
-                                                   "--seed", "--level", "--jobs", "-j", "-o"};
-const std::vector<std::string> kPackFlagOptions = {"--strict"};
+const std::vector<std::string> kPackValueOptions = {"--script", "--files", "--license", "--uninstaller", "--seed",
+                                                   "--level",  "--jobs",  "-j",        "--codepage",    "-o"};
+const std::vector<std::string> kPackFlagOptions = {"--strict", "--no-license", "-q"};
 
 namespace {
 
 // Codes the nodes the pack options of `cl` name into `writer`, ready to finish.
-int PackNodes(const CommandLine& cl, PackageWriter& writer) {
+int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
+{
     for (const char* required : {"--script", "--files"})
         if (!cl.Has(required)) return cl.UsageError((std::string("missing ") + required).c_str()), 2;
     uint32_t seed = std::random_device()();
     if (cl.Has("--seed") && !ParseSeed(cl.Value("--seed"), seed))
-        return cl.UsageError("--seed needs a number from 0 to 4294967295"), 2;
+        return cl.UsageError("--seed needs a number from 0 to 4294967295 (decimal, or hex with 0x)"), 2;
     CompressLevel level = CompressLevel::Best;
     if (cl.Has("--level") && !ParseLevel(cl.Value("--level"), level))
         return cl.UsageError("--level must be store, fast or best"), 2;
     unsigned jobs = DefaultJobs();
     if (!ParseJobsOption(cl, jobs)) return 2;
-
+    PackInputs inputs;
     std::string error;
-    std::string scriptPath = cl.Value("--script");
-    std::vector<uint8_t> script, license, uninstaller;
-    if (!ReadWholeFile(scriptPath, script, error)) return cl.Fail(error);
-    if (!LintScript(scriptPath, std::string(script.begin(), script.end()), cl.Has("--strict"), stderr))
-        return cl.Fail(scriptPath + ": script check failed (--strict)");
-    if (cl.Has("--license") && !ReadWholeFile(cl.Value("--license"), license, error)) return cl.Fail(error);
-    if (cl.Has("--uninstaller") && !ReadWholeFile(cl.Value("--uninstaller"), uninstaller, error))
-        return cl.Fail(error);
-    std::vector<PackFile> files;
-    if (!ScanFolder(cl.Value("--files"), files, error)) return cl.Fail(error);
+    if (cl.Has("--codepage") && !inputs.codePage.Parse(cl.Value("--codepage"), error))
+        return cl.UsageError(error.c_str()), 2;
+    inputs.script = cl.Value("--script");
+    inputs.license = cl.Value("--license");
+    inputs.uninstaller = cl.Value("--uninstaller");
+    inputs.folder = cl.Value("--files");
+    inputs.noLicense = cl.Has("--no-license");
+    const std::string output = cl.Value("-o");
 
-    uint32_t rootChildren = uint32_t(1 + cl.Has("--license") + cl.Has("--uninstaller") + files.size());
+    // Everything is checked before anything is written.
+    if (!CheckPackPlan(inputs, output, error)) return cl.Fail(error);
+    PackContents contents;
+    PackFindings findings;
+    bool ok = ReadPackInputs(inputs, contents, findings);
+    PrintFindings(cl, findings);
+    if (!ok) return 1;
+    if (cl.Has("--strict") && !findings.warnings.empty())
+        return cl.Fail(output + ": not written: " + std::to_string(findings.warnings.size()) +
+                       " warning(s) with --strict");
+
+    const double started = ProgressLine::Now();
+    const std::vector<PackFile>& files = contents.files;
+    uint32_t rootChildren = uint32_t(1 + contents.hasLicense + contents.hasUninstaller + files.size());
     writer.Begin(seed, level);
     PackQueue queue(writer, jobs);
     queue.Add(0, {}, rootChildren, "package root");
-    queue.Add(NODE_SCRIPT, std::move(script), 0, scriptPath);
-    if (cl.Has("--license")) queue.Add(NODE_LICENSE, std::move(license), 0, cl.Value("--license"));
-    if (cl.Has("--uninstaller")) queue.Add(NODE_UNINSTALLER, std::move(uninstaller), 0, cl.Value("--uninstaller"));
+    queue.Add(NODE_SCRIPT, std::move(contents.script), 0, inputs.script);
+    if (contents.hasLicense) queue.Add(NODE_LICENSE, std::move(contents.license), 0, inputs.license);
+    if (contents.hasUninstaller) queue.Add(NODE_UNINSTALLER, std::move(contents.uninstaller), 0, inputs.uninstaller);
     for (const PackFile& f : files) {
         queue.AddFile(NODE_FILE, f.diskPath, f.size, 1);
         const uint8_t* path = (const uint8_t*)f.packagePath.c_str();
@@ -113,19 +123,22 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer) {
     bool packed = queue.Run(&progress, error);
     progress.Finish();
     if (!packed) return cl.Fail(error);
+    if (stats) *stats = {files.size(), contents.inputBytes, started};
     return 0;
 }
 
 }  // namespace
 
-int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package) {
+int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package, PackStats* stats)
+{
     PackageWriter writer;
-    if (int rc = PackNodes(cl, writer)) return rc;
+    if (int rc = PackNodes(cl, writer, stats)) return rc;
     if (!writer.Finish(package)) return cl.Fail(writer.error);
     return 0;
 }
 
-int RunPackCommand(int argc, char** argv) {
+int RunPackCommand(int argc, char** argv)
+{
     CommandLine cl("pack", kPackUsage);
     std::vector<std::string> flagOptions = kPackFlagOptions;
     flagOptions.push_back("--no-uninstaller");
@@ -148,11 +161,18 @@ int RunPackCommand(int argc, char** argv) {
         if (FindShippedProgram("tevo-uninstall.exe", uninstaller, error))
             cl.values.push_back({"--uninstaller", uninstaller});
         else
-            fprintf(stderr, "tevo-build pack: note: the package carries no uninstaller: %s\n", error.c_str());
+            cl.Warn("note: the package carries no uninstaller: " + error);
     }
     // Written piece by piece: the package is not put together in memory.
     PackageWriter writer;
-    if (int rc = PackNodes(cl, writer)) return rc;
-    if (!writer.WriteTo(cl.Value("-o"), error)) return cl.Fail(error);
+    PackStats stats;
+    if (int rc = PackNodes(cl, writer, &stats)) return rc;
+    const std::string output = cl.Value("-o");
+    const uint64_t packageSize = writer.Size();
+    if (!writer.WriteTo(output, error)) return cl.Fail(error);
+    if (!cl.Has("-q"))
+        printf("%s\n", PackSummary(output, stats.files, stats.inputBytes, packageSize, "package",
+                                   ProgressLine::Now() - stats.started)
+                           .c_str());
     return 0;
 }

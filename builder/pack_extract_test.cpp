@@ -54,6 +54,7 @@ int Pack(const ScratchFolder& dir, const Tree& files, const std::string& level, 
     for (const auto& f : files) WriteBytes(dir / ("files/" + f.first), f.second);
     std::vector<std::string> args = {"pack", "--script", dir / "script.txt", "--files", dir / "files",
                                      "--seed", "12345", "--level", level, "-o", dir / "out.pkg"};
+    if (!withExtras) args.push_back("--no-license");
     if (withExtras) {
         for (std::string a : std::vector<std::string>{"--license", dir / "license.txt", "--uninstaller",
                                                       dir / "uninst.exe"})
@@ -116,7 +117,7 @@ TEST(Pack, SameSeedSameBytesOtherSeedOtherBytes) {
     ASSERT_EQ(Pack(a, files, "best"), 0);
     ASSERT_EQ(Pack(b, files, "best"), 0);
     EXPECT_EQ(ReadBytes(a / "out.pkg"), ReadBytes(b / "out.pkg"));
-    ASSERT_EQ(RunTevoBuild({"pack", "--script", a / "script.txt", "--files", a / "files", "--seed", "0x10",
+    ASSERT_EQ(RunTevoBuild({"pack", "--no-license", "--script", a / "script.txt", "--files", a / "files", "--seed", "0x10",
                             "-o", a / "other.pkg"}),
               0);
     std::vector<uint8_t> one = ReadBytes(a / "out.pkg"), other = ReadBytes(a / "other.pkg");
@@ -153,7 +154,7 @@ TEST(Pack, RefusesBadInputWithOneLineAndLeavesNoOutput) {
         ScratchFolder dir;
         WriteBytes(dir / "script.txt", BytesOf("appname=x\n"));
         WriteBytes(dir / "files/f.txt", BytesOf("f"));
-        std::vector<std::string> args = {"pack"};
+        std::vector<std::string> args = {"pack", "--no-license"};
         for (std::string a : c.args) args.push_back(a[0] == '@' ? dir.path.string() + a.substr(1) : a);
         std::string out;
         EXPECT_EQ(RunTevoBuild(args, &out), c.exitCode) << out;
@@ -172,7 +173,7 @@ TEST(Pack, RefusesNamesWindowsCannotHold) {
         WriteBytes(dir / "script.txt", BytesOf("appname=x\n"));
         WriteBytes(dir / (std::string("files/sub/") + name), BytesOf("x"));
         std::string out;
-        EXPECT_EQ(RunTevoBuild({"pack", "--script", dir / "script.txt", "--files", dir / "files", "-o",
+        EXPECT_EQ(RunTevoBuild({"pack", "--no-license", "--script", dir / "script.txt", "--files", dir / "files", "-o",
                                 dir / "out.pkg"},
                                &out),
                   1);
@@ -185,8 +186,8 @@ TEST(Pack, ChecksTheScriptAndFailsOnWarningsOnlyWhenStrict) {
     ScratchFolder dir;
     WriteBytes(dir / "script.txt", BytesOf("appname=x\nnot an entry\n"));
     fs::create_directories(dir.path / "files");
-    std::vector<std::string> args = {"pack", "--script", dir / "script.txt", "--files", dir / "files", "-o",
-                                     dir / "out.pkg"};
+    std::vector<std::string> args = {"pack", "--no-license", "--script", dir / "script.txt", "--files",
+                                     dir / "files", "-o", dir / "out.pkg"};
     std::string out;
     EXPECT_EQ(RunTevoBuild(args, &out), 0);
     EXPECT_NE(out.find("script.txt:2: warning"), std::string::npos) << out;
@@ -203,7 +204,7 @@ TEST(Pack, RefusesFilesAndPackagesOver4GiB) {
     WriteBytes(dir / "files/big.bin", {});
     fs::resize_file(dir.path / "files/big.bin", (uint64_t(1) << 32) + 1);
     std::string out;
-    EXPECT_EQ(RunTevoBuild({"pack", "--script", dir / "script.txt", "--files", dir / "files", "-o", dir / "out.pkg"},
+    EXPECT_EQ(RunTevoBuild({"pack", "--no-license", "--script", dir / "script.txt", "--files", dir / "files", "-o", dir / "out.pkg"},
                            &out),
               1);
     EXPECT_NE(out.find("big.bin: larger than 4 GiB"), std::string::npos) << out;
@@ -230,7 +231,7 @@ TEST(Pack, UnreadableFolderIsReported) {
     WriteBytes(dir / "files/locked/f.txt", BytesOf("x"));
     chmod((dir / "files/locked").c_str(), 0);
     std::string out;
-    EXPECT_EQ(RunTevoBuild({"pack", "--script", dir / "script.txt", "--files", dir / "files", "-o", dir / "out.pkg"},
+    EXPECT_EQ(RunTevoBuild({"pack", "--no-license", "--script", dir / "script.txt", "--files", dir / "files", "-o", dir / "out.pkg"},
                            &out),
               1);
     chmod((dir / "files/locked").c_str(), 0755);

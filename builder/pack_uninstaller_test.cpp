@@ -31,7 +31,8 @@ TEST(PackUninstaller, ShippedOneByDefaultNoneOnRequest)
     WriteBytes(scratch / "in/script.txt", BytesOf("appname=App\ntitle=App 1.0\n"));
     WriteBytes(scratch / "in/app/app.exe", BytesOf("program"));
     const std::string tool = "'" + prefix + "/bin/tevo-build' ";
-    const std::string inputs = "--script '" + (scratch / "in/script.txt") + "' --files '" + (scratch / "in/app") + "'";
+    const std::string inputs = "--script '" + (scratch / "in/script.txt") + "' --files '" + (scratch / "in/app") + "'" +
+                               " --no-license -q";
     const std::string package = scratch / "app.pkg";
     int code = 0;
     auto listing = [&] { return RunShell(tool + "list '" + package + "'", code); };

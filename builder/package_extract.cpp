@@ -16,6 +16,7 @@ namespace {
 struct Output {
     std::string relative;  // below the extraction folder, '/' separated
     const PackageNode* node;
+    bool isText = false;   // the script or the licence: written in UTF-8
 };
 
 // Where the installer would write a file node, below files/: the path rules
@@ -62,7 +63,7 @@ bool LoadPackageForExtract(const std::vector<uint8_t>& package, PackageNode& roo
 
 
 bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& folder, std::string& error,
-                    std::vector<std::string>& warnings) {
+                    std::vector<std::string>& warnings, const CodePage& codePage) {
     PackageNode root;
     if (!LoadPackageForExtract(package, root, error)) return false;
 
@@ -73,7 +74,7 @@ bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& fold
     } singles[] = {{NODE_SCRIPT, "script.txt"}, {NODE_LICENSE, "license.txt"}, {NODE_UNINSTALLER, "uninstaller.bin"}};
     for (const auto& single : singles)
         if (const PackageNode* node = root.FirstChild(single.key))
-            outputs.push_back({single.name, node});
+            outputs.push_back({single.name, node, single.key != NODE_UNINSTALLER});
 
     std::map<std::string, size_t> fileIndex;  // a later duplicate path overwrites
     for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0; i = root.FindChild(NODE_FILE, uint32_t(i) + 1)) {
@@ -91,7 +92,7 @@ bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& fold
         if (unterminated)
             warnings.push_back("file node " + std::to_string(i) + ": path \"" + relative +
                                "\" has no terminating zero byte; read to the end of its data, as the installer does");
-        relative = "files/" + relative;
+        relative = "files/" + codePage.ToUtf8(relative);
         auto found = fileIndex.find(relative);
         if (found != fileIndex.end()) {
             outputs[found->second].node = file;
@@ -110,8 +111,13 @@ bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& fold
     }
 
     for (const Output& out : outputs) {
-        if (!WriteFileCreatingFolders(folder + "/" + out.relative, out.node->Data(), out.node->Size(), error))
+        const std::string target = folder + "/" + out.relative;
+        if (out.isText) {
+            std::string text = codePage.ToUtf8(std::string((const char*)out.node->Data(), out.node->Size()));
+            if (!WriteFileCreatingFolders(target, (const uint8_t*)text.data(), text.size(), error)) return false;
+        } else if (!WriteFileCreatingFolders(target, out.node->Data(), out.node->Size(), error)) {
             return false;
+        }
     }
     return true;
 }

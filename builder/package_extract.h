@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/text_encoding.h"
+
 struct PackageNode;
 
 // The load `extract` starts with: the installer's own reader; `error` says
@@ -15,5 +17,7 @@ bool LoadPackageForExtract(const std::vector<uint8_t>& package, PackageNode& roo
 // Checks the whole package and every path first, so a damaged package or a
 // path that would land outside `folder` writes nothing. Warnings (file nodes
 // without a path, paths without a zero byte) go to `warnings`, one line each.
+// File names, the script and the licence are turned from `codePage` into
+// UTF-8 for the host (a raw code page writes their bytes as they are).
 bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& folder, std::string& error,
-                    std::vector<std::string>& warnings);
+                    std::vector<std::string>& warnings, const CodePage& codePage = CodePage());

@@ -18,8 +18,10 @@ bool ReadPackageInput(const std::string& path, std::vector<uint8_t>& package, st
 }
 
 int StartPackageCommand(CommandLine& cl, int argc, char** argv, size_t positionalCount,
-                        const char* countProblem, std::vector<uint8_t>& package) {
-    if (!cl.Parse(argc, argv, {}, {})) return 2;
+                        const char* countProblem, std::vector<uint8_t>& package,
+                        const std::vector<std::string>& valueOptions,
+                        const std::vector<std::string>& flagOptions, CodePage* codePage) {
+    if (!cl.Parse(argc, argv, valueOptions, flagOptions)) return 2;
     if (cl.help) {
         cl.PrintHelp();
         return 0;
@@ -29,6 +31,10 @@ int StartPackageCommand(CommandLine& cl, int argc, char** argv, size_t positiona
         return 2;
     }
     std::string error;
+    if (codePage && cl.Has("--codepage") && !codePage->Parse(cl.Value("--codepage"), error)) {
+        cl.UsageError(error.c_str());
+        return 2;
+    }
     if (!ReadPackageInput(cl.positional[0], package, error)) {
         return cl.Fail(error);
     }

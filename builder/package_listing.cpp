@@ -169,7 +169,11 @@ void PrintPackageListing(const PackageListing& listing, FILE* out) {
         fputc('\n', out);
     }
     if (listing.complete) {
-        fprintf(out, "%u nodes, package %u bytes", listing.count, listing.packageSize);
+        // What the installer holds in memory once loaded, next to the package.
+        unsigned long long expanded = 0;
+        for (uint32_t i = 0; i < listing.count; ++i) expanded += listing.nodes[i].expandedSize;
+        fprintf(out, "%u nodes, package %u bytes, expanded %llu bytes", listing.count, listing.packageSize,
+                expanded);
         if (listing.streamEnd < listing.packageSize)
             fprintf(out, ", %u bytes after the tree ignored", listing.packageSize - listing.streamEnd);
         fputc('\n', out);

@@ -234,7 +234,7 @@ TEST(ReadPackage, SurvivesBitFlipsAndWritesAllOrNothing) {
     WriteBytes(src / "script.txt", BytesOf("appname=Flip\r\n"));
     WriteBytes(src / "files/a.txt", WordSoup(3000, 5));
     WriteBytes(src / "files/b/c.bin", PseudoRandomBytes(200, 6, 8));
-    ASSERT_EQ(RunTevoBuild({"pack", "--script", src / "script.txt", "--files", src / "files", "--seed", "99", "-o",
+    ASSERT_EQ(RunTevoBuild({"pack", "--no-license", "--script", src / "script.txt", "--files", src / "files", "--seed", "99", "-o",
                             src / "p.pkg"}),
               0);
     Bytes whole = ReadBytes(src / "p.pkg");
@@ -294,7 +294,8 @@ TEST(ReadPackage, ListAndExtractReadSetupPrograms) {
     if (!fs::exists(stub)) GTEST_SKIP() << "no PE file to embed into";
     ScratchFolder dir;
     WriteBytes(dir / "fixture.pkg", FixturePackage());
-    ASSERT_EQ(RunTevoBuild({"embed", "--stub", stub, dir / "fixture.pkg", "-o", dir / "setup.exe"}), 0);
+    // Any program can carry a package for list and extract to find.
+    ASSERT_EQ(RunTevoBuild({"embed", "--unchecked", "--stub", stub, dir / "fixture.pkg", "-o", dir / "setup.exe"}), 0);
     std::string fromPackage, fromSetup;
     ASSERT_EQ(RunTevoBuild({"list", dir / "fixture.pkg"}, &fromPackage), 0);
     ASSERT_EQ(RunTevoBuild({"list", dir / "setup.exe"}, &fromSetup), 0);

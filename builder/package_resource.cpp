@@ -51,3 +51,35 @@ bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& 
   pe::SetResource(root, kPackageType, pe::ResourceKey::Id(kPackageId), kPackageLanguage, package);
   return pe::WriteWithResources(stub, image, root, setup, error);
 }
+
+bool CheckInstallerStub(const std::vector<uint8_t>& stub, std::string& error) {
+  if (!LooksLikePE(stub)) {
+    error = "is not a Windows program, so not a tEvo installer stub";
+    return false;
+  }
+  pe::Image image;
+  pe::ResourceNode root;
+  if (!pe::ParseImage(stub, image, error) || !pe::ReadResourceTree(stub, image, root, error)) return false;
+  struct Needed {
+    uint32_t type;
+    uint32_t id;
+    const char* what;
+  };
+  // The resource types of icon groups (14) and dialog templates (5).
+  static const Needed kNeeded[] = {{14, 102, "icon 102"},
+                                   {5, 103, "licence dialog 103"},
+                                   {5, 104, "install directory dialog 104"},
+                                   {5, 105, "completion dialog 105"}};
+  std::string missing;
+  for (const Needed& n : kNeeded) {
+    const pe::ResourceNode* type = root.FindChild(pe::ResourceKey::Id(n.type));
+    const pe::ResourceNode* entry = type ? type->FindChild(pe::ResourceKey::Id(n.id)) : nullptr;
+    if (!entry || !entry->isDirectory || entry->children.empty())
+      missing += std::string(missing.empty() ? "" : ", ") + n.what;
+  }
+  if (!missing.empty()) {
+    error = "is not a tEvo installer stub: it lacks the installer's " + missing;
+    return false;
+  }
+  return true;
+}

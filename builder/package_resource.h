@@ -18,3 +18,9 @@ bool LooksLikePE(const std::vector<uint8_t>& file);
 // On failure `error` says what is wrong with the stub, without its name.
 bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
                   std::vector<uint8_t>& setup, std::string& error);
+
+// True when `stub` is a tEvo installer: a Windows program carrying the
+// resources the installer cannot run without, its icon (102) and its three
+// step dialogs (103, 104, 105). Otherwise `error` says what is missing,
+// without the file's name.
+bool CheckInstallerStub(const std::vector<uint8_t>& stub, std::string& error);

@@ -181,8 +181,9 @@ TEST(ResourceTree, SetResourceAddsAndReplaces) {
   EXPECT_EQ(name->FindChild(ResourceKey::Id(1033))->data, std::vector<uint8_t>{'x'});
 
   // A new name under an existing id type.
+  const size_t dialogs = root.FindChild(ResourceKey::Id(5))->children.size();
   pe::SetResource(root, ResourceKey::Id(5), ResourceKey::Name("EXTRA"), 1033, {'e'});
-  EXPECT_EQ(root.FindChild(ResourceKey::Id(5))->children.size(), 2u);
+  EXPECT_EQ(root.FindChild(ResourceKey::Id(5))->children.size(), dialogs + 1);
   EXPECT_EQ(root.children.size(), types);
 }
 

@@ -122,7 +122,8 @@ inline pe::ResourceNode StubResources() {
   pe::ResourceNode root;
   pe::SetResource(root, pe::ResourceKey::Id(14), pe::ResourceKey::Id(102), 1033, {1, 2, 3});   // icon group
   pe::SetResource(root, pe::ResourceKey::Id(3), pe::ResourceKey::Id(1), 1033, std::vector<uint8_t>(40, 7));  // icon
-  pe::SetResource(root, pe::ResourceKey::Id(5), pe::ResourceKey::Id(103), 1033, {'d', 'l', 'g'});  // dialog
+  for (uint32_t dialog : {103u, 104u, 105u})  // the installer's three step dialogs
+    pe::SetResource(root, pe::ResourceKey::Id(5), pe::ResourceKey::Id(dialog), 1033, {'d', 'l', 'g'});
   pe::SetResource(root, pe::ResourceKey::Id(24), pe::ResourceKey::Id(1), 1033, {'<', 'x', '/', '>'});  // manifest
   pe::SetResource(root, pe::ResourceKey::Name("PROBE"), pe::ResourceKey::Name("NOTE"), 0, {'n'});
   return root;

@@ -23,17 +23,13 @@ const KeyRule kKeys[] = {
 
 struct Linter {
     const std::string& path;
-    std::FILE* err;
-    unsigned warnings = 0;
+    std::vector<std::string>& warnings;
     unsigned firstLine[sizeof kKeys / sizeof kKeys[0]] = {};
 
     void Warn(unsigned line, const std::string& message)
     {
-        if (line)
-            std::fprintf(err, "%s:%u: warning: %s\n", path.c_str(), line, message.c_str());
-        else
-            std::fprintf(err, "%s: warning: %s\n", path.c_str(), message.c_str());
-        ++warnings;
+        warnings.push_back(line ? path + ":" + std::to_string(line) + ": " + message
+                                : path + ": " + message);
     }
 
     void CheckLine(unsigned line, const char* text, size_t length);
@@ -117,14 +113,14 @@ void Linter::CheckLine(unsigned line, const char* text, size_t length)
 
 }  // namespace
 
-bool LintScript(const std::string& scriptPath, const std::string& bytes, bool strict,
-                std::FILE* err)
+void LintScript(const std::string& scriptPath, const std::string& bytes,
+                std::vector<std::string>& warnings)
 {
-    Linter linter{scriptPath, err};
+    Linter linter{scriptPath, warnings};
     // Offsets into the script are 32-bit signed in the installer.
     if (bytes.size() > 0x7FFFFFFEu) {
         linter.Warn(0, "the script is too large for the installer to read");
-        return !strict;
+        return;
     }
     // The installer's lines: every CR and every LF ends one. Line numbers
     // count as an editor does, so a CR LF pair (which the installer reads as
@@ -143,5 +139,16 @@ bool LintScript(const std::string& scriptPath, const std::string& bytes, bool st
     }
     if (!linter.firstLine[0])
         linter.Warn(0, "no appname= line; the application will be called \"Unknown\"");
-    return !(strict && linter.warnings > 0);
+}
+
+bool LintScript(const std::string& scriptPath, const std::string& bytes, bool strict,
+                std::FILE* err)
+{
+    std::vector<std::string> warnings;
+    LintScript(scriptPath, bytes, warnings);
+    for (const std::string& w : warnings) {
+        size_t split = w.find(": ");
+        std::fprintf(err, "%s: warning: %s\n", w.substr(0, split).c_str(), w.substr(split + 2).c_str());
+    }
+    return !(strict && !warnings.empty());
 }

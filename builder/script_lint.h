@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Checks a setup script before it is packed and warns on err, as
 // "FILE:LINE: warning: ...", about what the installer would silently ignore
@@ -10,5 +11,8 @@
 // directory (or shortcut names that leave the Start-menu folder), and a
 // script without "appname=". Lines are split as the installer splits them.
 // Returns false only when strict and at least one warning was given.
+// The warnings, one "FILE:LINE: problem" (or "FILE: problem") each.
+void LintScript(const std::string& scriptPath, const std::string& bytes,
+                std::vector<std::string>& warnings);
 bool LintScript(const std::string& scriptPath, const std::string& bytes, bool strict,
                 std::FILE* err);

@@ -4,6 +4,9 @@
 
 #include "builder/command_line.h"
 #include "builder/commands.h"
+#include "builder/input_guard.h"
+#include "builder/pack_options.h"
+#include "builder/progress_line.h"
 #include "builder/shipped_programs.h"
 
 namespace {
@@ -11,7 +14,8 @@ namespace {
 const char kSetupUsage[] =
     "usage: tevo-build setup --script FILE --files DIR [--license FILE]\n"
     "                        [--uninstaller FILE | --no-uninstaller] [--stub FILE]\n"
-    "                        [--level store|fast|best] [--jobs N] [--seed N] [--strict] -o SETUP\n"
+    "                        [--level store|fast|best] [--jobs N] [--seed N] [--codepage CP]\n"
+    "                        [--strict] [--no-license] [-q] -o SETUP\n"
     "  Makes the setup program SETUP in one step: packs the setup script, the\n"
     "  licence, the uninstaller and every file below DIR, and embeds the package\n"
     "  into the installer stub. SETUP is replaced only when complete.\n"
@@ -24,7 +28,13 @@ const char kSetupUsage[] =
     "  --level L           store: no compression; fast; best: smallest (default)\n"
     "  -j, --jobs N        threads to code with (default: one per core); SETUP is\n"
     "                      the same for every N\n"
-    "  --strict            fail when the script check finds anything to warn about\n"
+    "  --codepage CP       the Windows code page of the installer's texts: 1252\n"
+    "                      (default), 874, 1250 to 1258, or raw; names, script and\n"
+    "                      licence are read as UTF-8 and converted\n"
+    "  --strict            fail on any warning (script check, long paths, missing\n"
+    "                      icon= program, links out of DIR)\n"
+    "  --no-license        make a setup without a licence (it installs nothing)\n"
+    "  -q                  no summary line\n"
     "  The shipped programs are looked for in <dir of tevo-build>/../share/tevo/.\n";
 
 std::string HowToPass(const char* option, const char* alternative) {
@@ -61,10 +71,17 @@ int RunSetupCommand(int argc, char** argv) {
     cl.values.push_back({"--uninstaller", uninstaller});
   }
 
+  // The stub is an input too: never written over, checked before packing.
+  if (!CheckRegularInput(stub, error) || !CheckOutputApart(cl.Value("-o"), {stub}, {}, error))
+    return cl.Fail(error);
   std::vector<uint8_t> package, setup;
-  if (int rc = MakePackage(cl, package)) return rc;
+  PackStats stats;
+  if (int rc = MakePackage(cl, package, &stats)) return rc;
   if (int rc = MakeSetupProgram(cl, stub, package, "package", setup)) return rc;
   if (int rc = WriteSetupProgram(cl, cl.Value("-o"), setup, stub)) return rc;
-  printf("%s: %zu bytes (package %zu bytes)\n", cl.Value("-o").c_str(), setup.size(), package.size());
+  if (!cl.Has("-q"))
+    printf("%s\n", PackSummary(cl.Value("-o"), stats.files, stats.inputBytes, setup.size(), "setup",
+                               ProgressLine::Now() - stats.started)
+                       .c_str());
   return 0;
 }

@@ -72,7 +72,7 @@ TEST_F(SetupCommandTest, BadInputOrUsageLeavesOutputAlone) {
     pe_test::TestImageOptions o;
     o.certificateSize = 0x100;
     return o;
-  }());
+  }(), pe_test::StubResources());
   WriteBytes(scratch / "signed.exe", signedStub);
   struct Case {
     std::vector<std::string> extra;

@@ -9,6 +9,12 @@ set(TEVO_WIN_COMPILE_OPTIONS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unw
     -ffunction-sections -fdata-sections -Wall -Wextra)
 # No link time stamp in the programs: the same sources give the same bytes.
 set(TEVO_WIN_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
+# Large-address-aware: a 32-bit setup holds its whole package in memory, and
+# on 64-bit Windows this gives it 4 GB of address space instead of 2 GB.
+# Nothing in the programs keeps addresses in signed or 31-bit fields.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  list(APPEND TEVO_WIN_LINK_OPTIONS -Wl,--large-address-aware)
+endif()
 target_compile_options(tevo_core PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
 
 function(tevo_win_program name)
@@ -36,6 +42,11 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/resources/setup.rc)
   endif()
   target_link_options(tevo-stub PRIVATE -nostartfiles -Wl,--entry=${TEVO_ENTRY})
   target_link_libraries(tevo-stub PRIVATE msvcrt gcc)
+  find_program(TEVO_OBJDUMP NAMES ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-objdump)
+  if(TEVO_OBJDUMP AND CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+    add_test(NAME stub_large_address_aware
+      COMMAND sh -c "${TEVO_OBJDUMP} -p \"$1\" | grep -q 'large address aware'" sh $<TARGET_FILE:tevo-stub>)
+  endif()
 endif()
 
 # The same tevo_add_setup() find_package(tEvo) gives users, here with the

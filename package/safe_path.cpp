@@ -63,3 +63,43 @@ bool PackagePathsAreSafe(const PackageNode& root)
     }
     return true;
 }
+
+static bool IsReservedDeviceName(const char* name, uint32_t length)
+{
+    static const char* const reserved[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
+                                           "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3",
+                                           "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+    uint32_t stem = 0;
+    while (stem < length && name[stem] != '.')
+        ++stem;
+    for (const char* r : reserved) {
+        if (strlen(r) != stem)
+            continue;
+        uint32_t i = 0;
+        while (i < stem && (name[i] >= 'a' && name[i] <= 'z' ? name[i] - 32 : name[i]) == r[i])
+            ++i;
+        if (i == stem)
+            return true;
+    }
+    return false;
+}
+
+const char* WhyNameIsNotPortable(const char* name, uint32_t length)
+{
+    if (length == 0)
+        return "empty name";
+    for (uint32_t i = 0; i < length; ++i) {
+        const unsigned char c = (unsigned char)name[i];
+        if (c < 32)
+            return "control character";
+        if (IsSeparator((char)c))
+            return "holds a separator";
+        if (strchr(":*?\"<>|", c))
+            return "character not allowed in Windows names";
+    }
+    if (name[length - 1] == '.' || name[length - 1] == ' ')
+        return "ends in a dot or blank";
+    if (IsReservedDeviceName(name, length))
+        return "reserved device name";
+    return nullptr;
+}

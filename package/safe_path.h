@@ -22,3 +22,10 @@ bool IsSafeRelativePath(const char* path);
 // True when every file node of the package has a safe path (or no path
 // node, which the install step skips anyway).
 bool PackagePathsAreSafe(const PackageNode& root);
+
+// Why one name (of a file, a folder, or the application's folder) cannot be
+// written on Windows, or null: empty, a separator, a colon or another
+// character Windows forbids, a control character, a trailing dot or blank
+// (Windows drops them, so "." and ".." fall here too), or a device name
+// Windows reserves ("CON", "NUL", "COM1", ... with or without an extension).
+const char* WhyNameIsNotPortable(const char* name, uint32_t length);

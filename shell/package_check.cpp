@@ -1,6 +1,7 @@
 #include "shell/package_check.h"
 
 #include "package/safe_path.h"
+#include "package/tree_load.h"
 
 bool PackageLooksSound(const PackageNode& root)
 {
@@ -12,11 +13,17 @@ bool PackageLooksSound(const PackageNode& root)
 }
 
 bool LoadSetupPackage(PackageReader& reader, PackageNode& root, const void* bytes,
-                      uint32_t length)
+                      uint32_t length, bool* outOfMemory)
 {
+    if (outOfMemory)
+        *outOfMemory = false;
     if (!bytes || !reader.OpenMemory(bytes, length))
         return false;
-    if (!root.Load(reader))
+    LoadReport report;
+    if (!LoadPackageTree(root, reader, &report)) {
+        if (outOfMemory)
+            *outOfMemory = report.failure == LOAD_OUT_OF_MEMORY;
         return false;
+    }
     return PackageLooksSound(root);
 }

@@ -12,6 +12,8 @@ bool PackageLooksSound(const PackageNode& root);
 
 // Opens the reader over the package bytes and loads the whole tree into root.
 // False for a missing resource, a wrong magic, a tree that does not load in
-// full, or a tree that PackageLooksSound rejects.
+// full, or a tree that PackageLooksSound rejects. `outOfMemory` (when given)
+// tells a load that failed only because an allocation failed: the package
+// may be sound, and the user is told so rather than that it is damaged.
 bool LoadSetupPackage(PackageReader& reader, PackageNode& root, const void* bytes,
-                      uint32_t length);
+                      uint32_t length, bool* outOfMemory = nullptr);

@@ -55,10 +55,14 @@ static int RunSetup(PackageReader& reader)
         return EXIT_CANNOT_RUN;
     uint32_t length = 0;
     const void* bytes = FindPackageResource(&length);
-    if (!LoadSetupPackage(reader, g_setup.root, bytes, length)) {
-        // Nothing of a damaged package may be installed.
-        MessageBoxA(nullptr, "The installer is damaged and cannot continue.", "Setup",
-                    MB_OK | MB_ICONERROR);
+    bool outOfMemory = false;
+    if (!LoadSetupPackage(reader, g_setup.root, bytes, length, &outOfMemory)) {
+        // Nothing of a damaged package may be installed. A package that only
+        // did not fit in memory is not damaged, and the user is told so.
+        MessageBoxA(nullptr,
+                    outOfMemory ? "There is not enough memory to unpack this installation."
+                                : "The installer is damaged and cannot continue.",
+                    "Setup", MB_OK | MB_ICONERROR);
         return EXIT_CANNOT_RUN;
     }
     SetScriptView();

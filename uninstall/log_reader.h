@@ -41,7 +41,7 @@ private:
 };
 
 // Splits one line (without its line end) into a record. False for an
-// unknown kind, no "=", an empty value, or a value holding a zero byte or a
-// CR, which no path or key can hold.
+// unknown kind, no "=", an empty value, a value longer than MAX_VALUE, or a
+// value holding a zero byte or a CR, which no path or key can hold.
 bool ParseLogRecord(const char* line, uint32_t length, LogRecordKind* kind, const char** value,
                     uint32_t* valueLength);

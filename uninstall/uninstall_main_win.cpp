@@ -73,6 +73,9 @@ static int Uninstall(bool silent, const char* fullLogPath, UninstallPlan& plan)
         if (MessageBoxA(nullptr, text, UNINSTALL_CAPTION, MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDYES)
             return EXIT_DONE;
     }
+    // A process's current folder cannot be removed: leave the product's.
+    if (length > 0 && length < sizeof windowsDir)
+        SetCurrentDirectoryA(windowsDir);
     RunRemoval(plan, WINDOWS_UNINSTALL_OPS);
     const bool removed = RemovedEverything(plan);
     ComposeOutcome(text, sizeof text, plan, title);

@@ -147,7 +147,10 @@ def check_run(exe, package, label):
 
 
 def embed(stub, package_path, out):
-    p = subprocess.run([TEVO_BUILD, "embed", "--stub", stub, package_path, "-o", out], capture_output=True)
+    # The probe is no tEvo installer and the packages are random bytes: only
+    # the PE editing is under test here.
+    p = subprocess.run([TEVO_BUILD, "embed", "--unchecked", "--stub", stub, package_path, "-o", out],
+                       capture_output=True)
     check(p.returncode == 0, "tevo-build embed %s -> %s %s" % (os.path.basename(stub), os.path.basename(out),
                                                              p.stderr.decode(errors="replace").strip()))
 

@@ -24,18 +24,19 @@ tevo_add_setup(shell_longname SCRIPT ${shell_fixtures}/longname/script.txt
   FILES ${shell_fixtures}/plain/files LICENSE ${shell_fixtures}/licence.txt)
 # No licence node: the setup ends as if the licence were declined.
 tevo_add_setup(shell_nolicence SCRIPT ${shell_fixtures}/plain/script.txt
-  FILES ${shell_fixtures}/plain/files)
+  FILES ${shell_fixtures}/plain/files EXTRA_ARGS --no-license)
 
-# Damaged installers: random bytes as the package, and a real package cut short.
+# Damaged installers: random bytes as the package, and a real package cut short
+# (--unchecked: embed refuses a package that does not load).
 if(TEVO_BUILD)
   set(out ${CMAKE_CURRENT_BINARY_DIR})
   add_custom_command(OUTPUT ${out}/shell_garbage.exe ${out}/shell_cut.exe
-    COMMAND ${TEVO_BUILD} embed --stub $<TARGET_FILE:tevo-stub> ${shell_fixtures}/garbage.pkg
+    COMMAND ${TEVO_BUILD} embed --unchecked --stub $<TARGET_FILE:tevo-stub> ${shell_fixtures}/garbage.pkg
       -o ${out}/shell_garbage.exe
     COMMAND ${TEVO_BUILD} pack --script ${shell_fixtures}/plain/script.txt --files ${shell_fixtures}/plain/files
       --license ${shell_fixtures}/licence.txt --seed 12345 -o ${out}/shell_plain.pkg
     COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/shell_cut_package.py ${out}/shell_plain.pkg ${out}/shell_cut.pkg
-    COMMAND ${TEVO_BUILD} embed --stub $<TARGET_FILE:tevo-stub> ${out}/shell_cut.pkg
+    COMMAND ${TEVO_BUILD} embed --unchecked --stub $<TARGET_FILE:tevo-stub> ${out}/shell_cut.pkg
       -o ${out}/shell_cut.exe
     DEPENDS tevo-stub ${TEVO_BUILD} ${shell_fixtures}/garbage.pkg shell_plain_setup
       ${CMAKE_CURRENT_LIST_DIR}/shell_cut_package.py

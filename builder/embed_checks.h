@@ -1,0 +1,19 @@
+#pragma once
+// The checks of embed, shared with setup (which packs and embeds in one go).
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+// Before anything is read: the stub and the package are regular files, and
+// the output is neither of them. False with a one-line `error`.
+bool CheckEmbedPlan(const std::string& stubPath, const std::string& packagePath,
+                    const std::string& output, std::string& error);
+
+// The stub is a tEvo installer (its icon and step dialogs are there).
+bool CheckStub(const std::string& stubPath, const std::vector<uint8_t>& stub, std::string& error);
+
+// The package loads fully, as the installer loads it; a setup with a damaged
+// package only shows the installer's damaged message.
+bool CheckPackageLoads(const std::string& packagePath, const std::vector<uint8_t>& package,
+                       std::string& error);
