@@ -61,7 +61,7 @@ TEST(PackJobs, EveryThreadCountGivesTheSameBytes) {
                 SCOPED_TRACE(std::string(c.name) + " at " + level + " on " + jobs + " threads");
                 std::string out;
                 ASSERT_EQ(RunTevoBuild({"pack", "--script", dir / "script.txt", "--license", dir / "license.txt",
-                                        "--files", dir / "files", "--seed", "7", "--level", level, "--jobs", jobs,
+                                        "--files", dir / "files", "--no-uninstaller", "--seed", "7", "--level", level, "--jobs", jobs,
                                         "-o", dir / "out.pkg"},
                                        &out),
                           0)
@@ -83,7 +83,7 @@ TEST(PackJobs, ShortFormAndBadCounts) {
     WriteBytes(dir / "files/f.txt", WordSoup(5000, 3));
     auto pack = [&](std::vector<std::string> jobs, std::string* out) {
         std::vector<std::string> args = {"pack", "--script", dir / "script.txt", "--files", dir / "files",
-                                         "--seed", "1", "-o", dir / "out.pkg"};
+                                         "--no-license", "--no-uninstaller", "--seed", "1", "-o", dir / "out.pkg"};
         args.insert(args.end(), jobs.begin(), jobs.end());
         return RunTevoBuild(args, out);
     };
