@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "builder/command_test_util.h"
+#include "builder/pe_test_image.h"
 #include "builder/test_data.h"
 
 namespace {
@@ -267,3 +270,45 @@ TEST(ExtractGuards, RefusesAFolderThatIsNotEmptyUnlessForced)
 }
 
 }  // namespace
+
+// setup packs and embeds in one step through the same checks.
+TEST(SetupGuards, TheOneStepCommandGetsEveryCheck)
+{
+    Project p;
+    WriteBytes(p.dir / "stub.exe",
+               pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {}, pe_test::StubResources()));
+    auto setup = [&](std::vector<std::string> extra, const std::string& output) {
+        std::vector<std::string> args = {"setup", "--script", p.dir / "script.txt", "--files", p.dir / "files",
+                                         "--stub", p.dir / "stub.exe", "--no-uninstaller", "--seed", "7"};
+        for (const std::string& a : extra) args.push_back(p.At(a));
+        args.push_back("-o");
+        args.push_back(p.At(output));
+        return args;
+    };
+    const auto before = p.Snapshot();
+    struct Case {
+        std::vector<std::string> extra;
+        std::string output;
+        const char* says;
+    } cases[] = {
+        {{}, "@/setup.exe", "no --license given"},
+        {{"--license", "@/licence.txt"}, "@/stub.exe", "stub.exe: is the input"},
+        {{"--license", "@/licence.txt"}, "@/files/setup.exe", "lies inside the folder being packed"},
+        {{"--license", "@/licence.txt", "--license", "@/licence.txt"}, "@/setup.exe", "given twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::string out;
+        EXPECT_NE(RunTevoBuild(setup(c.extra, c.output), &out), 0);
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        EXPECT_EQ(p.Snapshot(), before);
+    }
+    WriteBytes(p.dir / "script.txt", BytesOf("appname=..\\..\\Windows\r\n"));
+    std::string out;
+    EXPECT_EQ(RunTevoBuild(setup({"--license", "@/licence.txt"}, "@/setup.exe"), &out), 1);
+    EXPECT_NE(out.find("tevo-build setup: " + (p.dir / "script.txt") + ":1: appname"), std::string::npos) << out;
+    WriteBytes(p.dir / "script.txt", BytesOf("appname=Caf\xC3\xA9\r\n"));
+    ASSERT_EQ(RunTevoBuild(setup({"--license", "@/licence.txt"}, "@/setup.exe"), &out), 0) << out;
+    EXPECT_NE(out.find("setup.exe: 2 files, "), std::string::npos) << out;
+    EXPECT_NE(out.find(" bytes setup ("), std::string::npos) << out;
+}

@@ -48,7 +48,8 @@ def test_signed_setup(s):
         # Signing comes last: embedding into a signed program would break its signature.
         again = os.path.join(work, "again.exe")
         code, out = run(s.tevo_build, "setup", "--script", os.path.join(s.source, "demo", "script.txt"),
-                        "--files", s.bin("demo/files"), "--no-uninstaller", "--stub", signed, "-o", again)
+                        "--files", s.bin("demo/files"), "--license", os.path.join(s.source, "demo", "licence.txt"),
+                        "--no-uninstaller", "--stub", signed, "-o", again)
         check(code == 1 and "sign the result" in out and not os.path.exists(again),
               "setup refuses a signed stub: " + out)
 
