@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "bench/bench_corpus.h"
+#include "bench/bench_parallel.h"
+#include "bench/bench_table.h"
 #include "builder/block_compressor.h"
 #include "package/keystream.h"
 #include "package/unpack_block.h"
@@ -40,16 +42,6 @@ double Fastest(int runs, F f) {
 }
 
 double MBps(uint64_t bytes, double seconds) { return bytes / seconds / 1e6; }
-
-void Row(const char* what, const char* ours, const char* theirs, double ratio, const char* goal) {
-    printf("%-44s %14s %14s %9.3f   %s\n", what, ours, theirs, ratio, goal);
-}
-
-std::string Fmt(const char* format, double v) {
-    char buf[64];
-    snprintf(buf, sizeof buf, format, v);
-    return buf;
-}
 
 struct Coded {
     std::vector<std::vector<uint8_t>> blocks;
@@ -89,8 +81,13 @@ std::vector<uint8_t> Xz9(const std::vector<uint8_t>& in) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::vector<CorpusFile> corpus = LoadCorpus();
+    // --parallel: only the rows that run the programs on every core.
+    if (argc > 1 && !strcmp(argv[1], "--parallel")) {
+        ParallelRows(corpus);
+        return 0;
+    }
     uint64_t corpusBytes = 0;
     for (const CorpusFile& f : corpus) corpusBytes += f.bytes.size();
     if (corpusBytes == 0) {
@@ -166,5 +163,20 @@ int main() {
         Row(Fmt("best vs reference optimum (subset %.0f bytes)", double(subset.size())).c_str(),
             Fmt("%.0f", double(b)).c_str(), Fmt("%.0f", double(r)).c_str(), double(b) / r, "<= 1.001");
     }
+
+    // Segment borders: the corpus as packed (files over one segment parsed in
+    // pieces) against every file parsed in one piece.
+    {
+        uint64_t onePiece = best.bytes;
+        for (size_t i = 0; i < corpus.size(); ++i) {
+            const std::vector<uint8_t>& in = corpus[i].bytes;
+            if (in.size() <= kSegmentBytes) continue;
+            onePiece -= best.blocks[i].size();
+            onePiece += PackBlock(in.data(), in.size(), CompressLevel::Best, SIZE_MAX).size();
+        }
+        Row("corpus bytes: best in segments vs one piece", Fmt("%.0f", double(best.bytes)).c_str(),
+            Fmt("%.0f", double(onePiece)).c_str(), double(best.bytes) / onePiece, "<= 1.0001");
+    }
+    ParallelRows(corpus);
     return 0;
 }
