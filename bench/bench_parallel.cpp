@@ -23,7 +23,7 @@ namespace {
 // What pack is said to need per thread beyond the files and the package
 // (README, "Memory"): the segment's match table and parse (about 9 bytes a
 // segment byte), its parse steps and its code.
-const double kStatedBytesPerThread = 24e6;
+const double kStatedBytesPerThread = 26e6;
 
 double WallSeconds() {
     timespec t;

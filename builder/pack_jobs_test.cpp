@@ -41,10 +41,13 @@ std::vector<FolderCase> FolderCases() {
     };
 }
 
-// Unoptimised sanitizer builds code a few MB a second: two thread counts there.
+// Unoptimised sanitizer builds code well under a MB a second: there only
+// best (the joined optimal parse) on two thread counts.
 #if defined(__SANITIZE_ADDRESS__)
+const std::vector<const char*> kLevels = {"best"};
 const std::vector<const char*> kJobs = {"1", "7"};
 #else
+const std::vector<const char*> kLevels = {"fast", "best"};
 const std::vector<const char*> kJobs = {"1", "2", "7"};
 #endif
 
@@ -55,7 +58,7 @@ TEST(PackJobs, EveryThreadCountGivesTheSameBytes) {
         WriteBytes(dir / "license.txt", WordSoup(3000, 9));
         fs::create_directories(dir.path / "files");
         for (const auto& f : c.files) WriteBytes(dir / ("files/" + f.first), f.second);
-        for (const char* level : {"fast", "best"}) {
+        for (const char* level : kLevels) {
             std::vector<uint8_t> first;
             for (const char* jobs : kJobs) {
                 SCOPED_TRACE(std::string(c.name) + " at " + level + " on " + jobs + " threads");
