@@ -9,7 +9,8 @@ static const char kListUsage[] =
     "usage: tevo-build list FILE [--codepage CP]\n"
     "  Prints the package tree of FILE (a package or a setup program): one line\n"
     "  per node with its key, stored and expanded size, whether it is compressed,\n"
-    "  and the path of each file. Exit 1 when the package does not load fully.\n"
+    "  and the path of each file, then the checksum. Exit 1 when the package does\n"
+    "  not load fully or its checksum does not match.\n"
     "  --codepage CP  the code page the package's names are in: 1252 (default),\n"
     "                 874, 1250 to 1258, or raw; they are shown as UTF-8\n";
 
@@ -35,5 +36,8 @@ int RunListCommand(int argc, char** argv) {
     fputs(codePage.ToUtf8(text).c_str(), stdout);
     fflush(stdout);
     if (!complete) return cl.Fail(path + ": package does not load: " + listing.error);
+    // The installer refuses such a package as damaged.
+    if (listing.checksum == CHECKSUM_MISMATCH || listing.checksum == CHECKSUM_MALFORMED)
+        return cl.Fail(path + ": the checksum does not match: the package is damaged");
     return 0;
 }

@@ -36,6 +36,8 @@ static const char kPackUsage[] =
     "  --strict       fail on any warning (script check, long paths, missing icon=\n"
     "                 program, links out of DIR)\n"
     "  --no-license   make a package without a licence, which a setup does not install\n"
+    "  --no-checksum  leave out the checksum node (the installer then cannot tell\n"
+    "                 a damaged download)\n"
     "  -q             no summary line\n";
 
 namespace {
@@ -66,7 +68,7 @@ bool ParseJobsOption(const CommandLine& cl, unsigned& jobs) {
 
 const std::vector<std::string> kPackValueOptions = {"--script", "--files", "--license", "--uninstaller", "--seed",
                                                    "--level",  "--jobs",  "-j",        "--codepage",    "-o"};
-const std::vector<std::string> kPackFlagOptions = {"--strict", "--no-license", "-q"};
+const std::vector<std::string> kPackFlagOptions = {"--strict", "--no-license", "--no-checksum", "-q"};
 
 namespace {
 
@@ -107,8 +109,9 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
 
     const double started = ProgressLine::Now();
     const std::vector<PackFile>& files = contents.files;
-    uint32_t rootChildren = uint32_t(1 + contents.hasLicense + contents.hasUninstaller + files.size());
-    writer.Begin(seed, level);
+    bool checksum = !cl.Has("--no-checksum");  // the checksum node is the root's first child
+    uint32_t rootChildren = uint32_t(1 + contents.hasLicense + contents.hasUninstaller + files.size() + checksum);
+    writer.Begin(seed, level, checksum);
     PackQueue queue(writer, jobs);
     queue.Add(0, {}, rootChildren, "package root");
     queue.Add(NODE_SCRIPT, std::move(contents.script), 0, inputs.script);

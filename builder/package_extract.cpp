@@ -7,6 +7,7 @@
 
 #include "builder/file_io.h"
 #include "package/file_entry.h"
+#include "package/package_checksum.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
 #include "package/tree_load.h"
@@ -63,9 +64,18 @@ bool LoadPackageForExtract(const std::vector<uint8_t>& package, PackageNode& roo
 
 
 bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& folder, std::string& error,
-                    std::vector<std::string>& warnings, const CodePage& codePage) {
+                    std::vector<std::string>& warnings, const CodePage& codePage, bool ignoreChecksum) {
     PackageNode root;
     if (!LoadPackageForExtract(package, root, error)) return false;
+    ChecksumState checksum = CheckPackageChecksum(root);
+    if (checksum == CHECKSUM_MISMATCH || checksum == CHECKSUM_MALFORMED) {
+        std::string what = checksum == CHECKSUM_MISMATCH ? "the checksum does not match" : "the checksum node is malformed";
+        if (!ignoreChecksum) {
+            error = what + ": the package is damaged (--ignore-checksum extracts what is left)";
+            return false;
+        }
+        warnings.push_back(what + ": the package is damaged; extracting it anyway");
+    }
 
     std::vector<Output> outputs;
     static const struct {

@@ -19,5 +19,7 @@ bool LoadPackageForExtract(const std::vector<uint8_t>& package, PackageNode& roo
 // without a path, paths without a zero byte) go to `warnings`, one line each.
 // File names, the script and the licence are turned from `codePage` into
 // UTF-8 for the host (a raw code page writes their bytes as they are).
+// A checksum that does not match refuses the package, or with
+// `ignoreChecksum` only warns.
 bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& folder, std::string& error,
-                    std::vector<std::string>& warnings, const CodePage& codePage = CodePage());
+                    std::vector<std::string>& warnings, const CodePage& codePage = CodePage(), bool ignoreChecksum = false);

@@ -102,6 +102,8 @@ void PackageListing::Clear() {
     count = capacity = packageSize = streamEnd = 0;
     complete = false;
     failure = LOAD_COMPLETE;
+    checksum = CHECKSUM_ABSENT;
+    checksumStored = checksumComputed = 0;
     error[0] = 0;
 }
 
@@ -138,7 +140,10 @@ bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing) {
                 failed->childCount = report.childCount;
             }
         }
-    } else if (lister.outOfMemory) {
+    } else {
+        listing.checksum = CheckPackageChecksum(*root, &listing.checksumStored, &listing.checksumComputed);
+    }
+    if (listing.complete && lister.outOfMemory) {
         listing.complete = false;
         snprintf(listing.error, sizeof listing.error, "out of memory for the listing");
     }
@@ -177,5 +182,14 @@ void PrintPackageListing(const PackageListing& listing, FILE* out) {
         if (listing.streamEnd < listing.packageSize)
             fprintf(out, ", %u bytes after the tree ignored", listing.packageSize - listing.streamEnd);
         fputc('\n', out);
+        switch (listing.checksum) {
+        case CHECKSUM_ABSENT: fputs("no checksum\n", out); break;
+        case CHECKSUM_MATCHES: fprintf(out, "checksum: CRC-32C %08x ok\n", listing.checksumStored); break;
+        case CHECKSUM_MISMATCH:
+            fprintf(out, "checksum: CRC-32C %08x MISMATCH (the contents give %08x)\n", listing.checksumStored,
+                    listing.checksumComputed);
+            break;
+        case CHECKSUM_MALFORMED: fputs("checksum: MALFORMED checksum node\n", out); break;
+        }
     }
 }

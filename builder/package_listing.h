@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "package/package_checksum.h"
 #include "package/tree_load.h"
 
 struct ListedNode {
@@ -31,6 +32,9 @@ struct PackageListing {
     uint32_t streamEnd = 0;  // offset just past the root's subtree
     bool complete = false;
     LoadFailure failure = LOAD_COMPLETE;
+    ChecksumState checksum = CHECKSUM_ABSENT;  // of a complete load
+    uint32_t checksumStored = 0;
+    uint32_t checksumComputed = 0;
     char error[200] = {};
 
     PackageListing() {}
@@ -44,6 +48,7 @@ struct PackageListing {
 // nodes read so far stay listed and `error` says at which node and why.
 bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing);
 
-// One line per node, indented by depth, then a summary line. The same text
+// One line per node, indented by depth, then a summary line and the
+// checksum line ("checksum: CRC-32C 1a2b3c4d ok", "... MISMATCH", "no checksum"). The same text
 // comes from the host builder and the Windows check tool.
 void PrintPackageListing(const PackageListing& listing, FILE* out);

@@ -20,7 +20,10 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
 
 }  // namespace
 
-void PackageWriter::Begin(uint32_t packageSeed, CompressLevel compressLevel) {
+void PackageWriter::Begin(uint32_t packageSeed, CompressLevel compressLevel, bool checksum) {
+    withChecksum_ = checksum;
+    nodesPut_ = 0;
+    checksum_ = CRC32C_START;
     pieces_.clear();
     tailOpen_ = false;
     error.clear();
@@ -43,6 +46,7 @@ std::vector<uint8_t>& PackageWriter::Tail() {
 bool PackageWriter::AddNode(uint32_t key, const uint8_t* data, size_t n, uint32_t childCount,
                             const std::string& what) {
     if (!error.empty()) return false;
+    checksum_ = UpdateNodeChecksum(checksum_, key, data, uint32_t(n), childCount);
     std::vector<uint8_t> block;
     if (Compresses(n)) block = PackBlock(data, n, level);
     bool compressed = !block.empty() && block.size() < n;
@@ -53,6 +57,7 @@ bool PackageWriter::AddNode(uint32_t key, const uint8_t* data, size_t n, uint32_
 bool PackageWriter::AddCodedNode(uint32_t key, std::vector<uint8_t>&& data, std::vector<uint8_t>&& block,
                                  uint32_t childCount, const std::string& what) {
     if (!error.empty()) return false;
+    checksum_ = UpdateNodeChecksum(checksum_, key, data.data(), uint32_t(data.size()), childCount);
     std::vector<uint8_t>& stored = !block.empty() && block.size() < data.size() ? block : data;
     std::vector<uint8_t>& dropped = &stored == &block ? data : block;
     std::vector<uint8_t>().swap(dropped);
@@ -80,10 +85,24 @@ bool PackageWriter::Put(uint32_t key, const uint8_t* stored, size_t storedSize, 
     }
     PutU32(*tail, childCount);
     size_ += NODE_MIN_STREAM_SIZE + storedSize;
+    if (nodesPut_++ == 0 && withChecksum_) {
+        // The checksum node, plain, right after the root; FillChecksum writes its data.
+        static const uint8_t kBlank[CHECKSUM_NODE_SIZE] = {};
+        if (!Put(NODE_CHECKSUM, kBlank, CHECKSUM_NODE_SIZE, false, 0, what, nullptr)) return false;
+        checksumPiece_ = pieces_.size() - 1;
+        checksumAt_ = pieces_.back().size() - 4 - CHECKSUM_NODE_SIZE;
+    }
     return true;
 }
 
+void PackageWriter::FillChecksum() {
+    if (!withChecksum_ || nodesPut_ < 2) return;
+    uint32_t words[2] = {CHECKSUM_CRC32C, checksum_ ^ CRC32C_START};
+    for (int i = 0; i < 8; ++i) pieces_[checksumPiece_][checksumAt_ + i] = uint8_t(words[i / 4] >> (8 * (i % 4)));
+}
+
 void PackageWriter::Scramble() {
+    FillChecksum();
     auto table = std::make_unique<KeystreamTable>();  // 16 KB: not for the stack
     table->Build(seed);
     uint32_t offset = 0;

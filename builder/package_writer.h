@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "builder/block_compressor.h"
+#include "package/package_checksum.h"
 
 // Builds a package stream node by node in pre-order: a node's head and data,
 // then its children. Scrambles everything behind the header at the end.
@@ -14,7 +15,9 @@ struct PackageWriter {
     uint32_t seed = 0;
     std::string error;  // set once a node does not fit the format
 
-    void Begin(uint32_t packageSeed, CompressLevel compressLevel);
+    // With `checksum`, the checksum node follows the root as its first child
+    // (count it among the root's children) and is filled in at the end.
+    void Begin(uint32_t packageSeed, CompressLevel compressLevel, bool checksum = false);
     // Whether a node of n bytes is offered to the compressor: never at the
     // store level, nor for 32 bytes or less (the reader never expands those).
     bool Compresses(size_t n) const;
@@ -40,7 +43,12 @@ struct PackageWriter {
              const std::string& what, std::vector<uint8_t>* owner);
     std::vector<uint8_t>& Tail();
     void Scramble();
+    void FillChecksum();
     std::vector<std::vector<uint8_t>> pieces_;
+    bool withChecksum_ = false;
+    uint64_t nodesPut_ = 0;
+    uint32_t checksum_ = CRC32C_START;  // running, over the plain nodes in stream order
+    size_t checksumPiece_ = 0, checksumAt_ = 0;  // where the checksum node's data is
     bool tailOpen_ = false;  // the last piece takes small writes
     uint64_t size_ = 0;
 };

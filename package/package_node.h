@@ -7,6 +7,8 @@ struct PackageReader;
 const uint32_t NODE_SCRIPT = 1;
 const uint32_t NODE_UNINSTALLER = 2;
 const uint32_t NODE_LICENSE = 3;
+// The root's first child when present: a checksum over everything else (package_checksum.h).
+const uint32_t NODE_CHECKSUM = 4;
 const uint32_t NODE_FILE = 100;
 
 const uint32_t NODE_FLAG_COMPRESSED = 1;

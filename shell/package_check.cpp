@@ -1,5 +1,6 @@
 #include "shell/package_check.h"
 
+#include "package/package_checksum.h"
 #include "package/safe_path.h"
 #include "package/tree_load.h"
 
@@ -25,5 +26,9 @@ bool LoadSetupPackage(PackageReader& reader, PackageNode& root, const void* byte
             *outOfMemory = report.failure == LOAD_OUT_OF_MEMORY;
         return false;
     }
+    // A package whose checksum node disagrees with what loaded is damaged.
+    ChecksumState checksum = CheckPackageChecksum(root);
+    if (checksum == CHECKSUM_MISMATCH || checksum == CHECKSUM_MALFORMED)
+        return false;
     return PackageLooksSound(root);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fuzz_targets.h"
+#include "package/package_checksum.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
 
@@ -59,6 +60,14 @@ bool LoadAndCheck(const uint8_t* package, size_t size) {
     size_t nodes = 0;
     if (!CheckNode(root, nullptr, 1, &nodes)) return false;
     if (loaded && !Complete(root)) return false;
+    // The installer's checksum check runs over every loaded tree; a well-formed
+    // node gives both checksums, and a match means they are equal.
+    if (loaded) {
+        uint32_t stored = 1, computed = 0;
+        ChecksumState state = CheckPackageChecksum(root, &stored, &computed);
+        if (state == CHECKSUM_MATCHES && stored != computed) return false;
+        if (state == CHECKSUM_MISMATCH && stored == computed) return false;
+    }
     if (!opened && (loaded || root.Data() || root.childCount)) return false;
     return true;
 }

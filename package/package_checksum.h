@@ -1,0 +1,38 @@
+#pragma once
+// The checksum node: the root's first child, key NODE_CHECKSUM, plain, 8 data
+// bytes: the algorithm (32-bit little-endian, CHECKSUM_CRC32C) and the
+// checksum (32-bit little-endian). It covers every other node in stream
+// order: for each, its key, its expanded data size, its expanded data and
+// its child count (the numbers as 32-bit little-endian words), fed to
+// CRC-32C in that order. docs/package-format.md gives the exact rule.
+// It comes first, so that a damaged root child count cannot quietly drop it
+// (the count is covered, and a smaller one cuts off the files instead).
+#include <stddef.h>
+#include <stdint.h>
+
+struct PackageNode;
+
+const uint32_t CHECKSUM_CRC32C = 1;
+const uint32_t CHECKSUM_NODE_SIZE = 8;
+
+// CRC-32C (Castagnoli: reflected polynomial 0x82F63B78). Start with
+// CRC32C_START, feed pieces, and the checksum is the result XOR CRC32C_START.
+const uint32_t CRC32C_START = 0xFFFFFFFFu;
+uint32_t UpdateCrc32c(uint32_t crc, const void* data, size_t size);
+
+// The running checksum of one node as the writer adds it (key, data size,
+// data, child count).
+uint32_t UpdateNodeChecksum(uint32_t crc, uint32_t key, const uint8_t* data, uint32_t size,
+                            uint32_t childCount);
+
+enum ChecksumState {
+    CHECKSUM_ABSENT,     // no checksum node: packages made before it, or by other tools
+    CHECKSUM_MATCHES,
+    CHECKSUM_MISMATCH,
+    CHECKSUM_MALFORMED,  // a checksum node of the wrong size, with children, or an unknown algorithm
+};
+
+// Checks a loaded tree. `stored` and `computed` (when given) receive the two
+// checksums when the node is well-formed.
+ChecksumState CheckPackageChecksum(const PackageNode& root, uint32_t* stored = nullptr,
+                                   uint32_t* computed = nullptr);
