@@ -6,7 +6,7 @@
 
 #include "install/shortcut_plan.h"
 #include "install/uninstall_log.h"
-#include "shell/registry_text_win.h"
+#include "install/registry_text_win.h"
 #include "shell/setup_state.h"
 
 // The link object's identifiers, stated here so the stub needs nothing

@@ -9,8 +9,3 @@ extern const char DEFAULT_PROGRAM_FILES[];
 // Proposes base + "\tEvo\" + appName in dest (size bytes). A composition that
 // does not fit is cut at the end of the field; the result is then false.
 bool ComposeDefaultPath(char* dest, uint32_t size, const char* base, const char* appName);
-
-// Makes a registry text value of `length` bytes read into buffer (size bytes)
-// a terminated text. False when it holds no terminator and no room is left
-// for one: such a value was cut by the read and must not be used.
-bool TerminateRegistryText(char* buffer, uint32_t size, uint32_t length);

@@ -3,11 +3,11 @@
 #include "install/uninstall_log.h"
 #include "resources/resource_ids.h"
 #include "shell/default_path.h"
-#include "shell/folder_chain.h"
-#include "shell/registry_text_win.h"
+#include "install/folder_levels.h"
+#include "install/registry_text_win.h"
 #include "shell/setup_dialogs_win.h"
 #include "shell/setup_state.h"
-#include "shell/text_field.h"
+#include "install/fixed_text.h"
 
 static const char CREATE_CAPTION[] = "Create Directory";
 

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "install/path_builder.h"
-#include "shell/text_field.h"
+#include "install/fixed_text.h"
 
 bool LaunchCommand::Build(const char* entry, bool entryTruncated, const char* installDir)
 {

@@ -4,7 +4,7 @@
 #include "shell/package_check.h"
 #include "shell/setup_state.h"
 #include "shell/setup_window_win.h"
-#include "shell/text_field.h"
+#include "install/fixed_text.h"
 #include "resources/resource_ids.h"
 
 // Exit code of a run that could not start: a damaged installer, or no window.

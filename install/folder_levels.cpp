@@ -1,4 +1,4 @@
-#include "shell/folder_chain.h"
+#include "install/folder_levels.h"
 
 #include <string.h>
 

@@ -1,4 +1,4 @@
-#include "shell/text_field.h"
+#include "install/fixed_text.h"
 
 #include <string.h>
 

@@ -1,7 +1,7 @@
-#include "shell/registry_text_win.h"
+#include "install/registry_text_win.h"
 
-#include "shell/default_path.h"
-#include "shell/text_field.h"
+#include "install/registry_text.h"
+#include "install/fixed_text.h"
 
 bool ReadRegistryText(HKEY root, const char* subkey, const char* name, char* dest, uint32_t size)
 {
