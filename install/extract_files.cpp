@@ -7,7 +7,7 @@
 #include "package/safe_path.h"
 #include "install/path_builder.h"
 #include "install/uninstall_log.h"
-#include "shell/setup_state.h"
+#include "package/package_node.h"
 
 // Appends what fits of `count` bytes of `text`: for texts that are only
 // shown, where a cut is better than nothing. (No printf: it would pull a
@@ -69,10 +69,9 @@ static void LogDirectoryLevels(const char* installDir, char* directoryPart)
     }
 }
 
-ExtractResult ExtractFiles(const FileSystemOps& ops, char* failedPath, uint32_t failedPathSize)
+ExtractResult ExtractFiles(const PackageNode& root, const char* installDir, const FileSystemOps& ops,
+                           char* failedPath, uint32_t failedPathSize)
 {
-    const PackageNode& root = g_setup.root;
-    const char* installDir = g_setup.installDir;
     for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0; i = root.FindChild(NODE_FILE, (uint32_t)i + 1)) {
         const PackageNode* file = root.ChildAt((uint32_t)i);
         const char* relative;

@@ -3,6 +3,8 @@
 
 #include "install/file_target.h"
 
+struct PackageNode;
+
 enum ExtractResult {
     EXTRACT_OK = 0,
     EXTRACT_OPEN_FAILED,   // also: the output path did not fit its field
@@ -19,11 +21,12 @@ struct FileSystemOps {
 // Writes `size` bytes to a new or truncated file in one write.
 ExtractResult WriteWholeFile(const char* path, const uint8_t* data, uint32_t size);
 
-// Writes every NODE_FILE of g_setup's package below g_setup's install
+// Writes every NODE_FILE child of the package root below the install
 // directory, in package order, and logs each one after it is complete.
 // Stops at the first failure; `failedPath` then names the file for the
 // message (cut to fit: it is only shown).
-ExtractResult ExtractFiles(const FileSystemOps& ops, char* failedPath, uint32_t failedPathSize);
+ExtractResult ExtractFiles(const PackageNode& root, const char* installDir, const FileSystemOps& ops,
+                           char* failedPath, uint32_t failedPathSize);
 
 const uint32_t MESSAGE_SIZE = 1024;   // holds the longest output path with its text
 

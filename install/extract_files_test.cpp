@@ -19,7 +19,7 @@ namespace {
 // paths fail to open or come out short.
 struct FakeDisk {
     std::vector<std::string> calls;
-    std::string logFile;           // when set: the log's bytes on disk at each write
+    const CapturedLog* watchedLog = nullptr;   // when set: its bytes on disk at each write
     std::vector<std::string> logOnDisk;
     std::map<std::string, std::string> files;
     std::string failOpen;
@@ -35,15 +35,8 @@ void FakeMakeDirectory(const char* path)
 ExtractResult FakeWriteFile(const char* path, const uint8_t* data, uint32_t size)
 {
     g_disk->calls.push_back(std::string("write ") + path);
-    if (!g_disk->logFile.empty()) {
-        FILE* f = fopen(g_disk->logFile.c_str(), "rb");
-        std::string bytes;
-        for (int c; f && (c = fgetc(f)) != EOF;)
-            bytes.push_back((char)c);
-        if (f)
-            fclose(f);
-        g_disk->logOnDisk.push_back(bytes);
-    }
+    if (g_disk->watchedLog)
+        g_disk->logOnDisk.push_back(g_disk->watchedLog->OnDisk(g_disk->watchedLog->start));
     if (path == g_disk->failOpen)
         return EXTRACT_OPEN_FAILED;
     g_disk->files[path] = std::string((const char*)data, size);
@@ -54,28 +47,27 @@ const FileSystemOps kFakeOps = {FakeMakeDirectory, FakeWriteFile};
 
 struct ExtractFixture : ::testing::Test {
     FakeDisk disk;
+    PackageNode root;
     CapturedLog log;
     char failed[OUTPUT_PATH_SIZE] = "";
 
     void SetUp() override
     {
         g_disk = &disk;
-        g_setup.root.Reset();
-        installtest::SetInstallDir("I");
+        root.Reset();
     }
     void TearDown() override
     {
-        g_setup.root.Reset();
+        root.Reset();
         g_disk = nullptr;
     }
-    ExtractResult Run() { return ExtractFiles(kFakeOps, failed, sizeof failed); }
+    ExtractResult Run() { return ExtractFiles(root, "I", kFakeOps, failed, sizeof failed); }
 };
 
 }  // namespace
 
 TEST_F(ExtractFixture, WritesAndLogsEveryFileInPackageOrder)
 {
-    PackageNode& root = g_setup.root;
     AddChild(root, NewNode(NODE_SCRIPT, "title=x"));
     AddFile(root, "readme.txt", "hello");
     AddFile(root, "data\\a.dat", "A");
@@ -100,7 +92,7 @@ TEST_F(ExtractFixture, WritesAndLogsEveryFileInPackageOrder)
 
 TEST_F(ExtractFixture, NestedFoldersAreMadeTopDownAndLoggedDeepestFirst)
 {
-    AddFile(g_setup.root, "a\\b\\c\\f.txt", "f");
+    AddFile(root, "a\\b\\c\\f.txt", "f");
     EXPECT_EQ(EXTRACT_OK, Run());
     EXPECT_EQ(std::vector<std::string>({"mkdir I\\a", "mkdir I\\a\\b", "mkdir I\\a\\b\\c",
                                         "write I\\a\\b\\c\\f.txt"}),
@@ -114,7 +106,6 @@ TEST_F(ExtractFixture, NestedFoldersAreMadeTopDownAndLoggedDeepestFirst)
 
 TEST_F(ExtractFixture, SkipsNodesWithoutPathAndUnsafePaths)
 {
-    PackageNode& root = g_setup.root;
     AddChild(root, NewNode(NODE_FILE, "no path node"));
     PackageNode* noData = AddChild(root, NewNode(NODE_FILE, "path without data"));
     PackageNode* pathNode = AddChild(*noData, NewNode(NODE_FILE, ""));
@@ -132,7 +123,7 @@ TEST_F(ExtractFixture, SkipsNodesWithoutPathAndUnsafePaths)
 
 TEST_F(ExtractFixture, PathWithoutTerminatorEndsAtTheDataEnd)
 {
-    PackageNode* file = AddChild(g_setup.root, NewNode(NODE_FILE, "content"));
+    PackageNode* file = AddChild(root, NewNode(NODE_FILE, "content"));
     AddChild(*file, NewNode(NODE_FILE, "plain.txt", false));
     EXPECT_EQ(EXTRACT_OK, Run());
     EXPECT_EQ("content", disk.files["I\\plain.txt"]);
@@ -152,14 +143,14 @@ TEST_F(ExtractFixture, StopsAtTheFirstFailureWithItsPath)
         {"I\\one.txt", "", EXTRACT_OPEN_FAILED, "I\\one.txt", ""},
     };
     for (const Case& c : cases) {
-        g_setup.root.Reset();
+        root.Reset();
         CapturedLog caseLog;
         disk = FakeDisk();
         disk.failOpen = c.failOpen;
         disk.failShort = c.failShort;
-        AddFile(g_setup.root, "one.txt", "1");
-        AddFile(g_setup.root, "d\\two.txt", "2");
-        AddFile(g_setup.root, "three.txt", "3");
+        AddFile(root, "one.txt", "1");
+        AddFile(root, "d\\two.txt", "2");
+        AddFile(root, "three.txt", "3");
         EXPECT_EQ(c.result, Run()) << c.failedPath;
         EXPECT_STREQ(c.failedPath, failed);
         EXPECT_EQ(0u, disk.files.count("I\\three.txt"));
@@ -170,8 +161,8 @@ TEST_F(ExtractFixture, StopsAtTheFirstFailureWithItsPath)
 TEST_F(ExtractFixture, OutputPathTooLongFailsLikeAnOpenFailure)
 {
     std::string longName(OUTPUT_PATH_SIZE, 'n');
-    AddFile(g_setup.root, "ok.txt", "1");
-    AddFile(g_setup.root, longName, "2");
+    AddFile(root, "ok.txt", "1");
+    AddFile(root, longName, "2");
     EXPECT_EQ(EXTRACT_OPEN_FAILED, Run());
     EXPECT_EQ(std::vector<std::string>({"write I\\ok.txt"}), disk.calls);  // never opened cut short
     EXPECT_EQ(0, strncmp("I\\nnnn", failed, 6));
@@ -182,18 +173,12 @@ TEST_F(ExtractFixture, RecordsReachTheDiskBeforeEachFileIsWritten)
 {
     // A file that fills the disk must not strand the records before it in
     // the log's buffer.
-    disk.logFile = ::testing::TempDir() + "tevo_extract_log.inf";
-    FILE* captured = g_setup.logStream;
-    g_setup.logStream = fopen(disk.logFile.c_str(), "wb");
-    ASSERT_NE(nullptr, g_setup.logStream);
-    AddFile(g_setup.root, "one.txt", "1");
-    AddFile(g_setup.root, "d\\two.txt", "2");
+    disk.watchedLog = &log;
+    AddFile(root, "one.txt", "1");
+    AddFile(root, "d\\two.txt", "2");
     disk.failShort = "I\\d\\two.txt";
     EXPECT_EQ(EXTRACT_WRITE_SHORT, Run());
     EXPECT_EQ(std::vector<std::string>({"", "file=I\\one.txt\r\n"}), disk.logOnDisk);
-    fclose(g_setup.logStream);
-    g_setup.logStream = captured;
-    remove(disk.logFile.c_str());
 }
 
 TEST(FormatWriteFailure, ShowsTheWholePathInEitherText)
@@ -230,9 +215,9 @@ TEST(WriteWholeFile, WritesAndReportsOpenFailure)
 TEST_F(ExtractFixture, WritesEachPathWhereExtractDoes)
 {
     for (const pathcases::InstallPathCase& c : pathcases::kInstallPathCases) {
-        g_setup.root.Reset();
+        root.Reset();
         disk.calls.clear();
-        PackageNode* file = AddChild(g_setup.root, NewNode(NODE_FILE, "content"));
+        PackageNode* file = AddChild(root, NewNode(NODE_FILE, "content"));
         AddChild(*file, NewNode(NODE_FILE, c.path, c.terminated));
         EXPECT_EQ(EXTRACT_OK, Run()) << c.path;
         std::vector<std::string> written;

@@ -1,15 +1,14 @@
 #include "install/install_step_win.h"
 
+#include <windows.h>
 #include <string.h>
-
 
 #include "install/extract_files.h"
 #include "install/script_entries.h"
 #include "install/shortcut_win.h"
 #include "install/uninstall_entry.h"
 #include "install/uninstall_log.h"
-#include "shell/setup_messages_win.h"
-#include "shell/setup_state.h"
+#include "package/package_node.h"
 
 static void SetStringValue(HKEY key, const char* name, const char* text)
 {
@@ -18,7 +17,7 @@ static void SetStringValue(HKEY key, const char* name, const char* text)
 
 // Copies the uninstaller into the Windows directory and writes its entry in
 // the system's Uninstall list. Nothing here stops the installation.
-static void RegisterUninstaller()
+static void RegisterUninstaller(const PackageNode& root, const char* title)
 {
     char windowsDir[UNINSTALL_COMMAND_SIZE];
     UINT length = GetWindowsDirectoryA(windowsDir, sizeof(windowsDir));
@@ -26,7 +25,7 @@ static void RegisterUninstaller()
     // and no command to register.
     const bool haveWindowsDir = length > 0 && length < sizeof(windowsDir);
     char uninstallerPath[UNINSTALL_COMMAND_SIZE];
-    const PackageNode* uninstaller = g_setup.root.FirstChild(NODE_UNINSTALLER);
+    const PackageNode* uninstaller = root.FirstChild(NODE_UNINSTALLER);
     if (haveWindowsDir && uninstaller &&
         ComposeUninstallerPath(uninstallerPath, sizeof(uninstallerPath), windowsDir))
         WriteWholeFile(uninstallerPath, uninstaller->Data(), uninstaller->Size());
@@ -36,18 +35,18 @@ static void RegisterUninstaller()
     // would run the uninstaller on the wrong log. The entry is then skipped;
     // the "regkey=" record still follows whenever the key path is whole.
     char keyPath[UNINSTALL_KEY_PATH_SIZE];
-    if (!ComposeUninstallKeyPath(keyPath, sizeof(keyPath), g_setup.title))
+    if (!ComposeUninstallKeyPath(keyPath, sizeof(keyPath), title))
         return;
     UninstallLog::AddRegKey(keyPath);
     char command[UNINSTALL_COMMAND_SIZE];
-    if (!haveWindowsDir || !ComposeUninstallCommand(command, sizeof(command), windowsDir, g_setup.logPath))
+    if (!haveWindowsDir || !ComposeUninstallCommand(command, sizeof(command), windowsDir, UninstallLog::Path()))
         return;
     HKEY key = nullptr;
     DWORD disposition;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_READ | KEY_WRITE, nullptr, &key, &disposition) != ERROR_SUCCESS || !key)
         return;
-    SetStringValue(key, "DisplayName", g_setup.title);
+    SetStringValue(key, "DisplayName", title);
     SetStringValue(key, "UninstallString", command);
     RegCloseKey(key);
 }
@@ -59,22 +58,20 @@ static void MakeDirectory(const char* path)
 
 static const FileSystemOps kWindowsFileOps = {MakeDirectory, WriteWholeFile};
 
-void RunInstallStep(HWND window)
+bool RunInstallStep(const InstallRequest& request, char* failureMessage, uint32_t failureMessageSize)
 {
-    RegisterUninstaller();
+    RegisterUninstaller(*request.root, request.title);
 
     char failedPath[OUTPUT_PATH_SIZE];
-    ExtractResult result = ExtractFiles(kWindowsFileOps, failedPath, sizeof(failedPath));
+    ExtractResult result =
+        ExtractFiles(*request.root, request.installDir, kWindowsFileOps, failedPath, sizeof(failedPath));
     if (result != EXTRACT_OK) {
-        char message[MESSAGE_SIZE];
-        FormatWriteFailure(message, sizeof(message), result, failedPath);
-        MessageBoxA(window, message, nullptr, MB_OK);
-        PostMessageA(window, WM_SETUP_DIRECTORY, 0, 0);
-        return;
+        FormatWriteFailure(failureMessage, failureMessageSize, result, failedPath);
+        return false;
     }
 
-    ForEachShortcutEntry(CreateProgramShortcut);
-    LogExtraFiles();
-    UninstallLog::AddDir(g_setup.installDir);
-    PostMessageA(window, WM_SETUP_COMPLETE, 0, 0);
+    ForEachShortcutEntry(request.script, request.installDir, CreateProgramShortcut);
+    LogExtraFiles(request.script, request.installDir);
+    UninstallLog::AddDir(request.installDir);
+    return true;
 }

@@ -1,15 +1,16 @@
 #pragma once
 // Test-only: package trees built in memory (package/node_tree_test_util.h)
-// and the uninstall log captured in a temporary stream.
+// and a real uninstall log in a temporary folder.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <new>
 #include <string>
 
+#include "install/uninstall_log.h"
 #include "package/node_tree_test_util.h"
-#include "shell/setup_state.h"
 
 namespace installtest {
 
@@ -17,38 +18,45 @@ using nodetest::AddChild;
 using nodetest::AddFile;
 using nodetest::NewNode;
 
-// Captures what the uninstall log writes while a test runs.
+// A real uninstall log in a fresh temporary folder for the length of a test;
+// Text() gives what was added after its two opening records.
 struct CapturedLog {
-    CapturedLog() { g_setup.logStream = tmpfile(); }
+    std::string folder;
+    std::string path;
+    long start = 0;
+
+    CapturedLog()
+    {
+        char pattern[] = "/tmp/tevo-captured-log-XXXXXX";
+        if (mkdtemp(pattern))
+            folder = pattern;
+        UninstallLog::Open((folder + "/install").c_str());
+        path = UninstallLog::Path();
+        UninstallLog::Flush();
+        start = (long)OnDisk(0).size();
+    }
     ~CapturedLog()
     {
-        if (g_setup.logStream)
-            fclose(g_setup.logStream);
-        g_setup.logStream = nullptr;
+        UninstallLog::Close();
+        remove(path.c_str());
+        rmdir(folder.c_str());
+    }
+    // The log's bytes from `from` on, as far as they have reached the disk.
+    std::string OnDisk(long from) const
+    {
+        std::string bytes;
+        FILE* f = fopen(path.c_str(), "rb");
+        for (int c; f && (c = fgetc(f)) != EOF;)
+            bytes.push_back((char)c);
+        if (f)
+            fclose(f);
+        return bytes.size() > (size_t)from ? bytes.substr((size_t)from) : std::string();
     }
     std::string Text() const
     {
-        FILE* f = g_setup.logStream;
-        fflush(f);
-        long end = ftell(f);
-        std::string text((size_t)end, '\0');
-        rewind(f);
-        size_t got = fread(&text[0], 1, (size_t)end, f);
-        text.resize(got);
-        fseek(f, 0, SEEK_END);
-        return text;
+        UninstallLog::Flush();
+        return OnDisk(start);
     }
 };
-
-inline void SetInstallDir(const char* dir)
-{
-    snprintf(g_setup.installDir, sizeof(g_setup.installDir), "%s", dir);
-}
-
-inline void SetScript(const char* text)
-{
-    g_setup.script = text;
-    g_setup.scriptLength = (uint32_t)strlen(text);
-}
 
 }  // namespace installtest

@@ -5,31 +5,30 @@
 #include "package/safe_path.h"
 #include "install/shortcut_plan.h"
 #include "install/uninstall_log.h"
-#include "script/setup_script.h"
-#include "shell/setup_state.h"
 
-void ForEachShortcutEntry(bool (*make)(char* target, char* name))
+void ForEachShortcutEntry(const ScriptView& script, const char* installDir,
+                          bool (*make)(const char* installDir, char* target, char* name))
 {
     char entry[ENTRY_FIELD_SIZE];
     bool truncated = false;
     int32_t next = 0;
-    while (FindScriptValue("icon=", entry, sizeof(entry), next, &next, &truncated)) {
+    while (FindScriptValue(script, "icon=", entry, sizeof(entry), next, &next, &truncated)) {
         if (truncated)
             continue;
         char* target;
         char* name;
         SplitShortcutEntry(entry, &target, &name);
-        make(target, name);
+        make(installDir, target, name);
     }
 }
 
-void LogExtraFiles()
+void LogExtraFiles(const ScriptView& script, const char* installDir)
 {
     char entry[ENTRY_FIELD_SIZE];
     bool truncated = false;
     int32_t next = 0;
-    while (FindScriptValue("del=", entry, sizeof(entry), next, &next, &truncated)) {
+    while (FindScriptValue(script, "del=", entry, sizeof(entry), next, &next, &truncated)) {
         if (!truncated && IsSafeRelativePath(entry))
-            UninstallLog::AddFile(g_setup.installDir, entry);
+            UninstallLog::AddFile(installDir, entry);
     }
 }

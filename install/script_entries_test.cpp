@@ -11,10 +11,16 @@ using installtest::CapturedLog;
 namespace {
 std::vector<std::string> g_made;
 
-bool RecordShortcut(char* target, char* name)
+bool RecordShortcut(const char* installDir, char* target, char* name)
 {
-    g_made.push_back(target == name ? std::string("same:") + target : std::string(target) + "|" + name);
+    std::string made = target == name ? std::string("same:") + target : std::string(target) + "|" + name;
+    g_made.push_back(std::string(installDir) + ">" + made);
     return true;
+}
+
+ScriptView ViewOf(const std::string& script)
+{
+    return ScriptView{script.data(), (uint32_t)script.size()};
 }
 }  // namespace
 
@@ -22,36 +28,31 @@ TEST(ScriptEntries, ShortcutsComeInScriptOrderAndLongOnesAreSkipped)
 {
     std::string tooLong = "icon=" + std::string(ENTRY_FIELD_SIZE, 'x') + ",Long\n";
     std::string script = "icon=a.exe,A\r\nappname=x\nicon=b.exe /s\n" + tooLong + "ICON=c.exe ,C, D";
-    installtest::SetScript(script.c_str());
     g_made.clear();
-    ForEachShortcutEntry(RecordShortcut);
-    EXPECT_EQ(std::vector<std::string>({"a.exe|A", "same:b.exe /s", "c.exe |C, D"}), g_made);
-    installtest::SetScript("");
+    ForEachShortcutEntry(ViewOf(script), "D", RecordShortcut);
+    EXPECT_EQ(std::vector<std::string>({"D>a.exe|A", "D>same:b.exe /s", "D>c.exe |C, D"}), g_made);
 }
 
 TEST(ScriptEntries, ExtraFilesAreLoggedOnlyInsideTheInstallDirectory)
 {
     CapturedLog log;
-    installtest::SetInstallDir("C:\\Program Files\\tEvo\\Demo");
     std::string tooLong = "del=" + std::string(ENTRY_FIELD_SIZE, 'x') + "\n";
     std::string script = "del=demo.ini\ndel=a=b.ini\ndel=..\\..\\boot.ini\ndel=C:\\x\n" + tooLong +
                          "del=\\\\srv\\x\ndel=sub\\c.cfg";
-    installtest::SetScript(script.c_str());
-    LogExtraFiles();
+    LogExtraFiles(ViewOf(script), "C:\\Program Files\\tEvo\\Demo");
     EXPECT_EQ("file=C:\\Program Files\\tEvo\\Demo\\demo.ini\r\n"
               "file=C:\\Program Files\\tEvo\\Demo\\a=b.ini\r\n"
               "file=C:\\Program Files\\tEvo\\Demo\\sub\\c.cfg\r\n",
               log.Text());
-    installtest::SetScript("");
 }
 
-TEST(ScriptEntries, NothingHappensWithoutEntriesOrLog)
+TEST(ScriptEntries, NothingHappensWithoutEntries)
 {
-    installtest::SetScript("title=x");
+    CapturedLog log;
     g_made.clear();
-    ForEachShortcutEntry(RecordShortcut);
+    ForEachShortcutEntry(ViewOf("title=x\ndel=a.ini"), "D", RecordShortcut);
     EXPECT_TRUE(g_made.empty());
-    installtest::SetScript("del=a.ini");
-    LogExtraFiles();  // no log open: nothing written, nothing fails
-    installtest::SetScript("");
+    LogExtraFiles(ViewOf("title=x\nicon=a.exe"), "D");
+    LogExtraFiles(ScriptView(), "D");
+    EXPECT_EQ("", log.Text());
 }

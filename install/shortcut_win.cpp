@@ -4,10 +4,9 @@
 #include <shlobj.h>
 #include <string.h>
 
+#include "install/registry_text_win.h"
 #include "install/shortcut_plan.h"
 #include "install/uninstall_log.h"
-#include "install/registry_text_win.h"
-#include "shell/setup_state.h"
 
 // The link object's identifiers, stated here so the stub needs nothing
 // beyond the system headers' interface declarations.
@@ -24,18 +23,18 @@ static void ReadProgramsFolder(char* field, DWORD fieldSize)
                      "Programs", field, fieldSize);
 }
 
-bool CreateProgramShortcut(char* target, char* name)
+bool CreateProgramShortcut(const char* installDir, char* target, char* name)
 {
     char programs[SHORTCUT_FIELD_SIZE];
     ReadProgramsFolder(programs, sizeof(programs));
     ShortcutPlan plan;
-    if (!plan.Compose(programs, g_setup.installDir, target, name))
+    if (!plan.Compose(programs, installDir, target, name))
         return false;
     // Failure here shows up as a failed save; the folder may well exist.
     CreateDirectoryA(plan.productFolder, nullptr);
     UninstallLog::AddDir(plan.productFolder);
     UninstallLog::AddFile(plan.linkPath);
-    return CreateShellLink(plan.targetPath, plan.arguments, g_setup.installDir, plan.linkPath,
+    return CreateShellLink(plan.targetPath, plan.arguments, installDir, plan.linkPath,
                            plan.description) == S_OK;
 }
 

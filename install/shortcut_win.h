@@ -3,9 +3,10 @@
 
 // Makes the Start-menu shortcut for one "icon=" entry in the product folder
 // "tEvo" of the user's Programs folder and logs the folder and the link.
-// `name` may be `target` itself. `target` reads the same afterwards.
-// True when the link was saved.
-bool CreateProgramShortcut(char* target, char* name);
+// The program is found, and started, in the install directory. `name` may
+// be `target` itself. `target` reads the same afterwards. True when the link
+// was saved.
+bool CreateProgramShortcut(const char* installDir, char* target, char* name);
 
 // Writes a .lnk through the shell's link object. `arguments` and
 // `workingDir` may be null (not set). Returns the save's HRESULT or that of

@@ -1,5 +1,4 @@
 #include "install/uninstall_log.h"
-#include "shell/setup_state.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -16,6 +15,11 @@ static const char LOG_EOL[] = "\r\n";
 #endif
 
 static const char LOG_NAME[] = "\\uninstall.inf";
+
+// One log per run, so one place for its state.
+static char g_logPath[LOG_PATH_SIZE] = "";
+static FILE* g_logStream = nullptr;
+
 static_assert(UninstallLog::MAX_INSTALL_DIR + sizeof LOG_NAME <= LOG_PATH_SIZE,
               "the longest install directory must leave room for the log's name");
 
@@ -43,7 +47,7 @@ static bool HoldsLineEnd(const char* text)
 
 static void WriteRecord(const char* kind, const char* first, const char* second)
 {
-    FILE* log = g_setup.logStream;
+    FILE* log = g_logStream;
     if (!log || !first || HoldsLineEnd(first) || HoldsLineEnd(second))
         return;
     fputs(kind, log);
@@ -60,14 +64,14 @@ bool UninstallLog::Open(const char* installDir)
     if (!Fits(installDir) || HoldsLineEnd(installDir))
         return false;
     size_t dirLength = strlen(installDir);
-    memcpy(g_setup.logPath, installDir, dirLength);
-    memcpy(g_setup.logPath + dirLength, LOG_NAME, sizeof LOG_NAME);
+    memcpy(g_logPath, installDir, dirLength);
+    memcpy(g_logPath + dirLength, LOG_NAME, sizeof LOG_NAME);
 
     Close();
-    g_setup.logStream = fopen(g_setup.logPath, LOG_MODE);
-    if (!g_setup.logStream)
+    g_logStream = fopen(g_logPath, LOG_MODE);
+    if (!g_logStream)
         return false;
-    WriteRecord("file=", g_setup.logPath, nullptr);
+    WriteRecord("file=", g_logPath, nullptr);
     WriteRecord("dir=", installDir, nullptr);
     return true;
 }
@@ -101,14 +105,24 @@ void UninstallLog::AddRegKey(const char* keyPath)
 
 void UninstallLog::Flush()
 {
-    if (g_setup.logStream)
-        fflush(g_setup.logStream);
+    if (g_logStream)
+        fflush(g_logStream);
 }
 
 void UninstallLog::Close()
 {
-    if (g_setup.logStream) {
-        fclose(g_setup.logStream);
-        g_setup.logStream = nullptr;
+    if (g_logStream) {
+        fclose(g_logStream);
+        g_logStream = nullptr;
     }
+}
+
+const char* UninstallLog::Path()
+{
+    return g_logPath;
+}
+
+bool UninstallLog::IsOpen()
+{
+    return g_logStream != nullptr;
 }

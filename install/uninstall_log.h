@@ -1,7 +1,12 @@
 #pragma once
 #include <stdint.h>
 
-// Writer of "uninstall.inf"; its state lives in g_setup (log path, stream).
+// Size of the log path field, terminator included.
+const uint32_t LOG_PATH_SIZE = 256;
+
+// Writer of "uninstall.inf". The log path and the open stream are its own
+// and live for the whole run: the directory step opens the log, the install
+// step adds to it, the window's end closes it.
 // Every record ends in CR LF on every platform. Records are written in full,
 // never truncated; a record whose value holds a CR or LF is skipped so it
 // cannot pose as further records. Each Add does nothing while no log is open.
@@ -24,4 +29,8 @@ struct UninstallLog {
     // a disk that fills up next.
     static void Flush();
     static void Close();
+    // The path of the last Open that fitted ("" before it), for the
+    // uninstaller's command line; false from IsOpen while no log is open.
+    static const char* Path();
+    static bool IsOpen();
 };

@@ -1,5 +1,4 @@
 #include "install/uninstall_log.h"
-#include "shell/setup_state.h"
 #include "tests/wine/logcheck_example.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +29,7 @@ protected:
         tempDir_ = pattern;
         oldDir_ = fs::current_path();
         fs::current_path(tempDir_);
-        g_setup.logStream = nullptr;
-        g_setup.logPath[0] = '\0';
+        UninstallLog::Close();
     }
 
     void TearDown() override
@@ -74,8 +72,8 @@ TEST_F(UninstallLogTest, WholeRunGivesTheTwelveRecordsByteForByte)
         "file=C:\\Program Files\\tEvo\\Demo\\demo.ini\r\n"
         "dir=C:\\Program Files\\tEvo\\Demo\r\n";
     ASSERT_TRUE(WriteExampleLog("C:\\Program Files\\tEvo\\Demo"));
-    EXPECT_STREQ("C:\\Program Files\\tEvo\\Demo\\uninstall.inf", g_setup.logPath);
-    EXPECT_EQ(nullptr, g_setup.logStream);
+    EXPECT_STREQ("C:\\Program Files\\tEvo\\Demo\\uninstall.inf", UninstallLog::Path());
+    EXPECT_FALSE(UninstallLog::IsOpen());
     EXPECT_EQ(expected, LogOf("C:\\Program Files\\tEvo\\Demo"));
 }
 
@@ -94,7 +92,7 @@ TEST_F(UninstallLogTest, LogPathIsTheDirectoryTextPlusItsName)
         SCOPED_TRACE(c.installDir);
         ASSERT_TRUE(UninstallLog::Open(c.installDir));
         UninstallLog::Close();
-        EXPECT_STREQ(c.logPath, g_setup.logPath);
+        EXPECT_STREQ(c.logPath, UninstallLog::Path());
         EXPECT_EQ(std::string("file=") + c.logPath + "\r\ndir=" + c.installDir + "\r\n",
                   Read(c.logPath));
     }
@@ -167,8 +165,8 @@ TEST_F(UninstallLogTest, NothingIsWrittenWhileNoLogIsOpen)
 
     // A directory that does not exist: the path is stored, no log is open.
     EXPECT_FALSE(UninstallLog::Open("missing/dir"));
-    EXPECT_STREQ("missing/dir\\uninstall.inf", g_setup.logPath);
-    EXPECT_EQ(nullptr, g_setup.logStream);
+    EXPECT_STREQ("missing/dir\\uninstall.inf", UninstallLog::Path());
+    EXPECT_FALSE(UninstallLog::IsOpen());
     addEverything();
     EXPECT_EQ("file=D\\uninstall.inf\r\ndir=D\r\n", LogOf("D"));
 }
@@ -206,13 +204,12 @@ TEST_F(UninstallLogTest, LongestInstallDirectoryThatHoldsItsLog)
     EXPECT_FALSE(UninstallLog::Fits(nullptr));
 
     ASSERT_TRUE(UninstallLog::Open(longest.c_str()));
-    EXPECT_EQ(255u, strlen(g_setup.logPath));
-    FILE* earlier = g_setup.logStream;
+    EXPECT_EQ(255u, strlen(UninstallLog::Path()));
 
     // Refused: the log path, the open log and the disk stay as they were.
     EXPECT_FALSE(UninstallLog::Open(tooLong.c_str()));
-    EXPECT_EQ(longest + "\\uninstall.inf", g_setup.logPath);
-    EXPECT_EQ(earlier, g_setup.logStream);
+    EXPECT_EQ(longest + "\\uninstall.inf", UninstallLog::Path());
+    EXPECT_TRUE(UninstallLog::IsOpen());
     EXPECT_EQ(1, std::distance(fs::directory_iterator(tempDir_), fs::directory_iterator()));
     UninstallLog::AddFile("still-here");
     UninstallLog::Close();

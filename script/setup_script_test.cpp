@@ -1,5 +1,4 @@
 #include "script/setup_script.h"
-#include "shell/setup_state.h"
 
 #include <gtest/gtest.h>
 
@@ -258,24 +257,23 @@ TEST(FindScriptValue, NeverReadsPastTheLength)
     EXPECT_EQ(0, FindScriptValueIn("del", 3, "del=", dest, sizeof dest, 0, nullptr));
 }
 
-TEST(FindScriptValue, ReadsTheScriptViewOfTheSetupState)
+TEST(FindScriptValue, ReadsTheScriptView)
 {
     const std::string script = "appname=Demo\r\ntitle=Demo 1.0\r\n";
-    g_setup.script = script.data();
-    g_setup.scriptLength = (uint32_t)script.size();
-    char name[APP_NAME_SIZE] = "Unknown";
+    const ScriptView view{script.data(), (uint32_t)script.size()};
+    char name[256] = "Unknown";
     bool truncated = true;
-    EXPECT_EQ(1, FindScriptValue("appname=", name, sizeof name, 0, nullptr, &truncated));
+    EXPECT_EQ(1, FindScriptValue(view, "appname=", name, sizeof name, 0, nullptr, &truncated));
     EXPECT_STREQ("Demo", name);
     EXPECT_FALSE(truncated);
     int32_t next = 0;
-    char title[TITLE_SIZE];
-    EXPECT_EQ(1, FindScriptValue("TITLE=", title, sizeof title, 0, &next));
+    char title[512];
+    EXPECT_EQ(1, FindScriptValue(view, "TITLE=", title, sizeof title, 0, &next));
     EXPECT_STREQ("Demo 1.0", title);
     EXPECT_EQ(29, next);
-    EXPECT_EQ(0, FindScriptValue("icon=", title, sizeof title, 0, &next));
-    g_setup.script = nullptr;
-    g_setup.scriptLength = 0;
+    EXPECT_EQ(0, FindScriptValue(view, "icon=", title, sizeof title, 0, &next));
+    EXPECT_EQ(0, FindScriptValue(ScriptView(), "icon=", title, sizeof title, 0, &next));
+    EXPECT_EQ(1, next);
 }
 
 }  // namespace

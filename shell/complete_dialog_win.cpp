@@ -5,7 +5,7 @@
 #include "script/setup_script.h"
 #include "shell/launch_command.h"
 #include "shell/setup_dialogs_win.h"
-#include "shell/setup_state.h"
+#include "shell/setup_state_win.h"
 
 // The program of the first "icon=" entry; false when there is none or when
 // it cannot be started as written.
@@ -13,7 +13,7 @@ static bool FindLaunchCommand(LaunchCommand* command)
 {
     char entry[LAUNCH_FIELD_SIZE];
     bool truncated = false;
-    if (!FindScriptValue("icon=", entry, sizeof entry, 0, nullptr, &truncated))
+    if (!FindScriptValue(g_setup.script, "icon=", entry, sizeof entry, 0, nullptr, &truncated))
         return false;
     return command->Build(entry, truncated, g_setup.installDir);
 }

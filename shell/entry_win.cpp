@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "shell/setup_state.h"
+#include "shell/setup_state_win.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
 

@@ -6,7 +6,7 @@
 #include "install/folder_levels.h"
 #include "install/registry_text_win.h"
 #include "shell/setup_dialogs_win.h"
-#include "shell/setup_state.h"
+#include "shell/setup_state_win.h"
 #include "install/fixed_text.h"
 
 static const char CREATE_CAPTION[] = "Create Directory";

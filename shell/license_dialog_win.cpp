@@ -3,7 +3,7 @@
 
 #include "resources/resource_ids.h"
 #include "shell/setup_dialogs_win.h"
-#include "shell/setup_state.h"
+#include "shell/setup_state_win.h"
 
 // Shows the licence text; false when there is none or it cannot be shown,
 // which counts as declined: nobody can accept what they cannot read.

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "shell/setup_state.h"
+#include "shell/setup_state_win.h"
 
 // The publisher's word mark "tEvo", set in three pieces so that the large
 // second letter stands between the smaller first letter and the last two.

@@ -1,12 +1,13 @@
 #include "shell/setup_window_win.h"
 
+#include "install/extract_files.h"
 #include "install/install_step_win.h"
 #include "install/uninstall_log.h"
 #include "resources/resource_ids.h"
 #include "shell/paint_background_win.h"
 #include "shell/setup_dialogs_win.h"
 #include "shell/setup_messages_win.h"
-#include "shell/setup_state.h"
+#include "shell/setup_state_win.h"
 
 const char SETUP_CLASS_NAME[] = "tEvoSetup";
 
@@ -15,8 +16,8 @@ bool RegisterSetupClass()
     WNDCLASSA wc = {};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = SetupWndProc;
-    wc.hInstance = (HINSTANCE)g_setup.instance;
-    wc.hIcon = LoadIconA((HINSTANCE)g_setup.instance, MAKEINTRESOURCEA(IDI_SETUP));
+    wc.hInstance = g_setup.instance;
+    wc.hIcon = LoadIconA(g_setup.instance, MAKEINTRESOURCEA(IDI_SETUP));
     wc.hCursor = LoadCursorA(nullptr, (LPCSTR)IDC_NO);
     wc.lpszClassName = SETUP_CLASS_NAME;
     return RegisterClassA(&wc) != 0;
@@ -29,25 +30,38 @@ HWND CreateSetupWindow()
     return CreateWindowExA(WS_EX_APPWINDOW, SETUP_CLASS_NAME, "Setup", WS_POPUP | WS_VISIBLE,
                            area.left, area.top, area.right - area.left,
                            area.bottom - area.top, nullptr, nullptr,
-                           (HINSTANCE)g_setup.instance, nullptr);
+                           g_setup.instance, nullptr);
 }
 
 static INT_PTR RunDialog(HWND owner, int templateId, DLGPROC proc)
 {
-    return DialogBoxParamA((HINSTANCE)g_setup.instance, MAKEINTRESOURCEA(templateId), owner,
+    return DialogBoxParamA(g_setup.instance, MAKEINTRESOURCEA(templateId), owner,
                            proc, 0);
 }
 
-// Runs a step dialog; IDOK leads to `next`, anything else (declined,
-// cancelled, or a dialog that could not be shown) ends the run.
-static void RunStepDialog(HWND window, int templateId, DLGPROC proc, UINT next)
+// Runs a step dialog; true when it ended with IDOK (accepted, confirmed).
+// Declined, cancelled, or a dialog that could not be shown: false.
+static bool StepDialogAccepted(HWND window, int templateId, DLGPROC proc)
 {
-    if (RunDialog(window, templateId, proc) == IDOK)
-        PostMessageA(window, next, 0, 0);
-    else
-        DestroyWindow(window);
+    return RunDialog(window, templateId, proc) == IDOK;
 }
 
+// Runs the install step over the setup state; after a write failure the
+// user is told which file, before the directory step comes back.
+static bool InstallCompleted(HWND window)
+{
+    const InstallRequest request = {&g_setup.root, g_setup.script, g_setup.installDir,
+                                    g_setup.title};
+    char failure[MESSAGE_SIZE];
+    if (RunInstallStep(request, failure, sizeof failure))
+        return true;
+    MessageBoxA(window, failure, nullptr, MB_OK);
+    return false;
+}
+
+// The step sequence: licence, install directory, installation, completion.
+// Each step posts its successor only once it has finished, so steps never
+// nest; a write failure leads back to the directory step.
 LRESULT CALLBACK SetupWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -62,13 +76,19 @@ LRESULT CALLBACK SetupWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         PaintBackground(window);
         return 0;
     case WM_SETUP_LICENSE:
-        RunStepDialog(window, IDD_LICENSE, LicenseDlgProc, WM_SETUP_DIRECTORY);
+        if (StepDialogAccepted(window, IDD_LICENSE, LicenseDlgProc))
+            PostMessageA(window, WM_SETUP_DIRECTORY, 0, 0);
+        else
+            DestroyWindow(window);
         return 0;
     case WM_SETUP_DIRECTORY:
-        RunStepDialog(window, IDD_INSTALL_DIR, InstallDirDlgProc, WM_SETUP_INSTALL);
+        if (StepDialogAccepted(window, IDD_INSTALL_DIR, InstallDirDlgProc))
+            PostMessageA(window, WM_SETUP_INSTALL, 0, 0);
+        else
+            DestroyWindow(window);
         return 0;
     case WM_SETUP_INSTALL:
-        RunInstallStep(window);
+        PostMessageA(window, InstallCompleted(window) ? WM_SETUP_COMPLETE : WM_SETUP_DIRECTORY, 0, 0);
         return 0;
     case WM_SETUP_COMPLETE:
         RunDialog(window, IDD_COMPLETE, CompleteDlgProc);

@@ -2,7 +2,7 @@
 
 #include "script/setup_script.h"
 #include "shell/package_check.h"
-#include "shell/setup_state.h"
+#include "shell/setup_state_win.h"
 #include "shell/setup_window_win.h"
 #include "install/fixed_text.h"
 #include "resources/resource_ids.h"
@@ -13,7 +13,7 @@ static const int EXIT_CANNOT_RUN = 1;
 // The package bytes embedded as resource 101 of type "bin"; null when absent.
 static const void* FindPackageResource(uint32_t* length)
 {
-    HMODULE module = (HMODULE)g_setup.instance;
+    HMODULE module = g_setup.instance;
     HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(IDR_PACKAGE), "bin");
     if (!found)
         return nullptr;
@@ -27,15 +27,15 @@ static const void* FindPackageResource(uint32_t* length)
 static void SetScriptView()
 {
     const PackageNode* script = g_setup.root.FirstChild(NODE_SCRIPT);
-    g_setup.script = (const char*)script->Data();
-    g_setup.scriptLength = script->Size();
+    g_setup.script.text = (const char*)script->Data();
+    g_setup.script.length = script->Size();
 }
 
 // Application name and title; a value longer than its field is cut to fit.
 static void ReadNames()
 {
-    FindScriptValue("appname=", g_setup.appName, sizeof g_setup.appName, 0, nullptr);
-    if (!FindScriptValue("title=", g_setup.title, sizeof g_setup.title, 0, nullptr))
+    FindScriptValue(g_setup.script, "appname=", g_setup.appName, sizeof g_setup.appName, 0, nullptr);
+    if (!FindScriptValue(g_setup.script, "title=", g_setup.title, sizeof g_setup.title, 0, nullptr))
         CopyText(g_setup.title, sizeof g_setup.title, g_setup.appName);
 }
 

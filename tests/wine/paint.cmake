@@ -7,6 +7,7 @@ if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
 endif()
 tevo_win_program(paint-probe
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/paint_probe.cpp ${CMAKE_SOURCE_DIR}/shell/paint_background_win.cpp
+    ${CMAKE_SOURCE_DIR}/shell/setup_state_win.cpp
   LIBS tevo_core gdi32 user32)
 
 # One setup per title: the title comes from the package's script. The licence

@@ -16,7 +16,7 @@
 #include <string.h>
 
 #include "shell/paint_background_win.h"
-#include "shell/setup_state.h"
+#include "shell/setup_state_win.h"
 
 namespace {
 

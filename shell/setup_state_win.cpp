@@ -1,0 +1,3 @@
+#include "shell/setup_state_win.h"
+
+SetupState g_setup;

@@ -1,0 +1,30 @@
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+
+#include "package/package_node.h"
+#include "script/setup_script.h"
+
+const uint32_t APP_NAME_SIZE = 256;
+const uint32_t TITLE_SIZE = 512;
+const uint32_t INSTALL_DIR_SIZE = 256;
+
+// The program-wide state of the shell: one instance that lives for the whole
+// process. Start-up sets the instance, the package, the script view and the
+// names; the directory step sets the install directory. The uninstall log
+// keeps its own state (install/uninstall_log.h).
+//
+// The installer's entry point (TevoEntry) skips the C runtime's start-up, so
+// no global destructor runs there: it frees the package tree itself once
+// WinMain returns. Test programs with the ordinary start-up free it through
+// the destructor.
+struct SetupState {
+    HINSTANCE instance = nullptr;
+    PackageNode root;
+    ScriptView script;   // NODE_SCRIPT's data, not zero-terminated
+    char appName[APP_NAME_SIZE] = "Unknown";
+    char title[TITLE_SIZE] = "";
+    char installDir[INSTALL_DIR_SIZE] = "";
+};
+
+extern SetupState g_setup;
