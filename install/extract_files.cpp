@@ -3,31 +3,11 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "package/file_entry.h"
-#include "package/safe_path.h"
-#include "install/path_builder.h"
+#include "install/fixed_text.h"
 #include "install/uninstall_log.h"
+#include "package/file_entry.h"
 #include "package/package_node.h"
-
-// Appends what fits of `count` bytes of `text`: for texts that are only
-// shown, where a cut is better than nothing. (No printf: it would pull a
-// whole formatter into the installer.)
-static uint32_t AppendShown(char* dest, uint32_t destSize, uint32_t length, const char* text,
-                            uint32_t count)
-{
-    if (destSize == 0 || length >= destSize - 1)
-        return length;
-    if (count > destSize - 1 - length)
-        count = destSize - 1 - length;
-    memcpy(dest + length, text, count);
-    dest[length + count] = 0;
-    return length + count;
-}
-
-static uint32_t AppendShown(char* dest, uint32_t destSize, uint32_t length, const char* text)
-{
-    return AppendShown(dest, destSize, length, text, (uint32_t)strlen(text));
-}
+#include "package/safe_path.h"
 
 ExtractResult WriteWholeFile(const char* path, const uint8_t* data, uint32_t size)
 {
@@ -91,16 +71,12 @@ ExtractResult ExtractFiles(const PackageNode& root, const char* installDir, cons
             result = ops.writeFile(target.outputPath, file->Data(), file->Size());
         }
         if (result != EXTRACT_OK) {
-            uint32_t shown = 0;
-            if (failedPathSize)
-                failedPath[0] = 0;
-            if (target.outputPath[0]) {
-                AppendShown(failedPath, failedPathSize, 0, target.outputPath);
-            } else {
-                shown = AppendShown(failedPath, failedPathSize, shown, installDir);
-                shown = AppendShown(failedPath, failedPathSize, shown, "\\");
-                AppendShown(failedPath, failedPathSize, shown, relative, length);
-            }
+            // Only shown to the user: a cut path still tells which file.
+            FixedText shown(failedPath, failedPathSize, TEXT_CUT_TO_FIT);
+            if (target.outputPath[0])
+                shown.Append(target.outputPath);
+            else
+                shown.Append(installDir).AppendChar('\\').AppendPart(relative, length);
             return result;
         }
         UninstallLog::AddFile(target.outputPath);
@@ -115,9 +91,6 @@ void FormatWriteFailure(char* dest, uint32_t destSize, ExtractResult kind, const
     const char* advice = kind == EXTRACT_WRITE_SHORT
         ? ". You may be out of disk space. Please choose a different disk or free up some space."
         : ". Please choose a different directory.";
-    if (destSize)
-        dest[0] = 0;
-    uint32_t length = AppendShown(dest, destSize, 0, "Can't write the file ");
-    length = AppendShown(dest, destSize, length, path);
-    AppendShown(dest, destSize, length, advice);
+    // No printf: it would pull a whole formatter into the installer.
+    FixedText(dest, destSize, TEXT_CUT_TO_FIT).Append("Can't write the file ").Append(path).Append(advice);
 }

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "install/path_builder.h"
+#include "install/fixed_text.h"
 
 static int32_t LastBackslash(const char* text, uint32_t length)
 {
@@ -18,17 +18,17 @@ bool FileTarget::Compose(const char* installDir, const char* relative, uint32_t 
     int32_t cut = LastBackslash(relative, length);
     const char* rest = relative;
     uint32_t restLength = length;
-    PathBuilder directory(directoryPart, sizeof(directoryPart));
+    FixedText directory(directoryPart, sizeof(directoryPart), TEXT_REFUSE);
     if (cut == 0) {
         ++rest;
         --restLength;
     } else if (cut > 0) {
-        directory.AppendN(relative, (uint32_t)cut);
+        directory.AppendPart(relative, (uint32_t)cut);
     }
     // With a directory part the output path is the whole relative path;
     // without one it is the base name alone.
-    PathBuilder output(outputPath, sizeof(outputPath));
-    output.Append(installDir).AppendChar('\\').AppendN(rest, restLength);
+    FixedText output(outputPath, sizeof(outputPath), TEXT_REFUSE);
+    output.Append(installDir).AppendChar('\\').AppendPart(rest, restLength);
     if (directory.Fits() && output.Fits())
         return true;
     directoryPart[0] = 0;

@@ -2,35 +2,57 @@
 
 #include <string.h>
 
-bool CopyTextPart(char* dest, uint32_t size, const char* src, uint32_t length)
+FixedText::FixedText(char* field, uint32_t fieldCapacity, TextOverflow overflowPolicy)
+    : text(field), capacity(fieldCapacity), length(0), policy(overflowPolicy),
+      overflow(fieldCapacity == 0)
 {
-    if (size == 0)
-        return false;
-    bool fits = length < size;
-    uint32_t n = fits ? length : size - 1;
-    memmove(dest, src, n);
-    dest[n] = '\0';
-    return fits;
+    if (capacity)
+        text[0] = '\0';
+}
+
+FixedText& FixedText::AppendPart(const char* part, uint32_t count)
+{
+    if (overflow)
+        return *this;
+    uint32_t room = capacity - 1 - length;
+    if (count > room) {
+        overflow = true;
+        if (policy == TEXT_REFUSE) {
+            length = 0;
+            text[0] = '\0';
+            return *this;
+        }
+        count = room;
+    }
+    // The part may come from the field itself (a prefix copied in place).
+    memmove(text + length, part, count);
+    length += count;
+    text[length] = '\0';
+    return *this;
+}
+
+FixedText& FixedText::Append(const char* part)
+{
+    size_t count = strlen(part);
+    return AppendPart(part, count < UINT32_MAX ? (uint32_t)count : UINT32_MAX);
+}
+
+FixedText& FixedText::AppendChar(char c)
+{
+    return AppendPart(&c, 1);
 }
 
 bool CopyText(char* dest, uint32_t size, const char* src)
 {
-    size_t length = strlen(src);
-    if (length >= UINT32_MAX)
-        length = UINT32_MAX - 1;
-    return CopyTextPart(dest, size, src, (uint32_t)length);
+    return FixedText(dest, size, TEXT_CUT_TO_FIT).Append(src).Fits();
 }
 
-bool AppendText(char* dest, uint32_t size, const char* src)
+bool CopyTextPart(char* dest, uint32_t size, const char* src, uint32_t length)
 {
-    if (size == 0)
-        return false;
-    const char* end = (const char*)memchr(dest, '\0', size);
-    if (!end) {
-        // Not terminated inside the field: terminate it and report the overflow.
-        dest[size - 1] = '\0';
-        return false;
-    }
-    uint32_t used = (uint32_t)(end - dest);
-    return CopyText(dest + used, size - used, src);
+    return FixedText(dest, size, TEXT_CUT_TO_FIT).AppendPart(src, length).Fits();
+}
+
+bool JoinPath(char* dest, uint32_t size, const char* first, const char* second)
+{
+    return FixedText(dest, size, TEXT_REFUSE).Append(first).AppendChar('\\').Append(second).Fits();
 }

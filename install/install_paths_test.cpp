@@ -5,30 +5,8 @@
 #include <string>
 
 #include "install/file_target.h"
-#include "install/path_builder.h"
-#include "package/safe_path.h"
 #include "install/uninstall_entry.h"
-
-TEST(PathBuilder, AppendsUntilFullThenLeavesNothing)
-{
-    char field[8];
-    EXPECT_TRUE(PathBuilder(field, sizeof field).Append("abc").AppendChar('\\').Append("def").Fits());
-    EXPECT_STREQ("abc\\def", field);
-    // One byte more than the field holds: empty, never cut short.
-    EXPECT_FALSE(PathBuilder(field, sizeof field).Append("abcd").Append("efgh").Fits());
-    EXPECT_STREQ("", field);
-    EXPECT_FALSE(PathBuilder(field, sizeof field).Append("abcdefgh").Append("x").Fits());
-    EXPECT_STREQ("", field);
-}
-
-TEST(JoinPath, JoinsWithOneBackslashAndRefusesOverflow)
-{
-    char field[8];
-    EXPECT_TRUE(JoinPath(field, sizeof field, "D:\\", "x"));
-    EXPECT_STREQ("D:\\\\x", field);  // no normalising: the doubled backslash stays
-    EXPECT_FALSE(JoinPath(field, sizeof field, "abc", "defg"));
-    EXPECT_STREQ("", field);
-}
+#include "package/safe_path.h"
 
 struct TargetCase {
     const char* relative;

@@ -2,8 +2,8 @@
 
 #include <string.h>
 
+#include "install/fixed_text.h"
 #include "package/safe_path.h"
-#include "install/path_builder.h"
 
 const char DEFAULT_PROGRAMS_FOLDER[] = "c:\\windows\\start menu\\programs";
 
@@ -26,7 +26,7 @@ bool ShortcutPlan::Compose(const char* programsFolder, const char* installDir, c
         *blank = 0;
     bool fits = IsSafeRelativePath(name)
         && JoinPath(productFolder, sizeof(productFolder), programsFolder, "tEvo")
-        && PathBuilder(linkPath, sizeof(linkPath))
+        && FixedText(linkPath, sizeof(linkPath), TEXT_REFUSE)
                .Append(productFolder).AppendChar('\\').Append(name).Append(".lnk").Fits()
         && JoinPath(targetPath, sizeof(targetPath), installDir, target);
     if (blank)

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "install/path_builder.h"
+#include "install/fixed_text.h"
 
 const char UNINSTALLER_FILE_NAME[] = "tEvoUninstall.exe";
 
@@ -19,7 +19,7 @@ bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title)
 bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* windowsDir, const char* logPath)
 {
     const bool quote = strchr(windowsDir, ' ') != nullptr;
-    PathBuilder command(dest, destSize);
+    FixedText command(dest, destSize, TEXT_REFUSE);
     if (quote)
         command.AppendChar('"');
     command.Append(windowsDir).AppendChar('\\').Append(UNINSTALLER_FILE_NAME);

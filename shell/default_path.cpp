@@ -6,7 +6,5 @@ const char DEFAULT_PROGRAM_FILES[] = "c:\\program files";
 
 bool ComposeDefaultPath(char* dest, uint32_t size, const char* base, const char* appName)
 {
-    bool fits = CopyText(dest, size, base);
-    fits = AppendText(dest, size, "\\tEvo\\") && fits;
-    return AppendText(dest, size, appName) && fits;
+    return FixedText(dest, size, TEXT_CUT_TO_FIT).Append(base).Append("\\tEvo\\").Append(appName).Fits();
 }

@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include "install/path_builder.h"
 #include "install/fixed_text.h"
 
 bool LaunchCommand::Build(const char* entry, bool entryTruncated, const char* installDir)
@@ -30,6 +29,6 @@ bool LaunchCommand::Build(const char* entry, bool entryTruncated, const char* in
     }
 
     // Left empty when it does not fit: a cut path would start another program.
-    return PathBuilder(path, sizeof path).Append(installDir).AppendChar('\\')
-        .AppendN(entry, programLength).Fits();
+    return FixedText(path, sizeof path, TEXT_REFUSE).Append(installDir).AppendChar('\\')
+        .AppendPart(entry, programLength).Fits();
 }
