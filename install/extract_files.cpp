@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "install/fixed_text.h"
+#include "install/folder_levels.h"
 #include "install/uninstall_log.h"
 #include "package/file_entry.h"
 #include "package/package_node.h"
@@ -19,33 +20,30 @@ ExtractResult WriteWholeFile(const char* path, const uint8_t* data, uint32_t siz
     return written < size ? EXTRACT_WRITE_SHORT : EXTRACT_OK;
 }
 
-// Creates every level of the directory part from the top, so that nested
-// folders need no earlier file to have made their parents.
-static void MakeDirectoryLevels(const FileSystemOps& ops, const char* installDir, char* directoryPart)
+// Creates every folder level of the directory part from the top, so that
+// nested folders need no earlier file to have made their parents.
+static void MakeDirectoryLevels(const FileSystemOps& ops, const char* installDir,
+                                const char* directoryPart)
 {
-    char path[OUTPUT_PATH_SIZE];
-    for (uint32_t i = 1; directoryPart[i]; ++i) {
-        if (directoryPart[i] != '\\' || directoryPart[i - 1] == '\\')
-            continue;
-        directoryPart[i] = 0;
-        if (JoinPath(path, sizeof(path), installDir, directoryPart))
+    const uint32_t length = (uint32_t)strlen(directoryPart);
+    uint32_t level = 0;
+    do {
+        level = DeeperFolderLevel(directoryPart, length, level);
+        char path[OUTPUT_PATH_SIZE];
+        if (FixedText(path, sizeof(path), TEXT_REFUSE)
+                .Append(installDir).AppendChar('\\').AppendPart(directoryPart, level).Fits())
             ops.makeDirectory(path);
-        directoryPart[i] = '\\';
-    }
-    if (JoinPath(path, sizeof(path), installDir, directoryPart))
-        ops.makeDirectory(path);
+    } while (level < length);
 }
 
-// The directory part's record, then one for each parent level, deepest first.
-static void LogDirectoryLevels(const char* installDir, char* directoryPart)
+// One record for each folder level of the directory part, deepest first.
+static void LogDirectoryLevels(const char* installDir, const char* directoryPart)
 {
-    UninstallLog::AddDir(installDir, directoryPart);
-    uint32_t length = (uint32_t)strlen(directoryPart);
-    while ((length = ParentLevelLength(directoryPart, length)) > 0) {
-        char saved = directoryPart[length];
-        directoryPart[length] = 0;
-        UninstallLog::AddDir(installDir, directoryPart);
-        directoryPart[length] = saved;
+    const uint32_t length = (uint32_t)strlen(directoryPart);
+    for (uint32_t level = length; level > 0; level = ParentFolderLevel(directoryPart, level)) {
+        char folder[DIRECTORY_PART_SIZE];
+        CopyTextPart(folder, sizeof(folder), directoryPart, level);
+        UninstallLog::AddDir(installDir, folder);
     }
 }
 

@@ -35,15 +35,3 @@ bool FileTarget::Compose(const char* installDir, const char* relative, uint32_t 
     outputPath[0] = 0;
     return false;
 }
-
-uint32_t ParentLevelLength(const char* directoryPart, uint32_t end)
-{
-    // "a\" is the level "a": separators at the end name no level of their own.
-    while (end > 0 && directoryPart[end - 1] == '\\')
-        --end;
-    while (end > 0 && directoryPart[end - 1] != '\\')
-        --end;
-    while (end > 0 && directoryPart[end - 1] == '\\')
-        --end;
-    return end;
-}

@@ -16,8 +16,3 @@ struct FileTarget {
     // does not fit its field (both are then empty).
     bool Compose(const char* installDir, const char* relative, uint32_t length);
 };
-
-// Length of the next shorter level of a directory part: the text before the
-// last name below `end`, passing over doubled and trailing backslashes.
-// 0 when there is none. Walks "a\b\c" as "a\b", then "a".
-uint32_t ParentLevelLength(const char* directoryPart, uint32_t end);

@@ -1,29 +1,31 @@
 #include "install/folder_levels.h"
 
-#include <string.h>
-
-void FolderChain::Start(const char* path)
+// True when a level ends at `at`: a backslash that follows a name byte and
+// whose run of backslashes is followed by more name.
+static bool LevelEndsAt(const char* text, uint32_t length, uint32_t at)
 {
-    text = path;
-    length = (uint32_t)strlen(path);
-    const char* first = strchr(path, '\\');
-    position = first ? (uint32_t)(first - path) + 1 : length;
-    wholeGiven = false;
+    if (at == 0 || at >= length || text[at] != '\\' || text[at - 1] == '\\')
+        return false;
+    while (at < length && text[at] == '\\')
+        ++at;
+    return at < length;
 }
 
-bool FolderChain::Next(uint32_t* prefixLength)
+uint32_t DeeperFolderLevel(const char* text, uint32_t length, uint32_t level)
 {
-    for (uint32_t i = position; i < length; ++i) {
-        if (text[i] == '\\') {
-            position = i + 1;
-            *prefixLength = i;
-            return true;
-        }
+    for (uint32_t at = level + 1; at < length; ++at) {
+        if (LevelEndsAt(text, length, at))
+            return at;
     }
-    position = length;
-    if (wholeGiven)
-        return false;
-    wholeGiven = true;
-    *prefixLength = length;
-    return true;
+    return length;
+}
+
+uint32_t ParentFolderLevel(const char* text, uint32_t level)
+{
+    // Every level is a prefix of the text, so the bytes up to `level` decide.
+    for (uint32_t at = level; at-- > 1;) {
+        if (LevelEndsAt(text, level, at))
+            return at;
+    }
+    return 0;
 }

@@ -1,53 +1,81 @@
 #include "install/folder_levels.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> FoldersOf(const char* path)
+// Levels from `start` down to the whole text, as the folder creation walks them.
+std::vector<std::string> LevelsDown(const std::string& text, uint32_t start)
 {
-    std::vector<std::string> folders;
-    FolderChain chain;
-    chain.Start(path);
-    uint32_t length;
-    while (chain.Next(&length))
-        folders.push_back(std::string(path, length));
-    return folders;
+    std::vector<std::string> levels;
+    const uint32_t length = (uint32_t)text.size();
+    uint32_t level = start;
+    do {
+        level = DeeperFolderLevel(text.c_str(), length, level);
+        levels.push_back(text.substr(0, level));
+    } while (level < length);
+    return levels;
 }
 
-TEST(FolderChain, ParentsFirstThenWholeText)
+// Levels from the whole text up, as the uninstall log records them.
+std::vector<std::string> LevelsUp(const std::string& text)
 {
-    struct Case { const char* path; std::vector<std::string> folders; };
-    const Case cases[] = {
+    std::vector<std::string> levels;
+    for (uint32_t level = (uint32_t)text.size(); level > 0; level = ParentFolderLevel(text.c_str(), level))
+        levels.push_back(text.substr(0, level));
+    return levels;
+}
+
+TEST(FolderLevels, DirectoryPartsOfPackagePaths)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> levels;   // shallowest first
+    } cases[] = {
+        {"data", {"data"}},
+        {"a\\b\\c", {"a", "a\\b", "a\\b\\c"}},
+        {"\\a\\b", {"\\a", "\\a\\b"}},   // a leading backslash ends no level
+        {"\\a", {"\\a"}},
+        {"a\\\\b", {"a", "a\\\\b"}},     // a doubled backslash is one separator
+        {"a\\", {"a\\"}},                // nor does a trailing one
+        {"a\\b\\", {"a", "a\\b\\"}},
+        {"a/b", {"a/b"}},                // only backslashes separate levels
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.levels, LevelsDown(c.text, 0));
+        std::vector<std::string> up(c.levels.rbegin(), c.levels.rend());
+        EXPECT_EQ(up, LevelsUp(c.text));
+    }
+}
+
+TEST(FolderLevels, InstallDirectoryChainStartsBelowTheDrive)
+{
+    // The install directory dialog starts at its first backslash, so the part
+    // before it (a drive such as "C:") is never created by itself.
+    struct Case {
+        const char* text;
+        std::vector<std::string> levels;
+    } cases[] = {
         {"C:\\Program Files\\tEvo\\My App",
          {"C:\\Program Files", "C:\\Program Files\\tEvo", "C:\\Program Files\\tEvo\\My App"}},
-        // The trailing backslash gives the folder once without and once with it.
-        {"D:\\Apps\\", {"D:\\Apps", "D:\\Apps\\"}},
-        // The part before the first backslash is never created by itself.
+        {"D:\\Apps\\", {"D:\\Apps\\"}},
         {"C:\\", {"C:\\"}},
         {"Apps\\X", {"Apps\\X"}},
-        // Only backslashes separate levels.
-        {"C:/A/B", {"C:/A/B"}},
+        {"Apps", {"Apps"}},
         {"", {""}},
-        {"C:\\A\\\\B", {"C:\\A", "C:\\A\\", "C:\\A\\\\B"}},
-        {"\\\\server\\share\\dir", {"\\", "\\\\server", "\\\\server\\share", "\\\\server\\share\\dir"}},
+        {"C:\\A\\\\B", {"C:\\A", "C:\\A\\\\B"}},
+        {"\\\\server\\share\\dir", {"\\\\server", "\\\\server\\share", "\\\\server\\share\\dir"}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FoldersOf(c.path), c.folders) << c.path;
-}
-
-TEST(FolderChain, EndsAndStaysEnded)
-{
-    FolderChain chain;
-    chain.Start("C:\\A");
-    uint32_t length = 99;
-    EXPECT_TRUE(chain.Next(&length));
-    EXPECT_EQ(length, 4u);
-    EXPECT_FALSE(chain.Next(&length));
-    EXPECT_FALSE(chain.Next(&length));
+    for (const Case& c : cases) {
+        const char* firstBackslash = strchr(c.text, '\\');
+        uint32_t start = firstBackslash ? (uint32_t)(firstBackslash - c.text) : (uint32_t)strlen(c.text);
+        EXPECT_EQ(c.levels, LevelsDown(c.text, start)) << c.text;
+    }
 }
 
 }  // namespace

@@ -60,29 +60,6 @@ TEST(FileTarget, RefusesWhatDoesNotFitItsField)
     EXPECT_STREQ("", target.outputPath);
 }
 
-TEST(ParentLevelLength, WalksUpDeepestFirst)
-{
-    struct Case {
-        const char* directoryPart;
-        std::vector<std::string> parents;
-    } cases[] = {
-        {"data", {}},
-        {"a\\b\\c", {"a\\b", "a"}},
-        {"\\a\\b", {"\\a"}},
-        {"\\a", {}},
-        {"a\\\\b", {"a"}},
-        {"a\\", {}},
-        {"a\\b\\", {"a"}},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> parents;
-        uint32_t length = (uint32_t)strlen(c.directoryPart);
-        while ((length = ParentLevelLength(c.directoryPart, length)) > 0)
-            parents.emplace_back(c.directoryPart, length);
-        EXPECT_EQ(c.parents, parents) << c.directoryPart;
-    }
-}
-
 TEST(IsSafeRelativePath, RefusesWhatLeavesTheDirectory)
 {
     struct Case {

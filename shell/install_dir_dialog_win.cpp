@@ -1,13 +1,13 @@
 #include <string.h>
 
+#include "install/fixed_text.h"
+#include "install/folder_levels.h"
+#include "install/registry_text_win.h"
 #include "install/uninstall_log.h"
 #include "resources/resource_ids.h"
 #include "shell/default_path.h"
-#include "install/folder_levels.h"
-#include "install/registry_text_win.h"
 #include "shell/setup_dialogs_win.h"
 #include "shell/setup_state_win.h"
-#include "install/fixed_text.h"
 
 static const char CREATE_CAPTION[] = "Create Directory";
 
@@ -36,21 +36,24 @@ static void ShowCreateMessage(HWND dialog, const char* folder)
     MessageBoxA(dialog, text, CREATE_CAPTION, MB_OK);
 }
 
-// Creates every folder of the chain, parents first. On a failure other than
-// "already exists" it names that folder to the user and answers false.
+// Creates every folder level of the typed directory, parents first. The part
+// before the first backslash (a drive such as "c:") is never created by
+// itself. On a failure other than "already exists" it names that folder to
+// the user and answers false.
 static bool CreateFolderChain(HWND dialog, const char* path)
 {
-    FolderChain chain;
-    chain.Start(path);
-    uint32_t length;
-    while (chain.Next(&length)) {
+    const uint32_t length = (uint32_t)strlen(path);
+    const char* firstBackslash = strchr(path, '\\');
+    uint32_t level = firstBackslash ? (uint32_t)(firstBackslash - path) : length;
+    do {
+        level = DeeperFolderLevel(path, length, level);
         char folder[INSTALL_DIR_SIZE];
-        CopyTextPart(folder, sizeof folder, path, length);
+        CopyTextPart(folder, sizeof folder, path, level);
         if (!CreateDirectoryA(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
             ShowCreateMessage(dialog, folder);
             return false;
         }
-    }
+    } while (level < length);
     return true;
 }
 
