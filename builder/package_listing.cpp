@@ -110,7 +110,7 @@ void PackageListing::Clear() {
 bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing) {
     listing.Clear();
     listing.packageSize = size;
-    // The key table is 16 KB; keep it off the (small, on Windows) stack.
+    // The key table is 24 KB; keep it off the (small, on Windows) stack.
     PackageReader* reader = (PackageReader*)malloc(sizeof(PackageReader));
     PackageNode* root = (PackageNode*)malloc(sizeof(PackageNode));
     if (!reader || !root) {

@@ -103,7 +103,7 @@ void PackageWriter::FillChecksum() {
 
 void PackageWriter::Scramble() {
     FillChecksum();
-    auto table = std::make_unique<KeystreamTable>();  // 16 KB: not for the stack
+    auto table = std::make_unique<KeystreamTable>();  // 24 KB: not for the stack
     table->Build(seed);
     uint32_t offset = 0;
     for (std::vector<uint8_t>& piece : pieces_) {

@@ -1,8 +1,9 @@
 #pragma once
 #include <stdint.h>
 
-// Process-wide keystream generator. Scrambling and descrambling are the same
-// XOR, so the builder uses these too.
+// The process-wide keystream generator (docs/package-format.md, "The
+// keystream"). KeystreamTable::Build runs it; scrambling and descrambling are
+// the same XOR, so the builder scrambles through a KeystreamTable too.
 void SeedKeystream(uint32_t seed);
 uint32_t NextKeystream();
 

@@ -43,27 +43,27 @@ int32_t RightMarginForScreen(int32_t screenWidth)
 WordMarkLayout LayoutWordMark(const PaintRect& area, const PaintRect& firstSize,
                               const PaintRect& secondSize, const PaintRect& lastTwoSize)
 {
-    const int32_t w1 = firstSize.Width(), h1 = firstSize.Height();
-    const int32_t w2 = secondSize.Width(), h2 = secondSize.Height();
-    const int32_t w3 = lastTwoSize.Width(), h3 = lastTwoSize.Height();
-    const int32_t r = area.right, b = area.bottom;
+    const int32_t firstWidth = firstSize.Width();
+    const int32_t secondWidth = secondSize.Width();
+    const int32_t lastTwoWidth = lastTwoSize.Width();
+    const int32_t right = area.right, bottom = area.bottom;
 
     WordMarkLayout m;
-    m.tallest = h3;
-    if (h2 >= m.tallest)
-        m.tallest = h2;
-    if (h1 >= m.tallest)
-        m.tallest = h1;
-    m.overlap = w2 / 8;
+    m.tallest = lastTwoSize.Height();
+    if (secondSize.Height() >= m.tallest)
+        m.tallest = secondSize.Height();
+    if (firstSize.Height() >= m.tallest)
+        m.tallest = firstSize.Height();
+    m.overlap = secondWidth / 8;
 
-    const int32_t top = b - m.tallest;
+    const int32_t top = bottom - m.tallest;
     const int32_t eighth = m.tallest / 8;
     const int32_t sixteenth = m.tallest / 16;
-    // The large letter overlaps the last two letters by e, and the first
-    // letter overlaps the large one by e: the mark reads as one word.
-    m.lastTwo = {r - w3 - m.overlap, top, r, b - eighth};
-    m.second = {r - w3 - w2, top, r - w3, b};
-    const int32_t firstRight = r - w3 - w2 + m.overlap;
-    m.first = {firstRight - w1, top, firstRight, b - eighth - sixteenth};
+    // The large letter overlaps the last two letters by the overlap, and the
+    // first letter overlaps the large one by as much: the mark reads as one word.
+    m.lastTwo = {right - lastTwoWidth - m.overlap, top, right, bottom - eighth};
+    m.second = {right - lastTwoWidth - secondWidth, top, right - lastTwoWidth, bottom};
+    const int32_t firstRight = right - lastTwoWidth - secondWidth + m.overlap;
+    m.first = {firstRight - firstWidth, top, firstRight, bottom - eighth - sixteenth};
     return m;
 }

@@ -122,12 +122,12 @@ void ExpectRect(const PaintRect& r, int32_t left, int32_t top, int32_t right, in
 
 TEST(PaintWordMark, PiecesOverlapByAnEighthOfTheLargeLetter)
 {
-    // 1024 x 768 client area, margin 20: R = 1004.
+    // 1024 x 768 client area, margin 20: the text ends at x = 1004.
     const PaintRect area = {0, 0, 1004, 768};
     const WordMarkLayout m = LayoutWordMark(area, Measured(40, 70), Measured(79, 147), Measured(90, 74));
     EXPECT_EQ(m.tallest, 147);
     EXPECT_EQ(m.overlap, 9);  // 79 / 8 truncated
-    // H/8 = 18 and H/16 = 9, each truncated on its own.
+    // An eighth of the tallest height is 18 and a sixteenth 9, each truncated on its own.
     ExpectRect(m.lastTwo, 1004 - 90 - 9, 621, 1004, 768 - 18);
     ExpectRect(m.second, 1004 - 90 - 79, 621, 1004 - 90, 768);
     ExpectRect(m.first, 835 + 9 - 40, 621, 835 + 9, 768 - 18 - 9);
