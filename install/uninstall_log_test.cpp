@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -98,49 +99,55 @@ TEST_F(UninstallLogTest, LogPathIsTheDirectoryTextPlusItsName)
     }
 }
 
-TEST_F(UninstallLogTest, RecordValuesStandVerbatim)
+TEST_F(UninstallLogTest, RecordsAfterTheOpeningTwo)
 {
-    ASSERT_TRUE(UninstallLog::Open("D"));
-    UninstallLog::AddFile("D", "a=b.ini");
-    UninstallLog::AddFile("D", " blanks ");
-    UninstallLog::AddRegKey("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\My\\App");
-    UninstallLog::AddDir("D", "x\\y");
-    UninstallLog::Close();
-    EXPECT_EQ("file=D\\uninstall.inf\r\ndir=D\r\n"
-              "file=D\\a=b.ini\r\n"
-              "file=D\\ blanks \r\n"
-              "regkey=Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\My\\App\r\n"
-              "dir=D\\x\\y\r\n",
-              LogOf("D"));
-}
-
-TEST_F(UninstallLogTest, LongRecordsAreWrittenInFull)
-{
-    // The paths of a record are never cut to some buffer's size.
     const std::string dir(241, 'd');
-    const std::string name(600, 'n');
+    const std::string longName(600, 'n');
+    struct Case {
+        const char* name;
+        std::function<void()> add;
+        std::string records;
+    } cases[] = {
+        // Values stand verbatim: blanks, further "=", backslashes.
+        {"file with =", [] { UninstallLog::AddFile("D", "a=b.ini"); }, "file=D\\a=b.ini\r\n"},
+        {"blanks", [] { UninstallLog::AddFile("D", " blanks "); }, "file=D\\ blanks \r\n"},
+        {"regkey",
+         [] { UninstallLog::AddRegKey("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\My\\App"); },
+         "regkey=Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\My\\App\r\n"},
+        {"dir of two parts", [] { UninstallLog::AddDir("D", "x\\y"); }, "dir=D\\x\\y\r\n"},
+        {"one-part forms", [] { UninstallLog::AddFile("D\\f"); UninstallLog::AddDir("D\\g"); },
+         "file=D\\f\r\ndir=D\\g\r\n"},
+        // Never cut to some buffer's size.
+        {"long path", [&] { UninstallLog::AddFile("D", longName.c_str()); },
+         "file=D\\" + longName + "\r\n"},
+        // One value must never read as two records to the uninstaller.
+        {"line ends and missing parts",
+         [] {
+             UninstallLog::AddFile("x\r\ndir=C:\\WINDOWS");
+             UninstallLog::AddFile("D", "x\ndir=C:\\WINDOWS");
+             UninstallLog::AddDir("D\r", "x");
+             UninstallLog::AddRegKey("Software\nx");
+             UninstallLog::AddFile(nullptr);
+             UninstallLog::AddFile("D", nullptr);
+             UninstallLog::AddDir("D", nullptr);
+             UninstallLog::AddFile("D\\kept");
+         },
+         "file=D\\kept\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(UninstallLog::Open("D"));
+        c.add();
+        UninstallLog::Close();
+        EXPECT_EQ("file=D\\uninstall.inf\r\ndir=D\r\n" + c.records, LogOf("D"));
+    }
+    // The longest install directory writes its records in full too.
     ASSERT_TRUE(UninstallLog::Open(dir.c_str()));
-    UninstallLog::AddFile(dir.c_str(), name.c_str());
+    UninstallLog::AddFile(dir.c_str(), longName.c_str());
     UninstallLog::Close();
-    EXPECT_EQ("file=" + dir + "\\uninstall.inf\r\ndir=" + dir + "\r\nfile=" + dir + "\\" + name +
+    EXPECT_EQ("file=" + dir + "\\uninstall.inf\r\ndir=" + dir + "\r\nfile=" + dir + "\\" + longName +
                   "\r\n",
               LogOf(dir));
-}
-
-TEST_F(UninstallLogTest, RecordsThatWouldSplitALineAreSkipped)
-{
-    // One value must never read as two records to the uninstaller.
-    ASSERT_TRUE(UninstallLog::Open("D"));
-    UninstallLog::AddFile("x\r\ndir=C:\\WINDOWS");
-    UninstallLog::AddFile("D", "x\ndir=C:\\WINDOWS");
-    UninstallLog::AddDir("D\r", "x");
-    UninstallLog::AddRegKey("Software\nx");
-    UninstallLog::AddFile(nullptr);
-    UninstallLog::AddFile("D", nullptr);
-    UninstallLog::AddDir("D", nullptr);
-    UninstallLog::AddFile("D\\kept");
-    UninstallLog::Close();
-    EXPECT_EQ("file=D\\uninstall.inf\r\ndir=D\r\nfile=D\\kept\r\n", LogOf("D"));
     EXPECT_FALSE(UninstallLog::Open("E\nF"));
 }
 
@@ -171,27 +178,30 @@ TEST_F(UninstallLogTest, NothingIsWrittenWhileNoLogIsOpen)
     EXPECT_EQ("file=D\\uninstall.inf\r\ndir=D\r\n", LogOf("D"));
 }
 
-TEST_F(UninstallLogTest, OpenClosesTheEarlierLog)
+TEST_F(UninstallLogTest, RetryStartsANewLog)
 {
-    // A retry into another directory leaves two logs; the first keeps the
-    // records of the failed attempt.
-    ASSERT_TRUE(UninstallLog::Open("A"));
-    UninstallLog::AddFile("A\\one");
-    ASSERT_TRUE(UninstallLog::Open("B"));
-    UninstallLog::AddFile("B\\two");
-    UninstallLog::Close();
-    EXPECT_EQ("file=A\\uninstall.inf\r\ndir=A\r\nfile=A\\one\r\n", LogOf("A"));
-    EXPECT_EQ("file=B\\uninstall.inf\r\ndir=B\r\nfile=B\\two\r\n", LogOf("B"));
-}
-
-TEST_F(UninstallLogTest, ReopeningTheSameDirectoryStartsTheLogAfresh)
-{
-    ASSERT_TRUE(UninstallLog::Open("A"));
-    UninstallLog::AddFile("A\\first-attempt");
-    ASSERT_TRUE(UninstallLog::Open("A"));
-    UninstallLog::AddFile("A\\second-attempt");
-    UninstallLog::Close();
-    EXPECT_EQ("file=A\\uninstall.inf\r\ndir=A\r\nfile=A\\second-attempt\r\n", LogOf("A"));
+    // A retry into another directory leaves two logs, the first with the
+    // records of the failed attempt; into the same one it starts afresh.
+    struct Case {
+        const char* second;
+        std::string firstLog;
+        std::string secondLog;
+    } cases[] = {
+        {"B", "file=A\\uninstall.inf\r\ndir=A\r\nfile=A\\one\r\n",
+         "file=B\\uninstall.inf\r\ndir=B\r\nfile=two\r\n"},
+        {"A", "file=A\\uninstall.inf\r\ndir=A\r\nfile=two\r\n",
+         "file=A\\uninstall.inf\r\ndir=A\r\nfile=two\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        ASSERT_TRUE(UninstallLog::Open("A"));
+        UninstallLog::AddFile("A\\one");
+        ASSERT_TRUE(UninstallLog::Open(c.second));
+        UninstallLog::AddFile("two");
+        UninstallLog::Close();
+        EXPECT_EQ(c.firstLog, LogOf("A"));
+        EXPECT_EQ(c.secondLog, LogOf(c.second));
+    }
 }
 
 TEST_F(UninstallLogTest, LongestInstallDirectoryThatHoldsItsLog)

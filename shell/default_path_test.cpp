@@ -7,41 +7,34 @@
 
 namespace {
 
-TEST(DefaultPath, JoinsBaseFolderAndApplicationName)
-{
-    char path[DEFAULT_PATH_SIZE];
-    EXPECT_TRUE(ComposeDefaultPath(path, sizeof path, "C:\\Program Files", "My App"));
-    EXPECT_STREQ(path, "C:\\Program Files\\tEvo\\My App");
-    EXPECT_TRUE(ComposeDefaultPath(path, sizeof path, DEFAULT_PROGRAM_FILES, "Unknown"));
-    EXPECT_STREQ(path, "c:\\program files\\tEvo\\Unknown");
-    EXPECT_TRUE(ComposeDefaultPath(path, sizeof path, "C:\\Program Files", ""));
-    EXPECT_STREQ(path, "C:\\Program Files\\tEvo\\");
-}
-
-TEST(DefaultPath, ExactlyFullFieldFitsAndOneMoreIsCut)
+TEST(DefaultPath, BaseTevoAndApplicationNameCutToTheField)
 {
     const std::string base = "C:\\Program Files";
+    // Name bytes that exactly fill the field with base and "\tEvo\".
     const size_t room = DEFAULT_PATH_SIZE - 1 - base.size() - strlen("\\tEvo\\");
-    struct Case { size_t nameLength; bool fits; };
-    for (Case c : {Case{room, true}, Case{room + 1, false}, Case{400, false}}) {
+    const std::string fullPath = base + "\\tEvo\\" + std::string(room, 'n');
+    struct Case {
+        std::string base;
+        std::string name;
+        bool fits;
+        std::string path;
+    } cases[] = {
+        {base, "My App", true, "C:\\Program Files\\tEvo\\My App"},
+        {DEFAULT_PROGRAM_FILES, "Unknown", true, "c:\\program files\\tEvo\\Unknown"},
+        {base, "", true, "C:\\Program Files\\tEvo\\"},
+        {base, std::string(room, 'n'), true, fullPath},
+        {base, std::string(room + 1, 'n'), false, fullPath},
+        {base, std::string(400, 'n'), false, fullPath},
+        {std::string(300, 'b'), "App", false, std::string(DEFAULT_PATH_SIZE - 1, 'b')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base.substr(0, 20) + " + " + c.name.substr(0, 20));
         char bytes[DEFAULT_PATH_SIZE + 8];
         memset(bytes, '#', sizeof bytes);
-        std::string name(c.nameLength, 'n');
-        EXPECT_EQ(ComposeDefaultPath(bytes, DEFAULT_PATH_SIZE, base.c_str(), name.c_str()), c.fits);
-        EXPECT_EQ(strlen(bytes), DEFAULT_PATH_SIZE - 1u);
-        EXPECT_EQ(std::string(bytes, base.size()), base);
-        EXPECT_EQ(bytes[DEFAULT_PATH_SIZE], '#') << "written past the field";
+        EXPECT_EQ(c.fits, ComposeDefaultPath(bytes, DEFAULT_PATH_SIZE, c.base.c_str(), c.name.c_str()));
+        EXPECT_EQ(c.path, bytes);
+        EXPECT_EQ('#', bytes[DEFAULT_PATH_SIZE]) << "written past the field";
     }
-}
-
-TEST(DefaultPath, OverlongBaseStillEndsInsideField)
-{
-    char bytes[DEFAULT_PATH_SIZE + 8];
-    memset(bytes, '#', sizeof bytes);
-    std::string base(300, 'b');
-    EXPECT_FALSE(ComposeDefaultPath(bytes, DEFAULT_PATH_SIZE, base.c_str(), "App"));
-    EXPECT_EQ(strlen(bytes), DEFAULT_PATH_SIZE - 1u);
-    EXPECT_EQ(bytes[DEFAULT_PATH_SIZE], '#');
 }
 
 }  // namespace

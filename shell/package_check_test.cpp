@@ -20,48 +20,54 @@ testpkg::Bytes SoundPackage()
     }));
 }
 
-bool Loads(const testpkg::Bytes& bytes)
+testpkg::Bytes Changed(testpkg::Bytes bytes, size_t newSize, size_t at = 0, uint8_t value = 0)
 {
-    PackageReader reader;
-    PackageNode root;
-    return LoadSetupPackage(reader, root, bytes.data(), (uint32_t)bytes.size());
+    if (at < bytes.size() && value)
+        bytes[at] = value;
+    bytes.resize(newSize);
+    return bytes;
 }
 
-TEST(PackageCheck, SoundPackageLoads)
+testpkg::Bytes WithFilePath(const std::string& path)
 {
-    PackageReader reader;
-    PackageNode root;
-    testpkg::Bytes bytes = SoundPackage();
-    ASSERT_TRUE(LoadSetupPackage(reader, root, bytes.data(), (uint32_t)bytes.size()));
-    EXPECT_TRUE(PackageLooksSound(root));
-    EXPECT_EQ(root.FindChild(NODE_SCRIPT, 0), 0);
+    return MakePackage(Parent(0, {
+        Leaf(NODE_SCRIPT, BytesOf("appname=App")),
+        Parent(NODE_FILE, {Leaf(NODE_FILE, BytesOf(std::string(path.c_str(), path.size() + 1)))}),
+    }));
 }
 
-TEST(PackageCheck, LicenceIsNotRequired)
+TEST(PackageCheck, OnlyWholeSoundPackagesLoad)
 {
-    EXPECT_TRUE(Loads(MakePackage(Parent(0, {Leaf(NODE_SCRIPT, BytesOf("appname=App"))}))));
-}
-
-TEST(PackageCheck, DamagedPackagesAreRefused)
-{
-    testpkg::Bytes wrongMagic = SoundPackage();
-    wrongMagic[0] = 'T';
-    testpkg::Bytes cut = SoundPackage();
-    cut.resize(cut.size() - 3);
-    testpkg::Bytes headerOnly = SoundPackage();
-    headerOnly.resize(PACKAGE_HEADER_SIZE);
-    const testpkg::Bytes cases[] = {
-        wrongMagic,
-        cut,
-        headerOnly,
-        testpkg::Bytes{'t', 'E', 'v'},  // shorter than a header
-        testpkg::Bytes(64, 0xA5),       // garbage
-        MakePackage(Parent(0, {Leaf(NODE_LICENSE, BytesOf("no script"))})),
-        MakePackage(Parent(0, {})),
+    const testpkg::Bytes sound = SoundPackage();
+    struct Case {
+        const char* name;
+        testpkg::Bytes bytes;
+        bool loads;
+    } cases[] = {
+        {"sound", sound, true},
+        {"no licence", MakePackage(Parent(0, {Leaf(NODE_SCRIPT, BytesOf("appname=App"))})), true},
+        {"script after other nodes",
+         MakePackage(Parent(0, {Leaf(NODE_LICENSE, BytesOf("L")), Leaf(NODE_SCRIPT, BytesOf(""))})),
+         true},
+        {"file in a folder", WithFilePath("data\\a.dat"), true},
+        {"wrong magic", Changed(sound, sound.size(), 0, 'T'), false},
+        {"cut short", Changed(sound, sound.size() - 3), false},
+        {"header only", Changed(sound, PACKAGE_HEADER_SIZE), false},
+        {"shorter than a header", testpkg::Bytes{'t', 'E', 'v'}, false},
+        {"garbage", testpkg::Bytes(64, 0xA5), false},
+        {"no script", MakePackage(Parent(0, {Leaf(NODE_LICENSE, BytesOf("no script"))})), false},
+        {"empty root", MakePackage(Parent(0, {})), false},
+        {"file path leaving the folder", WithFilePath("..\\x.txt"), false},
+        {"file path with a drive", WithFilePath("C:\\x.txt"), false},
     };
-    int index = 0;
-    for (const testpkg::Bytes& bytes : cases)
-        EXPECT_FALSE(Loads(bytes)) << "case " << index++;
+    for (const Case& c : cases) {
+        PackageReader reader;
+        PackageNode root;
+        EXPECT_EQ(c.loads, LoadSetupPackage(reader, root, c.bytes.data(), (uint32_t)c.bytes.size()))
+            << c.name;
+        if (c.loads)
+            EXPECT_GE(root.FindChild(NODE_SCRIPT, 0), 0) << c.name;
+    }
 }
 
 TEST(PackageCheck, MissingResourceIsRefused)
@@ -70,14 +76,6 @@ TEST(PackageCheck, MissingResourceIsRefused)
     PackageNode root;
     EXPECT_FALSE(LoadSetupPackage(reader, root, nullptr, 0));
     EXPECT_FALSE(LoadSetupPackage(reader, root, nullptr, 100));
-}
-
-TEST(PackageCheck, ScriptNodeMayComeAfterOthers)
-{
-    EXPECT_TRUE(Loads(MakePackage(Parent(0, {
-        Leaf(NODE_LICENSE, BytesOf("L")),
-        Leaf(NODE_SCRIPT, BytesOf("")),
-    }))));
 }
 
 }  // namespace
