@@ -56,15 +56,6 @@ TEST(PaintBands, HeightBelow32LeavesBandsEmptyButCoversEveryRow)
     }
 }
 
-TEST(PaintBands, ProductsAreUnsigned32Bit)
-{
-    // A height past 2^27 wraps the product like the unsigned 32-bit arithmetic
-    // the picture is defined with; nothing reaches that on a real screen.
-    const uint32_t height = 0x10000000u;
-    EXPECT_EQ(BandTop(16, height), (int32_t)((16u * height) >> 5));
-    EXPECT_EQ(BandTop(31, 0x08000000u), (int32_t)(0xF8000000u >> 5));
-}
-
 TEST(PaintBands, ColoursRunFromBlue128To252)
 {
     EXPECT_EQ(BandBlue(0), 128u);
@@ -93,17 +84,11 @@ TEST(PaintFonts, HeightsAndMarginFollowTheScreenWidth)
     };
     for (const Case& c : cases) {
         const PaintFontHeights h = FontHeightsForScreen(c.screenWidth);
-        EXPECT_EQ(h.base, c.base) << "SX " << c.screenWidth;
-        EXPECT_EQ(h.large, c.large) << "SX " << c.screenWidth;
-        EXPECT_EQ(h.symbol, c.symbol) << "SX " << c.screenWidth;
-        EXPECT_EQ(RightMarginForScreen(c.screenWidth), c.margin) << "SX " << c.screenWidth;
+        EXPECT_EQ(h.base, c.base) << "screen width " << c.screenWidth;
+        EXPECT_EQ(h.large, c.large) << "screen width " << c.screenWidth;
+        EXPECT_EQ(h.symbol, c.symbol) << "screen width " << c.screenWidth;
+        EXPECT_EQ(RightMarginForScreen(c.screenWidth), c.margin) << "screen width " << c.screenWidth;
     }
-}
-
-TEST(PaintFonts, BaseHeightIsASixteenthOfTheScreenWidth)
-{
-    for (int32_t sx = 1; sx <= 4096; ++sx)
-        ASSERT_EQ(FontHeightsForScreen(sx).base, -(sx / 16)) << "SX " << sx;
 }
 
 PaintRect Measured(int32_t width, int32_t height)

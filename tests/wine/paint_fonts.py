@@ -30,16 +30,16 @@ def fonts_resolve(s):
         for role, family, height in zip(("base", "large", "symbol"), ("Arial", "Arial", "Symbol"),
                                         heights):
             font = fonts.get(role)
-            check(font is not None, "%s font created for SX %d" % (role, width))
-            check_equal(font["family"], family, "%s font family for SX %d" % (role, width))
+            check(font is not None, "%s font created for screen width %d" % (role, width))
+            check_equal(font["family"], family, "%s font family for screen width %d" % (role, width))
             check_equal(font["glyphs"], "tEvo", "%s font has every word-mark letter" % role)
-            check_equal(int(font["asked"]), -height, "%s font asked height for SX %d" % (role, width))
+            check_equal(int(font["asked"]), -height, "%s font asked height for screen width %d" % (role, width))
             check_equal(int(font["askedcharset"]), 80 if role == "symbol" else 1,
                         "%s font asked character set" % role)
             # A negative height asks for the character height: the cell less
             # its leading, which the font's own scaling may round by a pixel.
             got = int(font["height"]) - int(font["internal"])
-            check(abs(got - height) <= 1, "%s font character height for SX %d: asked %d, got %d" % (
+            check(abs(got - height) <= 1, "%s font character height for screen width %d: asked %d, got %d" % (
                 role, width, height, got))
 
 if __name__ == "__main__":
