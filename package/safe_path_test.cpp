@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "install/install_test_util.h"
+#include "package/node_tree_test_util.h"
 #include "package/safe_path.h"
 
 using nodetest::AddChild;
