@@ -30,7 +30,7 @@ tevo_add_setup(shell_nolicence SCRIPT ${shell_fixtures}/plain/script.txt
 # (--unchecked: embed refuses a package that does not load).
 if(TEVO_BUILD)
   set(out ${CMAKE_CURRENT_BINARY_DIR})
-  add_custom_command(OUTPUT ${out}/shell_garbage.exe ${out}/shell_cut.exe
+  add_custom_command(OUTPUT ${out}/shell_garbage.exe ${out}/shell_cut.exe ${out}/shell_flipped.exe
     COMMAND ${TEVO_BUILD} embed --unchecked --stub $<TARGET_FILE:tevo-stub> ${shell_fixtures}/garbage.pkg
       -o ${out}/shell_garbage.exe
     COMMAND ${TEVO_BUILD} pack --script ${shell_fixtures}/plain/script.txt --files ${shell_fixtures}/plain/files
@@ -38,10 +38,14 @@ if(TEVO_BUILD)
     COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/shell_cut_package.py ${out}/shell_plain.pkg ${out}/shell_cut.pkg
     COMMAND ${TEVO_BUILD} embed --unchecked --stub $<TARGET_FILE:tevo-stub> ${out}/shell_cut.pkg
       -o ${out}/shell_cut.exe
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/shell_flip_package.py ${out}/shell_plain.pkg ${out}/shell_flipped.pkg
+    COMMAND ${TEVO_BUILD} embed --unchecked --stub $<TARGET_FILE:tevo-stub> ${out}/shell_flipped.pkg
+      -o ${out}/shell_flipped.exe
     DEPENDS tevo-stub ${TEVO_BUILD} ${shell_fixtures}/garbage.pkg shell_plain_setup
-      ${CMAKE_CURRENT_LIST_DIR}/shell_cut_package.py
+      ${CMAKE_CURRENT_LIST_DIR}/shell_cut_package.py ${CMAKE_CURRENT_LIST_DIR}/shell_flip_package.py
     COMMENT "Making damaged setup programs")
-  add_custom_target(shell_damaged_setups ALL DEPENDS ${out}/shell_garbage.exe ${out}/shell_cut.exe)
+  add_custom_target(shell_damaged_setups ALL DEPENDS ${out}/shell_garbage.exe ${out}/shell_cut.exe
+    ${out}/shell_flipped.exe)
 endif()
 
 foreach(part steps directory complete damaged)

@@ -30,5 +30,10 @@ def test_cut_package(s):
     check_damaged(s, s.bin("tests/wine/shell_cut.exe"))
 
 
+def test_checksum_mismatch(s):
+    # Loads in full, but one bit of it changed: refused before the window.
+    check_damaged(s, s.bin("tests/wine/shell_flipped.exe"))
+
+
 if __name__ == "__main__":
-    main(test_stub_without_package, test_garbage_package, test_cut_package)
+    main(test_stub_without_package, test_garbage_package, test_cut_package, test_checksum_mismatch)
