@@ -19,6 +19,8 @@
 #include "bench/bench_table.h"
 #include "builder/block_compressor.h"
 #include "package/keystream.h"
+#include "package/package_checksum.h"
+#include "package/package_node.h"
 #include "package/unpack_block.h"
 
 namespace {
@@ -79,6 +81,38 @@ std::vector<uint8_t> Xz9(const std::vector<uint8_t>& in) {
 }
 #endif
 
+// Loading the package as the setup does: descramble the stored bytes, expand
+// every block, then check the checksum over the expanded tree. The checksum
+// against the expansion, and its share of the whole load.
+void LoadingRows(const std::vector<CorpusFile>& corpus, const Coded& best) {
+    uint64_t expandedBytes = 0;
+    for (const CorpusFile& f : corpus) expandedBytes += f.bytes.size();
+    std::vector<uint8_t> stored;
+    stored.reserve(best.bytes);
+    for (const auto& block : best.blocks) stored.insert(stored.end(), block.begin(), block.end());
+    auto table = std::make_unique<KeystreamTable>();
+    table->Build(12345);
+    double descramble = Fastest(3, [&] { table->Apply(stored.data(), uint32_t(stored.size()), 8); });
+    double expand = Fastest(3, [&] {
+        for (const auto& block : best.blocks) {
+            uint32_t size = 0;
+            free(UnpackBlock(block.data(), uint32_t(block.size()), &size));
+        }
+    });
+    volatile uint32_t sink = 0;
+    double checksum = Fastest(3, [&] {
+        uint32_t crc = CRC32C_START;
+        for (const CorpusFile& f : corpus)
+            crc = UpdateNodeChecksum(crc, NODE_FILE, f.bytes.data(), uint32_t(f.bytes.size()), 1);
+        sink = crc;
+    });
+    (void)sink;
+    Row("CRC-32C checksum vs UnpackBlock (output)", Fmt("%.0f MB/s", MBps(expandedBytes, checksum)).c_str(),
+        Fmt("%.0f MB/s", MBps(expandedBytes, expand)).c_str(), expand / checksum, "");
+    Row("checking adds to loading (descramble+expand)", Fmt("%.1f%%", 100 * checksum / (descramble + expand)).c_str(),
+        "", checksum / (descramble + expand), "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +144,11 @@ int main(int argc, char** argv) {
     }
 
     Coded best = CodeAll(corpus, [](const std::vector<uint8_t>& in) { return PackBlock(in.data(), in.size(), CompressLevel::Best); });
+    // --load: only the rows that measure loading a package.
+    if (argc > 1 && !strcmp(argv[1], "--load")) {
+        LoadingRows(corpus, best);
+        return 0;
+    }
     Coded fast = CodeAll(corpus, [](const std::vector<uint8_t>& in) { return PackBlock(in.data(), in.size(), CompressLevel::Fast); });
     Coded zlib = CodeAll(corpus, Zlib9);
 
@@ -132,6 +171,7 @@ int main(int argc, char** argv) {
         Row("UnpackBlock vs zlib inflate (output)", Fmt("%.0f MB/s", MBps(corpusBytes, unpack)).c_str(),
             Fmt("%.0f MB/s", MBps(corpusBytes, inflate)).c_str(), inflate / unpack, ">= 1.5");
     }
+    LoadingRows(corpus, best);
 
     Row("corpus bytes: best vs zlib -9", Fmt("%.0f", double(best.bytes)).c_str(), Fmt("%.0f", double(zlib.bytes)).c_str(),
         double(best.bytes) / zlib.bytes, "");
