@@ -34,7 +34,7 @@ static const char kPackUsage[] =
     "                 names, the script and the licence are read as UTF-8 (or UTF-16\n"
     "                 with a byte-order mark) and converted\n"
     "  --strict       fail on any warning (script check, long paths, missing icon=\n"
-    "                 program, links out of DIR)\n"
+    "                 program, links out of DIR, over 3.75 GiB to load)\n"
     "  --no-license   make a package without a licence, which a setup does not install\n"
     "  --no-checksum  leave out the checksum node (the installer then cannot tell\n"
     "                 a damaged download)\n"
@@ -101,6 +101,9 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     PackContents contents;
     PackFindings findings;
     bool ok = ReadPackInputs(inputs, contents, findings);
+    // The expanded contents alone may already be too many: say so before coding them.
+    std::string tooLarge = SetupMemoryWarning(output, 0, contents.inputBytes);
+    if (!tooLarge.empty()) findings.warnings.push_back(tooLarge);
     PrintFindings(cl, findings);
     if (!ok) return 1;
     if (cl.Has("--strict") && !findings.warnings.empty())
@@ -126,6 +129,13 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     bool packed = queue.Run(&progress, error);
     progress.Finish();
     if (!packed) return cl.Fail(error);
+    if (tooLarge.empty()) {
+        tooLarge = SetupMemoryWarning(output, writer.Size(), contents.inputBytes);
+        if (!tooLarge.empty()) {
+            PrintFindings(cl, {{}, {tooLarge}});
+            if (cl.Has("--strict")) return cl.Fail(output + ": not written: 1 warning(s) with --strict");
+        }
+    }
     if (stats) *stats = {files.size(), contents.inputBytes, started};
     return 0;
 }

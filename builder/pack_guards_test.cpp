@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "builder/command_test_util.h"
+#include "builder/pack_inputs.h"
 #include "builder/pe_test_image.h"
 #include "builder/test_data.h"
 
@@ -163,6 +164,35 @@ TEST(PackGuards, WarningsNameThePathAndFailOnlyWithStrict)
     fs::remove(p.dir.path / "out.pkg");
     EXPECT_EQ(RunTevoBuild(p.Pack({"--strict"}), &out), 1);
     EXPECT_FALSE(fs::exists(p.dir.path / "out.pkg"));
+}
+
+// Files that a 32-bit setup could not hold in memory beside its package: a
+// sparse 3.8 GiB file, so the refusal (with --strict) comes before any of it
+// is read or coded.
+TEST(PackGuards, MoreThanTheSetupCanLoadWarnsAndFailsWithStrict)
+{
+    Project p;
+    {
+        std::ofstream big(p.dir / "files/big.dat", std::ios::binary);
+    }
+    fs::resize_file(p.dir.path / "files/big.dat", (uint64_t(38) << 30) / 10);
+    std::string out;
+    EXPECT_EQ(RunTevoBuild(p.Pack({"--strict"}), &out), 1);
+    EXPECT_NE(out.find("out.pkg: warning: the package (stored) and its files (expanded) take 3891 MiB together,"
+                       " more than the 3.75 GiB a 32-bit setup can hold"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(fs::exists(p.dir.path / "out.pkg"));
+}
+
+TEST(PackGuards, SetupMemoryWarningAboveThreeAndThreeQuarterGiB)
+{
+    const uint64_t GiB = uint64_t(1) << 30;
+    EXPECT_EQ(kSetupAddressBudget, 4 * GiB - 256 * (uint64_t(1) << 20));
+    EXPECT_EQ(SetupMemoryWarning("o", 0, 0), "");
+    EXPECT_EQ(SetupMemoryWarning("o", GiB, kSetupAddressBudget - GiB), "");  // exactly at the limit
+    EXPECT_NE(SetupMemoryWarning("o", GiB, kSetupAddressBudget - GiB + 1), "");
+    EXPECT_NE(SetupMemoryWarning("o", 2 * GiB, 2 * GiB), "");  // neither alone is too large
 }
 
 TEST(PackGuards, NoLicenseMakesAPackageWithoutOne)

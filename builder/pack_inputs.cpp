@@ -1,5 +1,6 @@
 #include "builder/pack_inputs.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <map>
@@ -231,4 +232,14 @@ bool ReadPackInputs(const PackInputs& inputs, PackContents& contents, PackFindin
                                         " is not a file of the package");
     }
     return ok && findings.errors.empty();
+}
+
+std::string SetupMemoryWarning(const std::string& output, uint64_t stored, uint64_t expanded)
+{
+    if (stored + expanded <= kSetupAddressBudget) return std::string();
+    char mib[64];
+    snprintf(mib, sizeof mib, "%.0f MiB", double(stored + expanded) / double(1u << 20));
+    return output + ": the package (stored) and its files (expanded) take " + mib +
+           " together, more than the 3.75 GiB a 32-bit setup can hold in memory; the setup"
+           " would run out of memory while loading";
 }

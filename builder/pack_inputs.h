@@ -60,3 +60,14 @@ const char* WhyAppNameIsRefused(const std::string& appname);
 // The folder a setup proposes for `appname`, as the installer composes it
 // on a standard Windows: where the length limit is measured.
 std::string ProposedInstallDirectory(const std::string& appname);
+
+// The setup is a 32-bit program, large-address-aware, so on 64-bit Windows it
+// has 4 GiB of address space. It maps its own image, which holds the stored
+// package, and keeps the whole expanded tree in memory beside it. Leaving
+// 256 MiB for the system DLLs, stacks and heap overhead gives 3.75 GiB for
+// the stored package and the expanded contents together.
+const uint64_t kSetupAddressBudget = (uint64_t(15) << 30) / 4;
+
+// A "FILE: problem" warning when `stored` package bytes plus `expanded`
+// contents would not fit kSetupAddressBudget; empty when they fit.
+std::string SetupMemoryWarning(const std::string& output, uint64_t stored, uint64_t expanded);
