@@ -32,7 +32,7 @@ const char kSetupUsage[] =
     "                      (default), 874, 1250 to 1258, or raw; names, script and\n"
     "                      licence are read as UTF-8 and converted\n"
     "  --strict            fail on any warning (script check, long paths, missing\n"
-    "                      icon= program, links out of DIR)\n"
+    "                      icon= program, links out of DIR, over 3.75 GiB to load)\n"
     "  --no-license        make a setup without a licence (it installs nothing)\n"
     "  -q                  no summary line\n"
     "  The shipped programs are looked for in <dir of tevo-build>/../share/tevo/.\n";
