@@ -25,15 +25,16 @@
 
 namespace {
 
-double CpuSeconds() {
+double CpuSeconds()
+{
     timespec t;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
 // Best of `runs` timings of f(), in seconds.
-template <typename F>
-double Fastest(int runs, F f) {
+template <typename F> double Fastest(int runs, F f)
+{
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
         double start = CpuSeconds();
@@ -43,7 +44,10 @@ double Fastest(int runs, F f) {
     return best;
 }
 
-double MBps(uint64_t bytes, double seconds) { return bytes / seconds / 1e6; }
+double MBps(uint64_t bytes, double seconds)
+{
+    return bytes / seconds / 1e6;
+}
 
 struct Coded {
     std::vector<std::vector<uint8_t>> blocks;
@@ -51,8 +55,8 @@ struct Coded {
     double seconds = 0;
 };
 
-template <typename F>
-Coded CodeAll(const std::vector<CorpusFile>& corpus, F code) {
+template <typename F> Coded CodeAll(const std::vector<CorpusFile>& corpus, F code)
+{
     Coded c;
     double start = CpuSeconds();
     for (const CorpusFile& f : corpus) {
@@ -63,7 +67,8 @@ Coded CodeAll(const std::vector<CorpusFile>& corpus, F code) {
     return c;
 }
 
-std::vector<uint8_t> Zlib9(const std::vector<uint8_t>& in) {
+std::vector<uint8_t> Zlib9(const std::vector<uint8_t>& in)
+{
     uLongf size = compressBound(uLong(in.size()));
     std::vector<uint8_t> out(size);
     compress2(out.data(), &size, in.data(), uLong(in.size()), 9);
@@ -72,10 +77,12 @@ std::vector<uint8_t> Zlib9(const std::vector<uint8_t>& in) {
 }
 
 #ifdef TEVO_BENCH_XZ
-std::vector<uint8_t> Xz9(const std::vector<uint8_t>& in) {
+std::vector<uint8_t> Xz9(const std::vector<uint8_t>& in)
+{
     std::vector<uint8_t> out(lzma_stream_buffer_bound(in.size()));
     size_t pos = 0;
-    lzma_easy_buffer_encode(9, LZMA_CHECK_NONE, nullptr, in.data(), in.size(), out.data(), &pos, out.size());
+    lzma_easy_buffer_encode(9, LZMA_CHECK_NONE, nullptr, in.data(), in.size(), out.data(), &pos,
+                            out.size());
     out.resize(pos);
     return out;
 }
@@ -84,15 +91,19 @@ std::vector<uint8_t> Xz9(const std::vector<uint8_t>& in) {
 // Loading the package as the setup does: descramble the stored bytes, expand
 // every block, then check the checksum over the expanded tree. The checksum
 // against the expansion, and its share of the whole load.
-void LoadingRows(const std::vector<CorpusFile>& corpus, const Coded& best) {
+void LoadingRows(const std::vector<CorpusFile>& corpus, const Coded& best)
+{
     uint64_t expandedBytes = 0;
-    for (const CorpusFile& f : corpus) expandedBytes += f.bytes.size();
+    for (const CorpusFile& f : corpus)
+        expandedBytes += f.bytes.size();
     std::vector<uint8_t> stored;
     stored.reserve(best.bytes);
-    for (const auto& block : best.blocks) stored.insert(stored.end(), block.begin(), block.end());
+    for (const auto& block : best.blocks)
+        stored.insert(stored.end(), block.begin(), block.end());
     auto table = std::make_unique<KeystreamTable>();
     table->Build(12345);
-    double descramble = Fastest(3, [&] { table->Apply(stored.data(), uint32_t(stored.size()), 8); });
+    double descramble =
+        Fastest(3, [&] { table->Apply(stored.data(), uint32_t(stored.size()), 8); });
     double expand = Fastest(3, [&] {
         for (const auto& block : best.blocks) {
             uint32_t size = 0;
@@ -107,15 +118,18 @@ void LoadingRows(const std::vector<CorpusFile>& corpus, const Coded& best) {
         sink = crc;
     });
     (void)sink;
-    Row("CRC-32C checksum vs UnpackBlock (output)", Fmt("%.0f MB/s", MBps(expandedBytes, checksum)).c_str(),
+    Row("CRC-32C checksum vs UnpackBlock (output)",
+        Fmt("%.0f MB/s", MBps(expandedBytes, checksum)).c_str(),
         Fmt("%.0f MB/s", MBps(expandedBytes, expand)).c_str(), expand / checksum, "");
-    Row("checking adds to loading (descramble+expand)", Fmt("%.1f%%", 100 * checksum / (descramble + expand)).c_str(),
-        "", checksum / (descramble + expand), "");
+    Row("checking adds to loading (descramble+expand)",
+        Fmt("%.1f%%", 100 * checksum / (descramble + expand)).c_str(), "",
+        checksum / (descramble + expand), "");
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::vector<CorpusFile> corpus = LoadCorpus();
     // --parallel: only the rows that run the programs on every core.
     if (argc > 1 && !strcmp(argv[1], "--parallel")) {
@@ -123,7 +137,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     uint64_t corpusBytes = 0;
-    for (const CorpusFile& f : corpus) corpusBytes += f.bytes.size();
+    for (const CorpusFile& f : corpus)
+        corpusBytes += f.bytes.size();
     if (corpusBytes == 0) {
         fprintf(stderr, "tevo-bench: no corpus (Wine's DLLs and /usr/share/common-licenses)\n");
         return 1;
@@ -143,13 +158,17 @@ int main(int argc, char** argv) {
             Fmt("%.0f MB/s", MBps(size, copy)).c_str(), copy / apply, ">= 0.33");
     }
 
-    Coded best = CodeAll(corpus, [](const std::vector<uint8_t>& in) { return PackBlock(in.data(), in.size(), CompressLevel::Best); });
+    Coded best = CodeAll(corpus, [](const std::vector<uint8_t>& in) {
+        return PackBlock(in.data(), in.size(), CompressLevel::Best);
+    });
     // --load: only the rows that measure loading a package.
     if (argc > 1 && !strcmp(argv[1], "--load")) {
         LoadingRows(corpus, best);
         return 0;
     }
-    Coded fast = CodeAll(corpus, [](const std::vector<uint8_t>& in) { return PackBlock(in.data(), in.size(), CompressLevel::Fast); });
+    Coded fast = CodeAll(corpus, [](const std::vector<uint8_t>& in) {
+        return PackBlock(in.data(), in.size(), CompressLevel::Fast);
+    });
     Coded zlib = CodeAll(corpus, Zlib9);
 
     // Expansion: output bytes per second, UnpackBlock against zlib's inflate.
@@ -168,23 +187,27 @@ int main(int argc, char** argv) {
                 uncompress(out.data(), &size, zlib.blocks[i].data(), uLong(zlib.blocks[i].size()));
             }
         });
-        Row("UnpackBlock vs zlib inflate (output)", Fmt("%.0f MB/s", MBps(corpusBytes, unpack)).c_str(),
+        Row("UnpackBlock vs zlib inflate (output)",
+            Fmt("%.0f MB/s", MBps(corpusBytes, unpack)).c_str(),
             Fmt("%.0f MB/s", MBps(corpusBytes, inflate)).c_str(), inflate / unpack, ">= 1.5");
     }
     LoadingRows(corpus, best);
 
-    Row("corpus bytes: best vs zlib -9", Fmt("%.0f", double(best.bytes)).c_str(), Fmt("%.0f", double(zlib.bytes)).c_str(),
-        double(best.bytes) / zlib.bytes, "");
-    Row("corpus bytes: fast vs zlib -9", Fmt("%.0f", double(fast.bytes)).c_str(), Fmt("%.0f", double(zlib.bytes)).c_str(),
-        double(fast.bytes) / zlib.bytes, "");
+    Row("corpus bytes: best vs zlib -9", Fmt("%.0f", double(best.bytes)).c_str(),
+        Fmt("%.0f", double(zlib.bytes)).c_str(), double(best.bytes) / zlib.bytes, "");
+    Row("corpus bytes: fast vs zlib -9", Fmt("%.0f", double(fast.bytes)).c_str(),
+        Fmt("%.0f", double(zlib.bytes)).c_str(), double(fast.bytes) / zlib.bytes, "");
 #ifdef TEVO_BENCH_XZ
     Coded xz = CodeAll(corpus, Xz9);
-    Row("corpus bytes: best vs xz -9", Fmt("%.0f", double(best.bytes)).c_str(), Fmt("%.0f", double(xz.bytes)).c_str(),
-        double(best.bytes) / xz.bytes, "");
+    Row("corpus bytes: best vs xz -9", Fmt("%.0f", double(best.bytes)).c_str(),
+        Fmt("%.0f", double(xz.bytes)).c_str(), double(best.bytes) / xz.bytes, "");
 #endif
-    Row("compress speed: best vs zlib -9", Fmt("%.1f MB/s", MBps(corpusBytes, best.seconds)).c_str(),
-        Fmt("%.1f MB/s", MBps(corpusBytes, zlib.seconds)).c_str(), zlib.seconds / best.seconds, "best >= 20 MB/s");
-    Row("compress speed: fast vs zlib -9", Fmt("%.1f MB/s", MBps(corpusBytes, fast.seconds)).c_str(),
+    Row("compress speed: best vs zlib -9",
+        Fmt("%.1f MB/s", MBps(corpusBytes, best.seconds)).c_str(),
+        Fmt("%.1f MB/s", MBps(corpusBytes, zlib.seconds)).c_str(), zlib.seconds / best.seconds,
+        "best >= 20 MB/s");
+    Row("compress speed: fast vs zlib -9",
+        Fmt("%.1f MB/s", MBps(corpusBytes, fast.seconds)).c_str(),
         Fmt("%.1f MB/s", MBps(corpusBytes, zlib.seconds)).c_str(), zlib.seconds / fast.seconds, "");
 
     // The exhaustive reference costs 32767 comparisons a byte: a subset only.
@@ -193,7 +216,8 @@ int main(int argc, char** argv) {
         int taken = 0;
         for (const CorpusFile& f : corpus) {
             bool licence = f.path.find("common-licenses") != std::string::npos;
-            if ((licence && f.path.find("GPL-3") == std::string::npos) || (!licence && taken >= 3)) continue;
+            if ((licence && f.path.find("GPL-3") == std::string::npos) || (!licence && taken >= 3))
+                continue;
             size_t n = licence ? f.bytes.size() : std::min<size_t>(f.bytes.size(), 32768);
             taken += !licence;
             subset.insert(subset.end(), f.bytes.begin(), f.bytes.begin() + n);
@@ -201,7 +225,8 @@ int main(int argc, char** argv) {
         size_t b = PackBlock(subset.data(), subset.size(), CompressLevel::Best).size();
         size_t r = PackBlock(subset.data(), subset.size(), CompressLevel::Reference).size();
         Row(Fmt("best vs reference optimum (subset %.0f bytes)", double(subset.size())).c_str(),
-            Fmt("%.0f", double(b)).c_str(), Fmt("%.0f", double(r)).c_str(), double(b) / r, "<= 1.001");
+            Fmt("%.0f", double(b)).c_str(), Fmt("%.0f", double(r)).c_str(), double(b) / r,
+            "<= 1.001");
     }
 
     // Segment borders: the corpus as packed (files over one segment parsed in
@@ -210,7 +235,8 @@ int main(int argc, char** argv) {
         uint64_t onePiece = best.bytes;
         for (size_t i = 0; i < corpus.size(); ++i) {
             const std::vector<uint8_t>& in = corpus[i].bytes;
-            if (in.size() <= kSegmentBytes) continue;
+            if (in.size() <= kSegmentBytes)
+                continue;
             onePiece -= best.blocks[i].size();
             onePiece += PackBlock(in.data(), in.size(), CompressLevel::Best, SIZE_MAX).size();
         }

@@ -25,7 +25,8 @@ namespace {
 // segment byte), its parse steps and its code.
 const double kStatedBytesPerThread = 26e6;
 
-double WallSeconds() {
+double WallSeconds()
+{
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return double(t.tv_sec) + t.tv_nsec * 1e-9;
@@ -43,7 +44,8 @@ struct ToolRun {
 // from GNU time: a child forked from this large process would count this
 // process's pages as its own.
 ToolRun Run(std::vector<std::string> args, const std::string& input, const std::string& stdoutPath,
-            const std::string& output) {
+            const std::string& output)
+{
     ToolRun r;
     std::string peakFile = output + ".peak";
     args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", peakFile});
@@ -52,18 +54,22 @@ ToolRun Run(std::vector<std::string> args, const std::string& input, const std::
     if (pid == 0) {
         if (!input.empty()) {
             int in = open(input.c_str(), O_RDONLY);
-            if (in < 0 || dup2(in, 0) < 0) _exit(127);
+            if (in < 0 || dup2(in, 0) < 0)
+                _exit(127);
         }
         int out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, 1) < 0) _exit(127);
+        if (out < 0 || dup2(out, 1) < 0)
+            _exit(127);
         std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return r;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return r;
     r.seconds = WallSeconds() - start;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     std::ifstream peak(peakFile);
@@ -71,24 +77,35 @@ ToolRun Run(std::vector<std::string> args, const std::string& input, const std::
     r.peakBytes *= 1024;
     std::error_code ec;
     r.outputBytes = double(fs::file_size(output, ec));
-    if (!r.ok) fprintf(stderr, "tevo-bench: %s failed (is it installed?)\n", args[6].c_str());
+    if (!r.ok)
+        fprintf(stderr, "tevo-bench: %s failed (is it installed?)\n", args[6].c_str());
     return r;
 }
 
-void Write(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write((const char*)bytes.data(), std::streamsize(bytes.size()));
+void Write(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write((const char*)bytes.data(), std::streamsize(bytes.size()));
 }
 
-std::string MB(double bytes) { return Fmt("%.1f MB", bytes / 1e6); }
-std::string MBps(double bytes, double seconds) { return Fmt("%.1f MB/s", bytes / seconds / 1e6); }
+std::string MB(double bytes)
+{
+    return Fmt("%.1f MB", bytes / 1e6);
+}
+std::string MBps(double bytes, double seconds)
+{
+    return Fmt("%.1f MB/s", bytes / seconds / 1e6);
+}
 
 }  // namespace
 
-void ParallelRows(const std::vector<CorpusFile>& corpus) {
+void ParallelRows(const std::vector<CorpusFile>& corpus)
+{
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     std::string n = std::to_string(threads);
     char name[] = "/tmp/tevo-bench-XXXXXX";
-    if (!mkdtemp(name)) return;
+    if (!mkdtemp(name))
+        return;
     fs::path dir = name;
     fs::create_directories(dir / "files");
     fs::create_directories(dir / "one");
@@ -97,19 +114,21 @@ void ParallelRows(const std::vector<CorpusFile>& corpus) {
     std::vector<uint8_t> all;
     for (size_t i = 0; i < corpus.size(); ++i) {
         const CorpusFile& f = corpus[i];
-        Write(dir / "files" / (std::to_string(i) + "-" + fs::path(f.path).filename().string()), f.bytes);
+        Write(dir / "files" / (std::to_string(i) + "-" + fs::path(f.path).filename().string()),
+              f.bytes);
         all.insert(all.end(), f.bytes.begin(), f.bytes.end());
     }
     Write(dir / "one" / "all.bin", all);
-    Write(dir / "script.txt", std::vector<uint8_t>{'a', 'p', 'p', 'n', 'a', 'm', 'e', '=', 'B', '\n'});
+    Write(dir / "script.txt",
+          std::vector<uint8_t>{'a', 'p', 'p', 'n', 'a', 'm', 'e', '=', 'B', '\n'});
     double input = double(all.size());
     std::vector<uint8_t>().swap(all);
     std::string allPath = (dir / "one" / "all.bin").string(), outPath = (dir / "out").string();
 
     auto pack = [&](const char* folder, const char* level, const std::string& jobs) {
         return Run({TEVO_BUILD_PATH, "pack", "--script", (dir / "script.txt").string(), "--files",
-                    (dir / folder).string(), "--no-license", "--no-uninstaller", "--seed", "1", "--level", level, "--jobs", jobs,
-                    "-o", outPath},
+                    (dir / folder).string(), "--no-license", "--no-uninstaller", "--seed", "1",
+                    "--level", level, "--jobs", jobs, "-o", outPath},
                    "", "/dev/null", outPath);
     };
     auto peer = [&](std::vector<std::string> args) { return Run(args, allPath, outPath, outPath); };
@@ -129,8 +148,9 @@ void ParallelRows(const std::vector<CorpusFile>& corpus) {
     std::string goal = Fmt(">= %.1f", 0.9 * threads);
     Row(("pack best: " + n + " threads vs 1").c_str(), MBps(input, bestN.seconds).c_str(),
         MBps(input, best1.seconds).c_str(), best1.seconds / bestN.seconds, goal.c_str());
-    Row(("pack best, one file: " + n + " threads vs 1").c_str(), MBps(input, oneBestN.seconds).c_str(),
-        MBps(input, oneBest1.seconds).c_str(), oneBest1.seconds / oneBestN.seconds, goal.c_str());
+    Row(("pack best, one file: " + n + " threads vs 1").c_str(),
+        MBps(input, oneBestN.seconds).c_str(), MBps(input, oneBest1.seconds).c_str(),
+        oneBest1.seconds / oneBestN.seconds, goal.c_str());
     struct Peer {
         const char* what;
         const ToolRun& ours;
@@ -142,21 +162,25 @@ void ParallelRows(const std::vector<CorpusFile>& corpus) {
         {"fast vs pigz -6", fastN, pigz6},
     };
     for (const Peer& p : peers) {
-        if (!p.theirs.ok) continue;
-        Row((std::string(p.what) + " -T/-p " + n + ": speed").c_str(), MBps(input, p.ours.seconds).c_str(),
-            MBps(input, p.theirs.seconds).c_str(), p.theirs.seconds / p.ours.seconds, "> 1 (faster)");
-        Row((std::string(p.what) + " -T/-p " + n + ": bytes").c_str(), Fmt("%.0f", p.ours.outputBytes).c_str(),
-            Fmt("%.0f", p.theirs.outputBytes).c_str(), p.ours.outputBytes / p.theirs.outputBytes, "");
+        if (!p.theirs.ok)
+            continue;
+        Row((std::string(p.what) + " -T/-p " + n + ": speed").c_str(),
+            MBps(input, p.ours.seconds).c_str(), MBps(input, p.theirs.seconds).c_str(),
+            p.theirs.seconds / p.ours.seconds, "> 1 (faster)");
+        Row((std::string(p.what) + " -T/-p " + n + ": bytes").c_str(),
+            Fmt("%.0f", p.ours.outputBytes).c_str(), Fmt("%.0f", p.theirs.outputBytes).c_str(),
+            p.ours.outputBytes / p.theirs.outputBytes, "");
     }
     // Memory: what pack holds beyond the file being coded and the package.
     Row(("peak RSS, pack best " + n + " threads: folder").c_str(), MB(bestN.peakBytes).c_str(),
-        (MB(input + bestN.outputBytes) + " in+pkg").c_str(), bestN.peakBytes / (input + bestN.outputBytes), "");
+        (MB(input + bestN.outputBytes) + " in+pkg").c_str(),
+        bestN.peakBytes / (input + bestN.outputBytes), "");
     Row("peak RSS, pack best 1 thread: one file", MB(oneBest1.peakBytes).c_str(),
-        (MB(input + oneBest1.outputBytes) + " in+pkg").c_str(), oneBest1.peakBytes / (input + oneBest1.outputBytes),
-        "");
+        (MB(input + oneBest1.outputBytes) + " in+pkg").c_str(),
+        oneBest1.peakBytes / (input + oneBest1.outputBytes), "");
     if (threads > 1) {
         double perThread = (oneBestN.peakBytes - oneBest1.peakBytes) / (threads - 1);
-        Row("peak RSS per further thread vs stated", MB(perThread).c_str(), MB(kStatedBytesPerThread).c_str(),
-            perThread / kStatedBytesPerThread, "<= 1");
+        Row("peak RSS per further thread vs stated", MB(perThread).c_str(),
+            MB(kStatedBytesPerThread).c_str(), perThread / kStatedBytesPerThread, "<= 1");
     }
 }

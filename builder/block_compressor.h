@@ -27,15 +27,16 @@ const size_t kSegmentBytes = size_t(2) << 20;
 // before them is, so few segment codes are held at a time. The data must
 // stay in place until Join().
 class BlockCoder {
-  public:
-    void Start(const uint8_t* data, size_t n, CompressLevel level, size_t segmentBytes = kSegmentBytes);
+public:
+    void Start(const uint8_t* data, size_t n, CompressLevel level,
+               size_t segmentBytes = kSegmentBytes);
     size_t SegmentCount() const { return segments_.size(); }
     size_t SegmentSize(size_t i) const;
     void CodeSegment(size_t i);
     // The whole block, once every segment is coded.
     std::vector<uint8_t> Join();
 
-  private:
+private:
     struct SegmentCode {
         std::vector<uint8_t> items;  // the parse's items, least significant bit first
         uint64_t itemBits = 0;

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 struct ScratchFolder {
     fs::path path;
-    ScratchFolder() {
+    ScratchFolder()
+    {
         char name[] = "/tmp/tevo-build-test-XXXXXX";
         path = mkdtemp(name);
     }
@@ -24,42 +25,57 @@ struct ScratchFolder {
     std::string operator/(const std::string& rel) const { return (path / rel).string(); }
 };
 
-inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
     fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write((const char*)bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write((const char*)bytes.data(), std::streamsize(bytes.size()));
 }
 
-inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+inline std::vector<uint8_t> ReadBytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
 }
 
 // Every regular file below `root`, by '/'-separated relative path.
-inline std::map<std::string, std::vector<uint8_t>> ReadTree(const fs::path& root) {
+inline std::map<std::string, std::vector<uint8_t>> ReadTree(const fs::path& root)
+{
     std::map<std::string, std::vector<uint8_t>> files;
-    if (!fs::exists(root)) return files;
+    if (!fs::exists(root))
+        return files;
     for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file()) files[fs::relative(e.path(), root).generic_string()] = ReadBytes(e.path().string());
+        if (e.is_regular_file())
+            files[fs::relative(e.path(), root).generic_string()] = ReadBytes(e.path().string());
     return files;
 }
 
 // Runs "pack", "list", "extract" or "embed" as tevo-build would, silencing
 // stdout unless the caller wants it.
-inline int RunTevoBuild(std::vector<std::string> args, std::string* out = nullptr) {
+inline int RunTevoBuild(std::vector<std::string> args, std::string* out = nullptr)
+{
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(&a[0]);
+    for (auto& a : args)
+        argv.push_back(&a[0]);
     argv.push_back(nullptr);
     int argc = int(args.size());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     int rc = 2;
-    if (args[0] == "pack") rc = RunPackCommand(argc, argv.data());
-    else if (args[0] == "list") rc = RunListCommand(argc, argv.data());
-    else if (args[0] == "extract") rc = RunExtractCommand(argc, argv.data());
-    else if (args[0] == "embed") rc = RunEmbedCommand(argc, argv.data());
-    else if (args[0] == "setup") rc = RunSetupCommand(argc, argv.data());
+    if (args[0] == "pack")
+        rc = RunPackCommand(argc, argv.data());
+    else if (args[0] == "list")
+        rc = RunListCommand(argc, argv.data());
+    else if (args[0] == "extract")
+        rc = RunExtractCommand(argc, argv.data());
+    else if (args[0] == "embed")
+        rc = RunEmbedCommand(argc, argv.data());
+    else if (args[0] == "setup")
+        rc = RunSetupCommand(argc, argv.data());
     std::string captured = testing::internal::GetCapturedStdout();
     std::string errors = testing::internal::GetCapturedStderr();
-    if (out) *out = captured + errors;
+    if (out)
+        *out = captured + errors;
     return rc;
 }

@@ -32,8 +32,9 @@ int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package, PackStats*
 // Puts `package` (named `packageName` in messages) into the stub's resources,
 // after checking that the stub is a tEvo installer and the package loads
 // (both skipped with --unchecked).
-int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath, const std::vector<uint8_t>& package,
-                     const std::string& packageName, std::vector<uint8_t>& setup);
+int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath,
+                     const std::vector<uint8_t>& package, const std::string& packageName,
+                     std::vector<uint8_t>& setup);
 // Writes the setup program atomically, with the stub's permission bits.
-int WriteSetupProgram(const CommandLine& cl, const std::string& output, const std::vector<uint8_t>& setup,
-                      const std::string& stubPath);
+int WriteSetupProgram(const CommandLine& cl, const std::string& output,
+                      const std::vector<uint8_t>& setup, const std::string& stubPath);

@@ -33,54 +33,71 @@ const char kUsage[] =
 
 }  // namespace
 
-int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath, const std::vector<uint8_t>& package,
-                     const std::string& packageName, std::vector<uint8_t>& setup) {
-  std::vector<uint8_t> stub;
-  std::string error;
-  if (!CheckRegularInput(stubPath, error) || !ReadWholeFile(stubPath, stub, error)) return cl.Fail(error);
-  if (!cl.Has("--unchecked")) {
-    if (!CheckStub(stubPath, stub, error) || !CheckPackageLoads(packageName, package, error)) return cl.Fail(error);
-  } else if (package.empty() || LooksLikePE(package)) {
-    return cl.Fail(packageName + ": is not a package");
-  }
-  if (!EmbedPackage(stub, package, setup, error)) return cl.Fail(stubPath + ": " + error);
-  return 0;
-}
-
-int WriteSetupProgram(const CommandLine& cl, const std::string& output, const std::vector<uint8_t>& setup,
-                      const std::string& stubPath) {
-  std::string error;
-  if (!WriteFileAtomically(output, setup, error)) return cl.Fail(error);
-  // Keep the stub's executable bits, as a copy of the stub would.
-  std::error_code ec;
-  fs::permissions(output, fs::status(stubPath, ec).permissions(), ec);
-  return 0;
-}
-
-int RunEmbedCommand(int argc, char** argv) {
-  CommandLine cl("embed", kUsage);
-  if (!cl.Parse(argc, argv, {"--stub", "-o", "--output"}, {"--unchecked"})) return 2;
-  if (cl.help) {
-    cl.PrintHelp();
+int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath,
+                     const std::vector<uint8_t>& package, const std::string& packageName,
+                     std::vector<uint8_t>& setup)
+{
+    std::vector<uint8_t> stub;
+    std::string error;
+    if (!CheckRegularInput(stubPath, error) || !ReadWholeFile(stubPath, stub, error))
+        return cl.Fail(error);
+    if (!cl.Has("--unchecked")) {
+        if (!CheckStub(stubPath, stub, error) || !CheckPackageLoads(packageName, package, error))
+            return cl.Fail(error);
+    } else if (package.empty() || LooksLikePE(package)) {
+        return cl.Fail(packageName + ": is not a package");
+    }
+    if (!EmbedPackage(stub, package, setup, error))
+        return cl.Fail(stubPath + ": " + error);
     return 0;
-  }
-  const std::string stubPath = cl.Value("--stub");
-  const std::string output = cl.Has("-o") ? cl.Value("-o") : cl.Value("--output");
-  auto usageError = [&](const char* problem) {
-    cl.UsageError(problem);
-    return 2;
-  };
-  if (stubPath.empty()) return usageError("missing --stub STUB");
-  if (cl.positional.size() != 1) return usageError("give exactly one PACKAGE");
-  if (output.empty()) return usageError("missing -o SETUP");
-  const std::string& packagePath = cl.positional[0];
+}
 
-  std::vector<uint8_t> package, setup;
-  std::string error;
-  if (!CheckEmbedPlan(stubPath, packagePath, output, error)) return cl.Fail(error);
-  if (!ReadWholeFile(packagePath, package, error)) return cl.Fail(error);
-  if (int rc = MakeSetupProgram(cl, stubPath, package, packagePath, setup)) return rc;
-  if (int rc = WriteSetupProgram(cl, output, setup, stubPath)) return rc;
-  std::printf("%s: %zu bytes (package %zu bytes)\n", output.c_str(), setup.size(), package.size());
-  return 0;
+int WriteSetupProgram(const CommandLine& cl, const std::string& output,
+                      const std::vector<uint8_t>& setup, const std::string& stubPath)
+{
+    std::string error;
+    if (!WriteFileAtomically(output, setup, error))
+        return cl.Fail(error);
+    // Keep the stub's executable bits, as a copy of the stub would.
+    std::error_code ec;
+    fs::permissions(output, fs::status(stubPath, ec).permissions(), ec);
+    return 0;
+}
+
+int RunEmbedCommand(int argc, char** argv)
+{
+    CommandLine cl("embed", kUsage);
+    if (!cl.Parse(argc, argv, {"--stub", "-o", "--output"}, {"--unchecked"}))
+        return 2;
+    if (cl.help) {
+        cl.PrintHelp();
+        return 0;
+    }
+    const std::string stubPath = cl.Value("--stub");
+    const std::string output = cl.Has("-o") ? cl.Value("-o") : cl.Value("--output");
+    auto usageError = [&](const char* problem) {
+        cl.UsageError(problem);
+        return 2;
+    };
+    if (stubPath.empty())
+        return usageError("missing --stub STUB");
+    if (cl.positional.size() != 1)
+        return usageError("give exactly one PACKAGE");
+    if (output.empty())
+        return usageError("missing -o SETUP");
+    const std::string& packagePath = cl.positional[0];
+
+    std::vector<uint8_t> package, setup;
+    std::string error;
+    if (!CheckEmbedPlan(stubPath, packagePath, output, error))
+        return cl.Fail(error);
+    if (!ReadWholeFile(packagePath, package, error))
+        return cl.Fail(error);
+    if (int rc = MakeSetupProgram(cl, stubPath, package, packagePath, setup))
+        return rc;
+    if (int rc = WriteSetupProgram(cl, output, setup, stubPath))
+        return rc;
+    std::printf("%s: %zu bytes (package %zu bytes)\n", output.c_str(), setup.size(),
+                package.size());
+    return 0;
 }

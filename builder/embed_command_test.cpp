@@ -15,145 +15,170 @@ namespace {
 namespace fs = std::filesystem;
 
 struct EmbedCommandTest : ::testing::Test {
-  fs::path dir;
+    fs::path dir;
 
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("pe_embed_command_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("pe_embed_command_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
 
-  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(dir / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return (dir / name).string();
-  }
-  std::vector<uint8_t> Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-  }
-  int Run(std::vector<std::string> args) {
-    args.insert(args.begin(), "embed");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    return RunEmbedCommand(static_cast<int>(argv.size()), argv.data());
-  }
-  std::vector<std::string> Entries() {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream out(dir / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        return (dir / name).string();
+    }
+    std::vector<uint8_t> Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    int Run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "embed");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        return RunEmbedCommand(static_cast<int>(argv.size()), argv.data());
+    }
+    std::vector<std::string> Entries()
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 };
 
 // A package that loads: a root with a script.
-std::vector<uint8_t> MakePackage(const std::string& script) {
-  PackageWriter writer;
-  writer.Begin(7, CompressLevel::Store);
-  writer.AddNode(0, nullptr, 0, 1, "root");
-  writer.AddNode(NODE_SCRIPT, reinterpret_cast<const uint8_t*>(script.data()), script.size(), 0, "script");
-  std::vector<uint8_t> package;
-  EXPECT_TRUE(writer.Finish(package)) << writer.error;
-  return package;
+std::vector<uint8_t> MakePackage(const std::string& script)
+{
+    PackageWriter writer;
+    writer.Begin(7, CompressLevel::Store);
+    writer.AddNode(0, nullptr, 0, 1, "root");
+    writer.AddNode(NODE_SCRIPT, reinterpret_cast<const uint8_t*>(script.data()), script.size(), 0,
+                   "script");
+    std::vector<uint8_t> package;
+    EXPECT_TRUE(writer.Finish(package)) << writer.error;
+    return package;
 }
 
 const std::vector<uint8_t> kPackage = MakePackage("appname=Embed\r\n");
 
-TEST_F(EmbedCommandTest, MakesSetupThatCarriesThePackage) {
-  const std::string stub = Write("stub.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {},
-                                                                    pe_test::StubResources()));
-  const std::string package = Write("app.pkg", kPackage);
-  const std::string setup = (dir / "setup.exe").string();
-  ASSERT_EQ(Run({"--stub", stub, package, "-o", setup}), 0);
-  std::vector<uint8_t> read;
-  std::string error;
-  ASSERT_TRUE(ReadPackageFromPE(Read(setup), read, error)) << error;
-  EXPECT_EQ(read, kPackage);
-  // The long option and any order work too, and a setup can be the stub of
-  // another: its package is replaced.
-  const std::vector<uint8_t> other = MakePackage("appname=Other\r\n");
-  const std::string otherPackage = Write("other.pkg", other);
-  const std::string again = (dir / "again.exe").string();
-  ASSERT_EQ(Run({otherPackage, "--output", again, "--stub", setup}), 0);
-  ASSERT_TRUE(ReadPackageFromPE(Read(again), read, error)) << error;
-  EXPECT_EQ(read, other);
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"again.exe", "app.pkg", "other.pkg", "setup.exe", "stub.exe"}))
-      << "no temporary left";
+TEST_F(EmbedCommandTest, MakesSetupThatCarriesThePackage)
+{
+    const std::string stub =
+        Write("stub.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {},
+                                                 pe_test::StubResources()));
+    const std::string package = Write("app.pkg", kPackage);
+    const std::string setup = (dir / "setup.exe").string();
+    ASSERT_EQ(Run({"--stub", stub, package, "-o", setup}), 0);
+    std::vector<uint8_t> read;
+    std::string error;
+    ASSERT_TRUE(ReadPackageFromPE(Read(setup), read, error)) << error;
+    EXPECT_EQ(read, kPackage);
+    // The long option and any order work too, and a setup can be the stub of
+    // another: its package is replaced.
+    const std::vector<uint8_t> other = MakePackage("appname=Other\r\n");
+    const std::string otherPackage = Write("other.pkg", other);
+    const std::string again = (dir / "again.exe").string();
+    ASSERT_EQ(Run({otherPackage, "--output", again, "--stub", setup}), 0);
+    ASSERT_TRUE(ReadPackageFromPE(Read(again), read, error)) << error;
+    EXPECT_EQ(read, other);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"again.exe", "app.pkg", "other.pkg", "setup.exe",
+                                                   "stub.exe"}))
+        << "no temporary left";
 }
 
-TEST_F(EmbedCommandTest, HelpAndUsageErrors) {
-  EXPECT_EQ(Run({"--help"}), 0);
-  EXPECT_EQ(Run({"-h"}), 0);
-  const std::vector<std::vector<std::string>> usageErrors = {
-      {},
-      {"a.pkg", "-o", "s.exe"},                       // no stub
-      {"--stub", "t.exe", "-o", "s.exe"},             // no package
-      {"--stub", "t.exe", "a.pkg"},                   // no output
-      {"--stub", "t.exe", "a.pkg", "-o"},             // output without a value
-      {"--stub", "t.exe", "a.pkg", "b.pkg", "-o", "s.exe"},
-      {"--stub", "t.exe", "a.pkg", "-o", "s.exe", "--fast"},
-  };
-  for (const auto& args : usageErrors) EXPECT_EQ(Run(args), 2) << ::testing::PrintToString(args);
+TEST_F(EmbedCommandTest, HelpAndUsageErrors)
+{
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_EQ(Run({"-h"}), 0);
+    const std::vector<std::vector<std::string>> usageErrors = {
+        {},
+        {"a.pkg", "-o", "s.exe"},            // no stub
+        {"--stub", "t.exe", "-o", "s.exe"},  // no package
+        {"--stub", "t.exe", "a.pkg"},        // no output
+        {"--stub", "t.exe", "a.pkg", "-o"},  // output without a value
+        {"--stub", "t.exe", "a.pkg", "b.pkg", "-o", "s.exe"},
+        {"--stub", "t.exe", "a.pkg", "-o", "s.exe", "--fast"},
+    };
+    for (const auto& args : usageErrors)
+        EXPECT_EQ(Run(args), 2) << ::testing::PrintToString(args);
 }
 
-TEST_F(EmbedCommandTest, BadInputLeavesExistingOutputAlone) {
-  const std::string goodStub =
-      Write("stub.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {}, pe_test::StubResources()));
-  const std::string package = Write("app.pkg", kPackage);
-  const std::string setup = Write("setup.exe", {'o', 'l', 'd'});
-  struct Case {
-    const char* what;
-    std::string stub, package;
-  };
-  const Case cases[] = {
-      {"stub missing", (dir / "missing.exe").string(), package},
-      {"stub not a program", Write("text.exe", std::vector<uint8_t>(300, 'x')), package},
-      {"stub is a directory", dir.string(), package},
-      {"package missing", goodStub, (dir / "missing.pkg").string()},
-      {"package empty", goodStub, Write("empty.pkg", {})},
-      {"package is a program (swapped)", goodStub, goodStub},
-      {"stub is some other program", Write("editor.exe", pe_test::MakeTestImage({pe_test::Code()}, {})), package},
-      {"stub has only some of the installer's resources",
-       Write("probe.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {}, [] {
-               pe::ResourceNode root;
-               pe::SetResource(root, pe::ResourceKey::Id(5), pe::ResourceKey::Id(103), 1033, {'d'});
-               return root;
-             }())),
-       package},
-      {"package cut short", goodStub,
-       Write("cut.pkg", std::vector<uint8_t>(kPackage.begin(), kPackage.end() - 3))},
-      {"package is not one", goodStub, Write("garbage.pkg", std::vector<uint8_t>(64, 0x5a))},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Run({"--stub", c.stub, c.package, "-o", setup}), 1) << c.what;
-    EXPECT_EQ(Read(setup), (std::vector<uint8_t>{'o', 'l', 'd'})) << c.what;
-  }
-  EXPECT_EQ(Run({"--stub", goodStub, package, "-o", (dir / "no" / "such" / "dir.exe").string()}), 1);
-  // The output may not be an input: the stub or the package would be lost.
-  const std::vector<uint8_t> stubBytes = Read(goodStub);
-  EXPECT_EQ(Run({"--stub", goodStub, package, "-o", goodStub}), 1);
-  EXPECT_EQ(Run({"--stub", goodStub, package, "-o", package}), 1);
-  fs::create_hard_link(goodStub, dir / "link.exe");
-  EXPECT_EQ(Run({"--stub", goodStub, package, "-o", (dir / "link.exe").string()}), 1);
-  EXPECT_EQ(Read(goodStub), stubBytes);
-  EXPECT_EQ(Read(package), kPackage);
+TEST_F(EmbedCommandTest, BadInputLeavesExistingOutputAlone)
+{
+    const std::string goodStub =
+        Write("stub.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {},
+                                                 pe_test::StubResources()));
+    const std::string package = Write("app.pkg", kPackage);
+    const std::string setup = Write("setup.exe", {'o', 'l', 'd'});
+    struct Case {
+        const char* what;
+        std::string stub, package;
+    };
+    const Case cases[] = {
+        {"stub missing", (dir / "missing.exe").string(), package},
+        {"stub not a program", Write("text.exe", std::vector<uint8_t>(300, 'x')), package},
+        {"stub is a directory", dir.string(), package},
+        {"package missing", goodStub, (dir / "missing.pkg").string()},
+        {"package empty", goodStub, Write("empty.pkg", {})},
+        {"package is a program (swapped)", goodStub, goodStub},
+        {"stub is some other program",
+         Write("editor.exe", pe_test::MakeTestImage({pe_test::Code()}, {})), package},
+        {"stub has only some of the installer's resources",
+         Write("probe.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {},
+                                                   [] {
+                                                       pe::ResourceNode root;
+                                                       pe::SetResource(root, pe::ResourceKey::Id(5),
+                                                                       pe::ResourceKey::Id(103),
+                                                                       1033, {'d'});
+                                                       return root;
+                                                   }())),
+         package},
+        {"package cut short", goodStub,
+         Write("cut.pkg", std::vector<uint8_t>(kPackage.begin(), kPackage.end() - 3))},
+        {"package is not one", goodStub, Write("garbage.pkg", std::vector<uint8_t>(64, 0x5a))},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run({"--stub", c.stub, c.package, "-o", setup}), 1) << c.what;
+        EXPECT_EQ(Read(setup), (std::vector<uint8_t>{'o', 'l', 'd'})) << c.what;
+    }
+    EXPECT_EQ(Run({"--stub", goodStub, package, "-o", (dir / "no" / "such" / "dir.exe").string()}),
+              1);
+    // The output may not be an input: the stub or the package would be lost.
+    const std::vector<uint8_t> stubBytes = Read(goodStub);
+    EXPECT_EQ(Run({"--stub", goodStub, package, "-o", goodStub}), 1);
+    EXPECT_EQ(Run({"--stub", goodStub, package, "-o", package}), 1);
+    fs::create_hard_link(goodStub, dir / "link.exe");
+    EXPECT_EQ(Run({"--stub", goodStub, package, "-o", (dir / "link.exe").string()}), 1);
+    EXPECT_EQ(Read(goodStub), stubBytes);
+    EXPECT_EQ(Read(package), kPackage);
 }
 
-TEST_F(EmbedCommandTest, UncheckedEmbedsADamagedPackageForTests) {
-  const std::string stub =
-      Write("stub.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {}, pe_test::StubResources()));
-  const std::vector<uint8_t> cut(kPackage.begin(), kPackage.end() - 3);
-  const std::string package = Write("cut.pkg", cut);
-  const std::string setup = (dir / "setup.exe").string();
-  ASSERT_EQ(Run({"--stub", stub, package, "-o", setup}), 1);
-  EXPECT_FALSE(fs::exists(setup));
-  ASSERT_EQ(Run({"--stub", stub, package, "-o", setup, "--unchecked"}), 0);
-  std::vector<uint8_t> read;
-  std::string error;
-  ASSERT_TRUE(ReadPackageFromPE(Read(setup), read, error)) << error;
-  EXPECT_EQ(read, cut);
+TEST_F(EmbedCommandTest, UncheckedEmbedsADamagedPackageForTests)
+{
+    const std::string stub =
+        Write("stub.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {},
+                                                 pe_test::StubResources()));
+    const std::vector<uint8_t> cut(kPackage.begin(), kPackage.end() - 3);
+    const std::string package = Write("cut.pkg", cut);
+    const std::string setup = (dir / "setup.exe").string();
+    ASSERT_EQ(Run({"--stub", stub, package, "-o", setup}), 1);
+    EXPECT_FALSE(fs::exists(setup));
+    ASSERT_EQ(Run({"--stub", stub, package, "-o", setup, "--unchecked"}), 0);
+    std::vector<uint8_t> read;
+    std::string error;
+    ASSERT_TRUE(ReadPackageFromPE(Read(setup), read, error)) << error;
+    EXPECT_EQ(read, cut);
 }
 
 }  // namespace

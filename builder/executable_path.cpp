@@ -9,22 +9,26 @@
 
 #ifdef _WIN32
 
-std::string ExecutablePath() {
-  char path[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  // A result that fills the buffer may be cut short.
-  if (n == 0 || n >= sizeof path) return std::string();
-  return std::string(path, n);
+std::string ExecutablePath()
+{
+    char path[MAX_PATH + 1];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    // A result that fills the buffer may be cut short.
+    if (n == 0 || n >= sizeof path)
+        return std::string();
+    return std::string(path, n);
 }
 
 #else
 
-std::string ExecutablePath() {
-  char* resolved = realpath("/proc/self/exe", nullptr);
-  if (!resolved) return std::string();
-  std::string path = resolved;
-  free(resolved);
-  return path;
+std::string ExecutablePath()
+{
+    char* resolved = realpath("/proc/self/exe", nullptr);
+    if (!resolved)
+        return std::string();
+    std::string path = resolved;
+    free(resolved);
+    return path;
 }
 
 #endif

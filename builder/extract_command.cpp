@@ -48,15 +48,20 @@ int RunExtractCommand(int argc, char** argv)
     CodePage codePage;
     int exitCode = StartPackageCommand(cl, argc, argv, 2, "extract needs FILE and DIR", package,
                                        {"--codepage"}, {"--force", "--ignore-checksum"}, &codePage);
-    if (exitCode >= 0) return exitCode;
+    if (exitCode >= 0)
+        return exitCode;
     const std::string& path = cl.positional[0];
     const std::string& folder = cl.positional[1];
     if (!cl.Has("--force") && HoldsAnything(folder))
-        return cl.Fail(folder + ": folder is not empty; extract into a new or empty folder, or add --force");
+        return cl.Fail(folder +
+                       ": folder is not empty; extract into a new or empty folder, or add --force");
     std::string error;
     std::vector<std::string> warnings;
-    bool ok = ExtractPackage(package, folder, error, warnings, codePage, cl.Has("--ignore-checksum"));
-    for (const std::string& w : warnings) cl.Warn(path + ": warning: " + w);
-    if (!ok) return cl.Fail(path + ": " + error);
+    bool ok =
+        ExtractPackage(package, folder, error, warnings, codePage, cl.Has("--ignore-checksum"));
+    for (const std::string& w : warnings)
+        cl.Warn(path + ": warning: " + w);
+    if (!ok)
+        return cl.Fail(path + ": " + error);
     return 0;
 }

@@ -8,15 +8,18 @@
 
 namespace {
 
-std::string Problem(const std::string& path, const char* what) {
+std::string Problem(const std::string& path, const char* what)
+{
     return path + ": " + what + ": " + strerror(errno);
 }
 
-bool WriteAll(int fd, const uint8_t* bytes, size_t n) {
+bool WriteAll(int fd, const uint8_t* bytes, size_t n)
+{
     while (n > 0) {
         ssize_t done = write(fd, bytes, n);
         if (done < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         bytes += done;
@@ -25,9 +28,11 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t n) {
     return true;
 }
 
-bool MakeFolders(const std::string& path, std::string& error) {
+bool MakeFolders(const std::string& path, std::string& error)
+{
     for (size_t slash = 1; slash < path.size(); ++slash) {
-        if (!IsPathSeparator(path[slash])) continue;
+        if (!IsPathSeparator(path[slash]))
+            continue;
         std::string folder = path.substr(0, slash);
         if (!MakeFolder(folder.c_str())) {
             error = Problem(folder, "cannot create folder");
@@ -39,7 +44,8 @@ bool MakeFolders(const std::string& path, std::string& error) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+{
     // A FIFO or device is refused without being opened: opening a FIFO
     // waits for a writer, reading a device may never end.
     struct stat st;
@@ -66,7 +72,8 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     size_t got = 0;
     while (got < bytes.size()) {
         ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             error = n < 0 ? Problem(path, "cannot read") : path + ": file shrank while being read";
             close(fd);
@@ -80,7 +87,8 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 
 using Spans = std::vector<std::pair<const uint8_t*, size_t>>;
 
-static bool WriteSpansAtomically(const std::string& path, const Spans& spans, std::string& error) {
+static bool WriteSpansAtomically(const std::string& path, const Spans& spans, std::string& error)
+{
     std::string temp = path + ".tmp-XXXXXX";
     int fd = mkstemp(&temp[0]);
     if (fd < 0) {
@@ -88,9 +96,11 @@ static bool WriteSpansAtomically(const std::string& path, const Spans& spans, st
         return false;
     }
     bool ok = true;
-    for (const auto& span : spans) ok = ok && WriteAll(fd, span.first, span.second);
+    for (const auto& span : spans)
+        ok = ok && WriteAll(fd, span.first, span.second);
     ok = ok && FlushToDisk(fd);
-    if (!ok) error = Problem(path, "cannot write");
+    if (!ok)
+        error = Problem(path, "cannot write");
     if (close(fd) != 0 && ok) {
         ok = false;
         error = Problem(path, "cannot write");
@@ -103,30 +113,39 @@ static bool WriteSpansAtomically(const std::string& path, const Spans& spans, st
         ok = false;
         error = Problem(path, "cannot rename the temporary file into place");
     }
-    if (!ok) unlink(temp.c_str());
+    if (!ok)
+        unlink(temp.c_str());
     return ok;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
+                         std::string& error)
+{
     return WriteSpansAtomically(path, {{bytes.data(), bytes.size()}}, error);
 }
 
 bool WriteFileAtomically(const std::string& path, const std::vector<std::vector<uint8_t>>& pieces,
-                         std::string& error) {
+                         std::string& error)
+{
     Spans spans;
-    for (const std::vector<uint8_t>& piece : pieces) spans.push_back({piece.data(), piece.size()});
+    for (const std::vector<uint8_t>& piece : pieces)
+        spans.push_back({piece.data(), piece.size()});
     return WriteSpansAtomically(path, spans, error);
 }
 
-bool WriteFileCreatingFolders(const std::string& path, const uint8_t* bytes, size_t n, std::string& error) {
-    if (!MakeFolders(path, error)) return false;
+bool WriteFileCreatingFolders(const std::string& path, const uint8_t* bytes, size_t n,
+                              std::string& error)
+{
+    if (!MakeFolders(path, error))
+        return false;
     int fd = CreateForWriting(path.c_str());
     if (fd < 0) {
         error = Problem(path, "cannot create");
         return false;
     }
     bool ok = WriteAll(fd, bytes, n);
-    if (!ok) error = Problem(path, "cannot write");
+    if (!ok)
+        error = Problem(path, "cannot write");
     if (close(fd) != 0 && ok) {
         ok = false;
         error = Problem(path, "cannot write");
@@ -134,6 +153,8 @@ bool WriteFileCreatingFolders(const std::string& path, const uint8_t* bytes, siz
     return ok;
 }
 
-bool WriteFileCreatingFolders(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+bool WriteFileCreatingFolders(const std::string& path, const std::vector<uint8_t>& bytes,
+                              std::string& error)
+{
     return WriteFileCreatingFolders(path, bytes.data(), bytes.size(), error);
 }

@@ -11,11 +11,14 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 
 // Writes through a temporary file beside `path` and renames it into place, so
 // a failure never leaves a half-written file under the final name.
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
+                         std::string& error);
 // The same for a file given in pieces, written one after the other.
 bool WriteFileAtomically(const std::string& path, const std::vector<std::vector<uint8_t>>& pieces,
                          std::string& error);
 
 // Writes a file, creating the folders above it first.
-bool WriteFileCreatingFolders(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
-bool WriteFileCreatingFolders(const std::string& path, const uint8_t* bytes, size_t n, std::string& error);
+bool WriteFileCreatingFolders(const std::string& path, const std::vector<uint8_t>& bytes,
+                              std::string& error);
+bool WriteFileCreatingFolders(const std::string& path, const uint8_t* bytes, size_t n,
+                              std::string& error);

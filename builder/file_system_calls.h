@@ -31,122 +31,147 @@
 #define O_BINARY 0
 #endif
 
-inline bool IsPathSeparator(char c) {
+inline bool IsPathSeparator(char c)
+{
 #ifdef _WIN32
-  return c == '/' || c == '\\';
+    return c == '/' || c == '\\';
 #else
-  return c == '/';
+    return c == '/';
 #endif
 }
 
-inline int OpenForReading(const char* path) { return open(path, O_RDONLY | O_BINARY); }
+inline int OpenForReading(const char* path)
+{
+    return open(path, O_RDONLY | O_BINARY);
+}
 
-inline int CreateForWriting(const char* path) { return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0666); }
+inline int CreateForWriting(const char* path)
+{
+    return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0666);
+}
 
 // Forces written data to the disk before the file is renamed into place.
-inline bool FlushToDisk(int fd) {
+inline bool FlushToDisk(int fd)
+{
 #ifdef _WIN32
-  return _commit(fd) == 0;
+    return _commit(fd) == 0;
 #else
-  return fsync(fd) == 0;
+    return fsync(fd) == 0;
 #endif
 }
 
 // True when the folder was made or is there already (also a drive, "C:").
-inline bool MakeFolder(const char* path) {
+inline bool MakeFolder(const char* path)
+{
 #ifdef _WIN32
-  if (path[0] && path[1] == ':' && !path[2]) return true;  // stat cannot tell about "C:"
-  if (_mkdir(path) == 0) return true;
+    if (path[0] && path[1] == ':' && !path[2])
+        return true;  // stat cannot tell about "C:"
+    if (_mkdir(path) == 0)
+        return true;
 #else
-  if (mkdir(path, 0777) == 0) return true;
+    if (mkdir(path, 0777) == 0)
+        return true;
 #endif
-  int made = errno;
-  struct stat st;
-  if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return true;
-  errno = made;
-  return false;
+    int made = errno;
+    struct stat st;
+    if (stat(path, &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
+    errno = made;
+    return false;
 }
 
 // Renames `from` to `to`, replacing a file of that name in one step.
-inline bool ReplaceFileWith(const char* from, const char* to) {
+inline bool ReplaceFileWith(const char* from, const char* to)
+{
 #ifdef _WIN32
-  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
-  return false;
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return false;
 #else
-  return rename(from, to) == 0;
+    return rename(from, to) == 0;
 #endif
 }
 
 // mkstemp makes a private file; give it the mode a plain create would.
-inline bool GivePlainFileMode(const char* path) {
+inline bool GivePlainFileMode(const char* path)
+{
 #ifdef _WIN32
-  (void)path;  // Windows files have no such mode bits.
-  return true;
+    (void)path;  // Windows files have no such mode bits.
+    return true;
 #else
-  mode_t mask = umask(0);
-  umask(mask);
-  return chmod(path, 0666 & ~mask) == 0;
+    mode_t mask = umask(0);
+    umask(mask);
+    return chmod(path, 0666 & ~mask) == 0;
 #endif
 }
 
 // stat without following a symbolic link, where the system has them.
-inline int StatLink(const char* path, struct stat* st) {
+inline int StatLink(const char* path, struct stat* st)
+{
 #ifdef _WIN32
-  return stat(path, st);
+    return stat(path, st);
 #else
-  return lstat(path, st);
+    return lstat(path, st);
 #endif
 }
 
-inline bool IsSymbolicLink(const struct stat& st) {
+inline bool IsSymbolicLink(const struct stat& st)
+{
 #ifdef _WIN32
-  (void)st;
-  return false;
+    (void)st;
+    return false;
 #else
-  return S_ISLNK(st.st_mode);
+    return S_ISLNK(st.st_mode);
 #endif
 }
 
 // Which file a path names, by device and inode (volume and file index on
 // Windows): two paths name one file exactly when these are equal.
 struct FileIdentity {
-  uint64_t device = 0;
-  uint64_t index = 0;
-  bool operator==(const FileIdentity& o) const { return device == o.device && index == o.index; }
+    uint64_t device = 0;
+    uint64_t index = 0;
+    bool operator==(const FileIdentity& o) const { return device == o.device && index == o.index; }
 };
 
-inline bool IdentifyFile(const char* path, FileIdentity& id) {
+inline bool IdentifyFile(const char* path, FileIdentity& id)
+{
 #ifdef _WIN32
-  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  bool ok = GetFileInformationByHandle(h, &info) != 0;
-  CloseHandle(h);
-  if (!ok) return false;
-  id.device = info.dwVolumeSerialNumber;
-  id.index = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  return true;
+    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    if (!ok)
+        return false;
+    id.device = info.dwVolumeSerialNumber;
+    id.index = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
 #else
-  struct stat st;
-  if (stat(path, &st) != 0) return false;
-  id.device = uint64_t(st.st_dev);
-  id.index = uint64_t(st.st_ino);
-  return true;
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return false;
+    id.device = uint64_t(st.st_dev);
+    id.index = uint64_t(st.st_ino);
+    return true;
 #endif
 }
 
 // The absolute form of an existing path, with every link followed where
 // the system has links. False when the path cannot be resolved.
-inline bool ResolvePath(const char* path, std::string& resolved) {
+inline bool ResolvePath(const char* path, std::string& resolved)
+{
 #ifdef _WIN32
-  char full[MAX_PATH * 4];
-  if (!_fullpath(full, path, sizeof full)) return false;
+    char full[MAX_PATH * 4];
+    if (!_fullpath(full, path, sizeof full))
+        return false;
 #else
-  char full[PATH_MAX];
-  if (!realpath(path, full)) return false;
+    char full[PATH_MAX];
+    if (!realpath(path, full))
+        return false;
 #endif
-  resolved = full;
-  return true;
+    resolved = full;
+    return true;
 }

@@ -12,8 +12,9 @@
 
 namespace {
 
-bool ScanInto(const std::string& diskFolder, const std::string& packageFolder, std::vector<PackFile>& files,
-              std::string& error) {
+bool ScanInto(const std::string& diskFolder, const std::string& packageFolder,
+              std::vector<PackFile>& files, std::string& error)
+{
     DIR* dir = opendir(diskFolder.c_str());
     if (!dir) {
         error = diskFolder + ": cannot read folder: " + strerror(errno);
@@ -23,7 +24,8 @@ bool ScanInto(const std::string& diskFolder, const std::string& packageFolder, s
     errno = 0;
     while (struct dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
+        if (name != "." && name != "..")
+            names.push_back(name);
     }
     int readError = errno;
     closedir(dir);
@@ -48,7 +50,8 @@ bool ScanInto(const std::string& diskFolder, const std::string& packageFolder, s
         }
         // Symbolic links to files are packed as the file; links to folders
         // are not followed, so a link loop cannot make the scan endless.
-        if (!S_ISREG(st.st_mode) && !(S_ISDIR(st.st_mode) && !isLink)) continue;
+        if (!S_ISREG(st.st_mode) && !(S_ISDIR(st.st_mode) && !isLink))
+            continue;
         if (const char* why = WhyNameIsNotPortable(name.data(), uint32_t(name.size()))) {
             error = disk + ": name cannot be installed on Windows: " + why;
             return false;
@@ -69,14 +72,16 @@ bool ScanInto(const std::string& diskFolder, const std::string& packageFolder, s
     }
     for (const std::string& name : subfolders) {
         std::string packagePath = packageFolder.empty() ? name : packageFolder + "\\" + name;
-        if (!ScanInto(diskFolder + "/" + name, packagePath, files, error)) return false;
+        if (!ScanInto(diskFolder + "/" + name, packagePath, files, error))
+            return false;
     }
     return true;
 }
 
 }  // namespace
 
-bool ScanFolder(const std::string& folder, std::vector<PackFile>& files, std::string& error) {
+bool ScanFolder(const std::string& folder, std::vector<PackFile>& files, std::string& error)
+{
     struct stat st;
     if (stat(folder.c_str(), &st) != 0) {
         error = folder + ": cannot read folder: " + strerror(errno);
@@ -87,6 +92,7 @@ bool ScanFolder(const std::string& folder, std::vector<PackFile>& files, std::st
         return false;
     }
     std::string root = folder;
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
     return ScanInto(root, "", files, error);
 }

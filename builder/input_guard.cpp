@@ -72,7 +72,8 @@ bool CheckRegularInput(const std::string& path, std::string& error)
 #endif
     else if (S_ISCHR(st.st_mode))
         kind = "a device";
-    error = path + ": is " + kind + (strcmp(kind, "not a regular file") ? ", not a regular file" : "");
+    error =
+        path + ": is " + kind + (strcmp(kind, "not a regular file") ? ", not a regular file" : "");
     return false;
 }
 

@@ -14,28 +14,33 @@ static const char kListUsage[] =
     "  --codepage CP  the code page the package's names are in: 1252 (default),\n"
     "                 874, 1250 to 1258, or raw; they are shown as UTF-8\n";
 
-int RunListCommand(int argc, char** argv) {
+int RunListCommand(int argc, char** argv)
+{
     CommandLine cl("list", kListUsage);
     std::vector<uint8_t> package;
     CodePage codePage;
     int exitCode = StartPackageCommand(cl, argc, argv, 1, "list needs exactly one FILE", package,
                                        {"--codepage"}, {}, &codePage);
-    if (exitCode >= 0) return exitCode;
+    if (exitCode >= 0)
+        return exitCode;
     const std::string& path = cl.positional[0];
     PackageListing listing;
     bool complete = ListPackage(package.data(), uint32_t(package.size()), listing);
     // The listing is ASCII but for the file names, which are in the code page.
     FILE* buffer = tmpfile();
-    if (!buffer) return cl.Fail(path + ": cannot make a temporary file for the listing");
+    if (!buffer)
+        return cl.Fail(path + ": cannot make a temporary file for the listing");
     PrintPackageListing(listing, buffer);
     std::string text;
     rewind(buffer);
     char chunk[4096];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, buffer)) > 0;) text.append(chunk, n);
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, buffer)) > 0;)
+        text.append(chunk, n);
     fclose(buffer);
     fputs(codePage.ToUtf8(text).c_str(), stdout);
     fflush(stdout);
-    if (!complete) return cl.Fail(path + ": package does not load: " + listing.error);
+    if (!complete)
+        return cl.Fail(path + ": package does not load: " + listing.error);
     // The installer refuses such a package as damaged.
     if (listing.checksum == CHECKSUM_MISMATCH || listing.checksum == CHECKSUM_MALFORMED)
         return cl.Fail(path + ": the checksum does not match: the package is damaged");

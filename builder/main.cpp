@@ -18,7 +18,8 @@ static const char kUsage[] =
     "  extract   write the contents of a package or setup program to a folder\n"
     "Run 'tevo-build COMMAND --help' for a command's options, 'tevo-build --version' for the version.\n";
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 2) {
         fputs(kUsage, stderr);
         return 2;
@@ -36,14 +37,12 @@ int main(int argc, char** argv) {
         const char* name;
         int (*run)(int, char**);
     } commands[] = {
-        {"setup", RunSetupCommand},
-        {"pack", RunPackCommand},
-        {"list", RunListCommand},
-        {"extract", RunExtractCommand},
-        {"embed", RunEmbedCommand},
+        {"setup", RunSetupCommand},     {"pack", RunPackCommand},   {"list", RunListCommand},
+        {"extract", RunExtractCommand}, {"embed", RunEmbedCommand},
     };
     for (const auto& c : commands)
-        if (!strcmp(command, c.name)) return c.run(argc - 1, argv + 1);
+        if (!strcmp(command, c.name))
+            return c.run(argc - 1, argv + 1);
     fprintf(stderr, "tevo-build: unknown command '%s'\n%s", command, kUsage);
     return 2;
 }

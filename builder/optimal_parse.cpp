@@ -22,18 +22,21 @@ struct StretchPhases {
     int64_t base = 0;
     unsigned cheapest = 0;
 
-    StretchPhases() {
+    StretchPhases()
+    {
         std::fill(cost, cost + BLOCK_MAX_RUN, kRelativeInfinity);
         std::fill(start, start + BLOCK_MAX_RUN, kNoStretch);
     }
-    uint64_t Actual(unsigned phase) const {
+    uint64_t Actual(unsigned phase) const
+    {
         return cost[phase] >= kRelativeInfinity ? kInfinity : uint64_t(cost[phase] + base);
     }
     uint64_t Cheapest() const { return Actual(cheapest); }
 
     // Adds the literal at position j; afterMatch is the cost of the bytes before j
     // when they end with a match (or j is 0), so a new stretch may start at j.
-    void AddLiteral(uint32_t j, uint64_t afterMatch, unsigned width) {
+    void AddLiteral(uint32_t j, uint64_t afterMatch, unsigned width)
+    {
         unsigned phase = j % BLOCK_MAX_RUN;
         uint64_t best = Actual(phase);
         if (afterMatch < best) {
@@ -41,12 +44,14 @@ struct StretchPhases {
             start[phase] = j;
         }
         base += width;
-        cost[phase] = best >= kInfinity ? kRelativeInfinity : int64_t(best + BLOCK_RUN_HEADER_BITS + width) - base;
+        cost[phase] = best >= kInfinity ? kRelativeInfinity
+                                        : int64_t(best + BLOCK_RUN_HEADER_BITS + width) - base;
         if (cost[phase] <= cost[cheapest]) {
             cheapest = phase;
         } else if (phase == cheapest) {
             for (unsigned i = 0; i < BLOCK_MAX_RUN; ++i)
-                if (cost[i] < cost[cheapest]) cheapest = i;
+                if (cost[i] < cost[cheapest])
+                    cheapest = i;
         }
     }
 };
@@ -54,7 +59,8 @@ struct StretchPhases {
 }  // namespace
 
 std::vector<ParseStep> OptimalParse(const LongestMatches& matches, size_t begin, size_t end,
-                                    unsigned symbolWidth) {
+                                    unsigned symbolWidth)
+{
     // Positions below count from `begin`; matches are looked up at begin + j.
     size_t n = end - begin;
     // Per position: the length of the cheapest match ending there, and the start
@@ -79,7 +85,8 @@ std::vector<ParseStep> OptimalParse(const LongestMatches& matches, size_t begin,
             best = viaLiterals;
             stretchEnding[j] = stretches.start[stretches.cheapest];
         }
-        if (j == n) break;
+        if (j == n)
+            break;
         unsigned longest = matches.length[begin + j];
         for (unsigned len = BLOCK_MIN_MATCH; len <= longest; ++len) {
             uint64_t& target = afterMatch[(j + len) % kCostRing];

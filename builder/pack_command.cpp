@@ -52,23 +52,29 @@ void PrintFindings(const CommandLine& cl, const PackFindings& findings)
 
 }  // namespace
 
-bool ParseJobsOption(const CommandLine& cl, unsigned& jobs) {
-    if (cl.Has("--jobs") && cl.Has("-j")) return cl.UsageError("give --jobs or -j, not both");
+bool ParseJobsOption(const CommandLine& cl, unsigned& jobs)
+{
+    if (cl.Has("--jobs") && cl.Has("-j"))
+        return cl.UsageError("give --jobs or -j, not both");
     const char* name = cl.Has("-j") ? "-j" : "--jobs";
-    if (!cl.Has(name)) return true;
+    if (!cl.Has(name))
+        return true;
     std::string text = cl.Value(name);
     char* end = nullptr;
     errno = 0;
     unsigned long v = text.empty() || text[0] == '-' ? 0 : strtoul(text.c_str(), &end, 10);
     if (errno || v == 0 || v > 1024 || *end)
-        return cl.UsageError((std::string(name) + " needs a number of threads from 1 to 1024").c_str());
+        return cl.UsageError(
+            (std::string(name) + " needs a number of threads from 1 to 1024").c_str());
     jobs = unsigned(v);
     return true;
 }
 
-const std::vector<std::string> kPackValueOptions = {"--script", "--files", "--license", "--uninstaller", "--seed",
-                                                   "--level",  "--jobs",  "-j",        "--codepage",    "-o"};
-const std::vector<std::string> kPackFlagOptions = {"--strict", "--no-license", "--no-checksum", "-q"};
+const std::vector<std::string> kPackValueOptions = {
+    "--script", "--files", "--license", "--uninstaller", "--seed",
+    "--level",  "--jobs",  "-j",        "--codepage",    "-o"};
+const std::vector<std::string> kPackFlagOptions = {"--strict", "--no-license", "--no-checksum",
+                                                   "-q"};
 
 namespace {
 
@@ -76,15 +82,19 @@ namespace {
 int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
 {
     for (const char* required : {"--script", "--files"})
-        if (!cl.Has(required)) return cl.UsageError((std::string("missing ") + required).c_str()), 2;
+        if (!cl.Has(required))
+            return cl.UsageError((std::string("missing ") + required).c_str()), 2;
     uint32_t seed = std::random_device()();
     if (cl.Has("--seed") && !ParseSeed(cl.Value("--seed"), seed))
-        return cl.UsageError("--seed needs a number from 0 to 4294967295 (decimal, or hex with 0x)"), 2;
+        return cl.UsageError(
+                   "--seed needs a number from 0 to 4294967295 (decimal, or hex with 0x)"),
+               2;
     CompressLevel level = CompressLevel::Best;
     if (cl.Has("--level") && !ParseLevel(cl.Value("--level"), level))
         return cl.UsageError("--level must be store, fast or best"), 2;
     unsigned jobs = DefaultJobs();
-    if (!ParseJobsOption(cl, jobs)) return 2;
+    if (!ParseJobsOption(cl, jobs))
+        return 2;
     PackInputs inputs;
     std::string error;
     if (cl.Has("--codepage") && !inputs.codePage.Parse(cl.Value("--codepage"), error))
@@ -97,15 +107,18 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     const std::string output = cl.Value("-o");
 
     // Everything is checked before anything is written.
-    if (!CheckPackPlan(inputs, output, error)) return cl.Fail(error);
+    if (!CheckPackPlan(inputs, output, error))
+        return cl.Fail(error);
     PackContents contents;
     PackFindings findings;
     bool ok = ReadPackInputs(inputs, contents, findings);
     // The expanded contents alone may already be too many: say so before coding them.
     std::string tooLarge = SetupMemoryWarning(output, 0, contents.inputBytes);
-    if (!tooLarge.empty()) findings.warnings.push_back(tooLarge);
+    if (!tooLarge.empty())
+        findings.warnings.push_back(tooLarge);
     PrintFindings(cl, findings);
-    if (!ok) return 1;
+    if (!ok)
+        return 1;
     if (cl.Has("--strict") && !findings.warnings.empty())
         return cl.Fail(output + ": not written: " + std::to_string(findings.warnings.size()) +
                        " warning(s) with --strict");
@@ -113,30 +126,37 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     const double started = ProgressLine::Now();
     const std::vector<PackFile>& files = contents.files;
     bool checksum = !cl.Has("--no-checksum");  // the checksum node is the root's first child
-    uint32_t rootChildren = uint32_t(1 + contents.hasLicense + contents.hasUninstaller + files.size() + checksum);
+    uint32_t rootChildren =
+        uint32_t(1 + contents.hasLicense + contents.hasUninstaller + files.size() + checksum);
     writer.Begin(seed, level, checksum);
     PackQueue queue(writer, jobs);
     queue.Add(0, {}, rootChildren, "package root");
     queue.Add(NODE_SCRIPT, std::move(contents.script), 0, inputs.script);
-    if (contents.hasLicense) queue.Add(NODE_LICENSE, std::move(contents.license), 0, inputs.license);
-    if (contents.hasUninstaller) queue.Add(NODE_UNINSTALLER, std::move(contents.uninstaller), 0, inputs.uninstaller);
+    if (contents.hasLicense)
+        queue.Add(NODE_LICENSE, std::move(contents.license), 0, inputs.license);
+    if (contents.hasUninstaller)
+        queue.Add(NODE_UNINSTALLER, std::move(contents.uninstaller), 0, inputs.uninstaller);
     for (const PackFile& f : files) {
         queue.AddFile(NODE_FILE, f.diskPath, f.size, 1);
         const uint8_t* path = (const uint8_t*)f.packagePath.c_str();
-        queue.Add(NODE_FILE, std::vector<uint8_t>(path, path + f.packagePath.size() + 1), 0, f.diskPath);
+        queue.Add(NODE_FILE, std::vector<uint8_t>(path, path + f.packagePath.size() + 1), 0,
+                  f.diskPath);
     }
     ProgressLine progress;
     bool packed = queue.Run(&progress, error);
     progress.Finish();
-    if (!packed) return cl.Fail(error);
+    if (!packed)
+        return cl.Fail(error);
     if (tooLarge.empty()) {
         tooLarge = SetupMemoryWarning(output, writer.Size(), contents.inputBytes);
         if (!tooLarge.empty()) {
             PrintFindings(cl, {{}, {tooLarge}});
-            if (cl.Has("--strict")) return cl.Fail(output + ": not written: 1 warning(s) with --strict");
+            if (cl.Has("--strict"))
+                return cl.Fail(output + ": not written: 1 warning(s) with --strict");
         }
     }
-    if (stats) *stats = {files.size(), contents.inputBytes, started};
+    if (stats)
+        *stats = {files.size(), contents.inputBytes, started};
     return 0;
 }
 
@@ -145,8 +165,10 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
 int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package, PackStats* stats)
 {
     PackageWriter writer;
-    if (int rc = PackNodes(cl, writer, stats)) return rc;
-    if (!writer.Finish(package)) return cl.Fail(writer.error);
+    if (int rc = PackNodes(cl, writer, stats))
+        return rc;
+    if (!writer.Finish(package))
+        return cl.Fail(writer.error);
     return 0;
 }
 
@@ -155,14 +177,17 @@ int RunPackCommand(int argc, char** argv)
     CommandLine cl("pack", kPackUsage);
     std::vector<std::string> flagOptions = kPackFlagOptions;
     flagOptions.push_back("--no-uninstaller");
-    if (!cl.Parse(argc, argv, kPackValueOptions, flagOptions)) return 2;
+    if (!cl.Parse(argc, argv, kPackValueOptions, flagOptions))
+        return 2;
     if (cl.help) {
         cl.PrintHelp();
         return 0;
     }
-    if (!cl.positional.empty()) return cl.UsageError(("unexpected argument " + cl.positional[0]).c_str()), 2;
+    if (!cl.positional.empty())
+        return cl.UsageError(("unexpected argument " + cl.positional[0]).c_str()), 2;
     for (const char* required : {"--script", "--files", "-o"})
-        if (!cl.Has(required)) return cl.UsageError((std::string("missing ") + required).c_str()), 2;
+        if (!cl.Has(required))
+            return cl.UsageError((std::string("missing ") + required).c_str()), 2;
     if (cl.Has("--uninstaller") && cl.Has("--no-uninstaller"))
         return cl.UsageError("give --uninstaller or --no-uninstaller, not both"), 2;
     // Every product needs a way out: the shipped uninstaller goes in unless
@@ -179,10 +204,12 @@ int RunPackCommand(int argc, char** argv)
     // Written piece by piece: the package is not put together in memory.
     PackageWriter writer;
     PackStats stats;
-    if (int rc = PackNodes(cl, writer, &stats)) return rc;
+    if (int rc = PackNodes(cl, writer, &stats))
+        return rc;
     const std::string output = cl.Value("-o");
     const uint64_t packageSize = writer.Size();
-    if (!writer.WriteTo(output, error)) return cl.Fail(error);
+    if (!writer.WriteTo(output, error))
+        return cl.Fail(error);
     if (!cl.Has("-q"))
         printf("%s\n", PackSummary(output, stats.files, stats.inputBytes, packageSize, "package",
                                    ProgressLine::Now() - stats.started)

@@ -15,13 +15,16 @@ struct FolderCase {
     Tree files;
 };
 
-std::vector<uint8_t> AllByteValues() {
+std::vector<uint8_t> AllByteValues()
+{
     std::vector<uint8_t> v(4096);
-    for (size_t i = 0; i < v.size(); ++i) v[i] = uint8_t(i * 13 + i / 256);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = uint8_t(i * 13 + i / 256);
     return v;
 }
 
-std::vector<FolderCase> FolderCases() {
+std::vector<FolderCase> FolderCases()
+{
     return {
         {"no files", {}},
         {"one empty file", {{"empty.txt", {}}}},
@@ -37,7 +40,8 @@ std::vector<FolderCase> FolderCases() {
         {"incompressible", {{"noise.bin", PseudoRandomBytes(70000, 3)}}},
         {"one-value alphabet", {{"zeros.bin", std::vector<uint8_t>(100000, 0)}}},
         {"all 256 values", {{"all.bin", AllByteValues()}}},
-        {"exactly 32 and 33 bytes", {{"32.bin", std::vector<uint8_t>(32, 'a')}, {"33.bin", std::vector<uint8_t>(33, 'a')}}},
+        {"exactly 32 and 33 bytes",
+         {{"32.bin", std::vector<uint8_t>(32, 'a')}, {"33.bin", std::vector<uint8_t>(33, 'a')}}},
     };
 }
 
@@ -46,26 +50,33 @@ struct Packed {
     std::string package() const { return dir / "out.pkg"; }
 };
 
-int Pack(const ScratchFolder& dir, const Tree& files, const std::string& level, bool withExtras = true) {
+int Pack(const ScratchFolder& dir, const Tree& files, const std::string& level,
+         bool withExtras = true)
+{
     WriteBytes(dir / "script.txt", BytesOf("appname=Demo\r\ntitle=Demo App\r\nicon=a.exe,A\r\n"));
     WriteBytes(dir / "license.txt", WordSoup(3000, 9));
     WriteBytes(dir / "uninst.exe", PseudoRandomBytes(2000, 4, 64));
     fs::create_directories(dir.path / "files");
-    for (const auto& f : files) WriteBytes(dir / ("files/" + f.first), f.second);
-    std::vector<std::string> args = {"pack", "--script", dir / "script.txt", "--files", dir / "files",
-                                     "--seed", "12345", "--level", level, "-o", dir / "out.pkg"};
-    if (!withExtras) args.push_back("--no-license");
+    for (const auto& f : files)
+        WriteBytes(dir / ("files/" + f.first), f.second);
+    std::vector<std::string> args = {"pack",    "--script",     dir / "script.txt",
+                                     "--files", dir / "files",  "--seed",
+                                     "12345",   "--level",      level,
+                                     "-o",      dir / "out.pkg"};
+    if (!withExtras)
+        args.push_back("--no-license");
     if (withExtras) {
-        for (std::string a : std::vector<std::string>{"--license", dir / "license.txt", "--uninstaller",
-                                                      dir / "uninst.exe"})
+        for (std::string a : std::vector<std::string>{"--license", dir / "license.txt",
+                                                      "--uninstaller", dir / "uninst.exe"})
             args.push_back(a);
     } else {
-        args.push_back("--no-uninstaller");   // not even the shipped one
+        args.push_back("--no-uninstaller");  // not even the shipped one
     }
     return RunTevoBuild(args);
 }
 
-TEST(PackExtract, RoundTripsEveryFolderAtEveryLevel) {
+TEST(PackExtract, RoundTripsEveryFolderAtEveryLevel)
+{
     for (const FolderCase& c : FolderCases()) {
         for (const char* level : {"store", "fast", "best"}) {
             SCOPED_TRACE(std::string(c.name) + " at " + level);
@@ -75,7 +86,8 @@ TEST(PackExtract, RoundTripsEveryFolderAtEveryLevel) {
             EXPECT_EQ(RunTevoBuild({"list", dir / "out.pkg"}, &listing), 0) << listing;
             ASSERT_EQ(RunTevoBuild({"extract", dir / "out.pkg", dir / "x"}), 0);
             Tree expected;
-            for (const auto& f : c.files) expected["files/" + f.first] = f.second;
+            for (const auto& f : c.files)
+                expected["files/" + f.first] = f.second;
             expected["script.txt"] = ReadBytes(dir / "script.txt");
             expected["license.txt"] = ReadBytes(dir / "license.txt");
             expected["uninstaller.bin"] = ReadBytes(dir / "uninst.exe");
@@ -84,7 +96,8 @@ TEST(PackExtract, RoundTripsEveryFolderAtEveryLevel) {
     }
 }
 
-TEST(PackExtract, OnlyTheScriptIsRequired) {
+TEST(PackExtract, OnlyTheScriptIsRequired)
+{
     ScratchFolder dir;
     ASSERT_EQ(Pack(dir, {}, "best", false), 0);
     ASSERT_EQ(RunTevoBuild({"extract", dir / "out.pkg", dir / "x"}), 0);
@@ -93,32 +106,37 @@ TEST(PackExtract, OnlyTheScriptIsRequired) {
     EXPECT_EQ(got.count("script.txt"), 1u);
 }
 
-TEST(Pack, ListsFilesOfAFolderBeforeItsSubfoldersAndKeepsTheScriptBytes) {
+TEST(Pack, ListsFilesOfAFolderBeforeItsSubfoldersAndKeepsTheScriptBytes)
+{
     ScratchFolder dir;
-    Tree files = {{"b/x.txt", BytesOf("1")}, {"a.txt", BytesOf("2")}, {"c.txt", BytesOf("3")},
-                  {"a/z.txt", BytesOf("4")}, {"a/a/y.txt", BytesOf("5")}, {"b/w.txt", BytesOf("6")}};
+    Tree files = {{"b/x.txt", BytesOf("1")},   {"a.txt", BytesOf("2")},
+                  {"c.txt", BytesOf("3")},     {"a/z.txt", BytesOf("4")},
+                  {"a/a/y.txt", BytesOf("5")}, {"b/w.txt", BytesOf("6")}};
     ASSERT_EQ(Pack(dir, files, "best"), 0);
     std::string listing;
     ASSERT_EQ(RunTevoBuild({"list", dir / "out.pkg"}, &listing), 0);
     std::vector<std::string> order;
-    for (size_t at = listing.find("NODE_FILE"); at != std::string::npos; at = listing.find("NODE_FILE", at + 1)) {
+    for (size_t at = listing.find("NODE_FILE"); at != std::string::npos;
+         at = listing.find("NODE_FILE", at + 1)) {
         size_t open = listing.find('"', at), close = listing.find('"', open + 1);
         order.push_back(listing.substr(open + 1, close - open - 1));
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"a.txt", "c.txt", "a\\z.txt", "a\\a\\y.txt", "b\\w.txt", "b\\x.txt"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"a.txt", "c.txt", "a\\z.txt", "a\\a\\y.txt",
+                                               "b\\w.txt", "b\\x.txt"}));
     EXPECT_NE(listing.find("key 1 NODE_SCRIPT"), std::string::npos);
     EXPECT_LT(listing.find("NODE_SCRIPT"), listing.find("NODE_LICENSE"));
     EXPECT_LT(listing.find("NODE_LICENSE"), listing.find("NODE_UNINSTALLER"));
 }
 
-TEST(Pack, SameSeedSameBytesOtherSeedOtherBytes) {
+TEST(Pack, SameSeedSameBytesOtherSeedOtherBytes)
+{
     ScratchFolder a, b;
     Tree files = {{"f.txt", WordSoup(5000, 1)}};
     ASSERT_EQ(Pack(a, files, "best"), 0);
     ASSERT_EQ(Pack(b, files, "best"), 0);
     EXPECT_EQ(ReadBytes(a / "out.pkg"), ReadBytes(b / "out.pkg"));
-    ASSERT_EQ(RunTevoBuild({"pack", "--no-license", "--script", a / "script.txt", "--files", a / "files", "--seed", "0x10",
-                            "-o", a / "other.pkg"}),
+    ASSERT_EQ(RunTevoBuild({"pack", "--no-license", "--script", a / "script.txt", "--files",
+                            a / "files", "--seed", "0x10", "-o", a / "other.pkg"}),
               0);
     std::vector<uint8_t> one = ReadBytes(a / "out.pkg"), other = ReadBytes(a / "other.pkg");
     EXPECT_EQ(other[4], 0x10);
@@ -133,21 +151,56 @@ struct BadPack {
     const char* message;  // part of what stderr must say
 };
 
-TEST(Pack, RefusesBadInputWithOneLineAndLeavesNoOutput) {
+TEST(Pack, RefusesBadInputWithOneLineAndLeavesNoOutput)
+{
     const std::vector<BadPack> cases = {
-        {"missing script", {"--script", "@/nope.txt", "--files", "@/files", "-o", "@/out.pkg"}, 1, "nope.txt"},
-        {"missing folder", {"--script", "@/script.txt", "--files", "@/nofolder", "-o", "@/out.pkg"}, 1, "nofolder"},
-        {"folder is a file", {"--script", "@/script.txt", "--files", "@/script.txt", "-o", "@/out.pkg"}, 1, "not a folder"},
-        {"missing licence", {"--script", "@/script.txt", "--files", "@/files", "--license", "@/l", "-o", "@/out.pkg"}, 1, "@/l"},
-        {"script is a folder", {"--script", "@/files", "--files", "@/files", "-o", "@/out.pkg"}, 1, "not a regular file"},
-        {"output folder missing", {"--script", "@/script.txt", "--files", "@/files", "-o", "@/no/out.pkg"}, 1, "no/out.pkg"},
+        {"missing script",
+         {"--script", "@/nope.txt", "--files", "@/files", "-o", "@/out.pkg"},
+         1,
+         "nope.txt"},
+        {"missing folder",
+         {"--script", "@/script.txt", "--files", "@/nofolder", "-o", "@/out.pkg"},
+         1,
+         "nofolder"},
+        {"folder is a file",
+         {"--script", "@/script.txt", "--files", "@/script.txt", "-o", "@/out.pkg"},
+         1,
+         "not a folder"},
+        {"missing licence",
+         {"--script", "@/script.txt", "--files", "@/files", "--license", "@/l", "-o", "@/out.pkg"},
+         1,
+         "@/l"},
+        {"script is a folder",
+         {"--script", "@/files", "--files", "@/files", "-o", "@/out.pkg"},
+         1,
+         "not a regular file"},
+        {"output folder missing",
+         {"--script", "@/script.txt", "--files", "@/files", "-o", "@/no/out.pkg"},
+         1,
+         "no/out.pkg"},
         {"no -o", {"--script", "@/script.txt", "--files", "@/files"}, 2, "missing -o"},
         {"no --script", {"--files", "@/files", "-o", "@/out.pkg"}, 2, "missing --script"},
-        {"bad level", {"--script", "@/script.txt", "--files", "@/files", "--level", "max", "-o", "@/out.pkg"}, 2, "--level"},
-        {"bad seed", {"--script", "@/script.txt", "--files", "@/files", "--seed", "4294967296", "-o", "@/out.pkg"}, 2, "--seed"},
-        {"negative seed", {"--script", "@/script.txt", "--files", "@/files", "--seed", "-1", "-o", "@/out.pkg"}, 2, "--seed"},
-        {"unknown option", {"--script", "@/script.txt", "--files", "@/files", "--fast", "-o", "@/out.pkg"}, 2, "--fast"},
-        {"value missing", {"--script", "@/script.txt", "--files", "@/files", "-o"}, 2, "needs a value"},
+        {"bad level",
+         {"--script", "@/script.txt", "--files", "@/files", "--level", "max", "-o", "@/out.pkg"},
+         2,
+         "--level"},
+        {"bad seed",
+         {"--script", "@/script.txt", "--files", "@/files", "--seed", "4294967296", "-o",
+          "@/out.pkg"},
+         2,
+         "--seed"},
+        {"negative seed",
+         {"--script", "@/script.txt", "--files", "@/files", "--seed", "-1", "-o", "@/out.pkg"},
+         2,
+         "--seed"},
+        {"unknown option",
+         {"--script", "@/script.txt", "--files", "@/files", "--fast", "-o", "@/out.pkg"},
+         2,
+         "--fast"},
+        {"value missing",
+         {"--script", "@/script.txt", "--files", "@/files", "-o"},
+         2,
+         "needs a value"},
     };
     for (const BadPack& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +208,8 @@ TEST(Pack, RefusesBadInputWithOneLineAndLeavesNoOutput) {
         WriteBytes(dir / "script.txt", BytesOf("appname=x\n"));
         WriteBytes(dir / "files/f.txt", BytesOf("f"));
         std::vector<std::string> args = {"pack", "--no-license"};
-        for (std::string a : c.args) args.push_back(a[0] == '@' ? dir.path.string() + a.substr(1) : a);
+        for (std::string a : c.args)
+            args.push_back(a[0] == '@' ? dir.path.string() + a.substr(1) : a);
         std::string out;
         EXPECT_EQ(RunTevoBuild(args, &out), c.exitCode) << out;
         std::string message = c.message[0] == '@' ? dir.path.string() + (c.message + 1) : c.message;
@@ -166,15 +220,17 @@ TEST(Pack, RefusesBadInputWithOneLineAndLeavesNoOutput) {
     }
 }
 
-TEST(Pack, RefusesNamesWindowsCannotHold) {
-    for (const char* name : {"a:b.txt", "back\\slash", "what?", "trailing.", "CON", "nul.txt", "tab\there"}) {
+TEST(Pack, RefusesNamesWindowsCannotHold)
+{
+    for (const char* name :
+         {"a:b.txt", "back\\slash", "what?", "trailing.", "CON", "nul.txt", "tab\there"}) {
         SCOPED_TRACE(name);
         ScratchFolder dir;
         WriteBytes(dir / "script.txt", BytesOf("appname=x\n"));
         WriteBytes(dir / (std::string("files/sub/") + name), BytesOf("x"));
         std::string out;
-        EXPECT_EQ(RunTevoBuild({"pack", "--no-license", "--script", dir / "script.txt", "--files", dir / "files", "-o",
-                                dir / "out.pkg"},
+        EXPECT_EQ(RunTevoBuild({"pack", "--no-license", "--script", dir / "script.txt", "--files",
+                                dir / "files", "-o", dir / "out.pkg"},
                                &out),
                   1);
         EXPECT_NE(out.find("cannot be installed on Windows"), std::string::npos) << out;
@@ -182,12 +238,13 @@ TEST(Pack, RefusesNamesWindowsCannotHold) {
     }
 }
 
-TEST(Pack, ChecksTheScriptAndFailsOnWarningsOnlyWhenStrict) {
+TEST(Pack, ChecksTheScriptAndFailsOnWarningsOnlyWhenStrict)
+{
     ScratchFolder dir;
     WriteBytes(dir / "script.txt", BytesOf("appname=x\nnot an entry\n"));
     fs::create_directories(dir.path / "files");
-    std::vector<std::string> args = {"pack", "--no-license", "--script", dir / "script.txt", "--files",
-                                     dir / "files", "-o", dir / "out.pkg"};
+    std::vector<std::string> args = {"pack",    "--no-license", "--script", dir / "script.txt",
+                                     "--files", dir / "files",  "-o",       dir / "out.pkg"};
     std::string out;
     EXPECT_EQ(RunTevoBuild(args, &out), 0);
     EXPECT_NE(out.find("script.txt:2: warning"), std::string::npos) << out;
@@ -198,13 +255,15 @@ TEST(Pack, ChecksTheScriptAndFailsOnWarningsOnlyWhenStrict) {
 }
 
 // Sparse files: over 4 GiB on paper, nothing on disk.
-TEST(Pack, RefusesFilesAndPackagesOver4GiB) {
+TEST(Pack, RefusesFilesAndPackagesOver4GiB)
+{
     ScratchFolder dir;
     WriteBytes(dir / "script.txt", BytesOf("appname=x\n"));
     WriteBytes(dir / "files/big.bin", {});
     fs::resize_file(dir.path / "files/big.bin", (uint64_t(1) << 32) + 1);
     std::string out;
-    EXPECT_EQ(RunTevoBuild({"pack", "--no-license", "--script", dir / "script.txt", "--files", dir / "files", "-o", dir / "out.pkg"},
+    EXPECT_EQ(RunTevoBuild({"pack", "--no-license", "--script", dir / "script.txt", "--files",
+                            dir / "files", "-o", dir / "out.pkg"},
                            &out),
               1);
     EXPECT_NE(out.find("big.bin: larger than 4 GiB"), std::string::npos) << out;
@@ -215,7 +274,8 @@ TEST(Pack, RefusesFilesAndPackagesOver4GiB) {
     EXPECT_FALSE(fs::exists(dir.path / "x"));
 }
 
-TEST(Pack, AFailedPackKeepsTheOldPackage) {
+TEST(Pack, AFailedPackKeepsTheOldPackage)
+{
     ScratchFolder dir;
     ASSERT_EQ(Pack(dir, {{"f.txt", BytesOf("f")}}, "best"), 0);
     std::vector<uint8_t> before = ReadBytes(dir / "out.pkg");
@@ -224,21 +284,25 @@ TEST(Pack, AFailedPackKeepsTheOldPackage) {
     EXPECT_EQ(ReadBytes(dir / "out.pkg"), before);
 }
 
-TEST(Pack, UnreadableFolderIsReported) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+TEST(Pack, UnreadableFolderIsReported)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
     ScratchFolder dir;
     WriteBytes(dir / "script.txt", BytesOf("appname=x\n"));
     WriteBytes(dir / "files/locked/f.txt", BytesOf("x"));
     chmod((dir / "files/locked").c_str(), 0);
     std::string out;
-    EXPECT_EQ(RunTevoBuild({"pack", "--no-license", "--script", dir / "script.txt", "--files", dir / "files", "-o", dir / "out.pkg"},
+    EXPECT_EQ(RunTevoBuild({"pack", "--no-license", "--script", dir / "script.txt", "--files",
+                            dir / "files", "-o", dir / "out.pkg"},
                            &out),
               1);
     chmod((dir / "files/locked").c_str(), 0755);
     EXPECT_NE(out.find("locked: cannot read folder"), std::string::npos) << out;
 }
 
-TEST(Commands, HelpAndUsage) {
+TEST(Commands, HelpAndUsage)
+{
     for (const char* command : {"pack", "list", "extract"}) {
         std::string out;
         EXPECT_EQ(RunTevoBuild({command, "--help"}, &out), 0);

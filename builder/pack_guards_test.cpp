@@ -28,12 +28,15 @@ struct Project {
     {
         return arg[0] == '@' ? dir.path.string() + arg.substr(1) : arg;
     }
-    std::vector<std::string> Pack(std::vector<std::string> extra, const std::string& output = "@/out.pkg") const
+    std::vector<std::string> Pack(std::vector<std::string> extra,
+                                  const std::string& output = "@/out.pkg") const
     {
-        std::vector<std::string> args = {"pack", "--script", At("@/script.txt"), "--files", At("@/files"),
-                                         "--license", At("@/licence.txt"), "--seed", "7", "-q"};
+        std::vector<std::string> args = {"pack",        "--script",  At("@/script.txt"),  "--files",
+                                         At("@/files"), "--license", At("@/licence.txt"), "--seed",
+                                         "7",           "-q"};
         args.push_back("--no-uninstaller");  // no note about the shipped one
-        for (const std::string& a : extra) args.push_back(At(a));
+        for (const std::string& a : extra)
+            args.push_back(At(a));
         args.push_back("-o");
         args.push_back(At(output));
         return args;
@@ -43,19 +46,29 @@ struct Project {
 
 struct Refusal {
     const char* what;
-    std::string script;                    // empty: the default script
-    std::vector<std::string> extra;        // more pack arguments
+    std::string script;                      // empty: the default script
+    std::vector<std::string> extra;          // more pack arguments
     std::map<std::string, std::string> add;  // more files: path below the project -> contents
-    std::string output;                    // empty: @/out.pkg
+    std::string output;                      // empty: @/out.pkg
     const char* says;
 };
 
 TEST(PackGuards, RefusesWithOneLineNamingTheFileAndWritesNothing)
 {
     const std::vector<Refusal> cases = {
-        {"no licence", "", {}, {}, "", "no --license given: a setup without a licence ends at its first step"},
+        {"no licence",
+         "",
+         {},
+         {},
+         "",
+         "no --license given: a setup without a licence ends at its first step"},
         {"empty appname", "appname=\r\n", {}, {}, "", "script.txt:1: appname \"\" is empty"},
-        {"appname climbs out", "title=T\r\nappname=..\\..\\Windows\r\n", {}, {}, "", "script.txt:2: appname"},
+        {"appname climbs out",
+         "title=T\r\nappname=..\\..\\Windows\r\n",
+         {},
+         {},
+         "",
+         "script.txt:2: appname"},
         {"appname ..", "appname=..\r\n", {}, {}, "", "or \"..\" name"},
         {"appname .", "appname=.\r\n", {}, {}, "", "or \"..\" name"},
         {"appname with slash", "appname=My/App\r\n", {}, {}, "", "separator"},
@@ -64,31 +77,82 @@ TEST(PackGuards, RefusesWithOneLineNamingTheFileAndWritesNothing)
         {"appname com1.txt", "appname=com1.txt\r\n", {}, {}, "", "reserved device name"},
         {"appname trailing dot", "appname=App.\r\n", {}, {}, "", "ends in a dot or blank"},
         {"appname trailing blank", "appname=App \r\n", {}, {}, "", "ends in a dot or blank"},
-        {"appname forbidden character", "appname=Why?\r\n", {}, {}, "", "not allowed in Windows names"},
-        {"names differing in case", "", {}, {{"files/Readme.txt", "a"}, {"files/README.TXT", "b"}}, "",
+        {"appname forbidden character",
+         "appname=Why?\r\n",
+         {},
+         {},
+         "",
+         "not allowed in Windows names"},
+        {"names differing in case",
+         "",
+         {},
+         {{"files/Readme.txt", "a"}, {"files/README.TXT", "b"}},
+         "",
          "\"README.TXT\" and \"Readme.txt\": paths that differ only in letter case"},
-        {"file and folder differing in case", "", {}, {{"files/Docs", "a"}}, "",
+        {"file and folder differing in case",
+         "",
+         {},
+         {{"files/Docs", "a"}},
+         "",
          "\"Docs\" and the folder \"docs\""},
         {"output is the script", "", {}, {}, "@/script.txt", "is the input"},
-        {"output is the licence by another name", "", {}, {}, "@/files/../licence.txt", "is the input"},
-        {"output inside the folder", "", {}, {}, "@/files/docs/out.pkg", "lies inside the folder being packed"},
-        {"output inside the folder through ..", "", {}, {}, "@/files/docs/../out.pkg", "lies inside the folder"},
-        {"script not in the code page", "appname=App\r\ntitle=\xC5\x81\xC3\xB3" "d\xC5\xBA\r\n", {}, {}, "",
+        {"output is the licence by another name",
+         "",
+         {},
+         {},
+         "@/files/../licence.txt",
+         "is the input"},
+        {"output inside the folder",
+         "",
+         {},
+         {},
+         "@/files/docs/out.pkg",
+         "lies inside the folder being packed"},
+        {"output inside the folder through ..",
+         "",
+         {},
+         {},
+         "@/files/docs/../out.pkg",
+         "lies inside the folder"},
+        {"script not in the code page",
+         "appname=App\r\ntitle=\xC5\x81\xC3\xB3"
+         "d\xC5\xBA\r\n",
+         {},
+         {},
+         "",
          "script.txt:2: \"\xC5\x81\" (U+0141) cannot be written in code page 1252"},
-        {"script not UTF-8", "appname=App\r\ntitle=Caf\xE9\r\n", {}, {}, "", "script.txt:2: byte 0xE9 is not UTF-8"},
-        {"file name not in the code page", "", {}, {{"files/\xC5\x81\xC3\xB3" "d\xC5\xBA.txt", "x"}}, "",
+        {"script not UTF-8",
+         "appname=App\r\ntitle=Caf\xE9\r\n",
+         {},
+         {},
+         "",
+         "script.txt:2: byte 0xE9 is not UTF-8"},
+        {"file name not in the code page",
+         "",
+         {},
+         {{"files/\xC5\x81\xC3\xB3"
+           "d\xC5\xBA.txt",
+           "x"}},
+         "",
          "d\xC5\xBA.txt: name \"\xC5\x81\" (U+0141) cannot be written"},
         {"unknown code page", "", {"--codepage", "65001"}, {}, "", "--codepage must be raw or"},
-        {"strict makes warnings fail", "appname=App\r\nicon=nothere.exe\r\n", {"--strict"}, {}, "",
+        {"strict makes warnings fail",
+         "appname=App\r\nicon=nothere.exe\r\n",
+         {"--strict"},
+         {},
+         "",
          "warning(s) with --strict"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.what);
         Project p;
-        if (!c.script.empty()) WriteBytes(p.dir / "script.txt", BytesOf(c.script));
-        for (const auto& f : c.add) WriteBytes(p.dir / f.first, BytesOf(f.second));
+        if (!c.script.empty())
+            WriteBytes(p.dir / "script.txt", BytesOf(c.script));
+        for (const auto& f : c.add)
+            WriteBytes(p.dir / f.first, BytesOf(f.second));
         std::vector<std::string> args = p.Pack(c.extra, c.output.empty() ? "@/out.pkg" : c.output);
-        if (std::string(c.what) == "no licence") args.erase(args.begin() + 5, args.begin() + 7);
+        if (std::string(c.what) == "no licence")
+            args.erase(args.begin() + 5, args.begin() + 7);
         const auto before = p.Snapshot();
         std::string out;
         EXPECT_NE(RunTevoBuild(args, &out), 0);
@@ -125,7 +189,8 @@ TEST(PackGuards, InputsThatAreNotRegularFilesAreRefusedWithoutOpening)
         std::vector<std::string> args = p.Pack({});
         bool replaced = false;
         for (size_t i = 0; i + 1 < args.size(); ++i)
-            if (args[i] == option) args[i + 1] = p.dir / "fifo", replaced = true;
+            if (args[i] == option)
+                args[i + 1] = p.dir / "fifo", replaced = true;
         if (!replaced) {
             args.erase(std::find(args.begin(), args.end(), "--no-uninstaller"));
             args.insert(args.end() - 2, {option, p.dir / "fifo"});
@@ -150,15 +215,19 @@ TEST(PackGuards, WarningsNameThePathAndFailOnlyWithStrict)
     fs::create_symlink(outside.path / "id_rsa", p.dir.path / "files/key");
     std::string out;
     ASSERT_EQ(RunTevoBuild(p.Pack({}), &out), 0) << out;
-    EXPECT_NE(out.find("script.txt:2: warning: icon= program \"bin\\nothere.exe\" is not a file of the package"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(
+            "script.txt:2: warning: icon= program \"bin\\nothere.exe\" is not a file of the package"),
+        std::string::npos)
         << out;
     EXPECT_EQ(out.find("APP.EXE"), std::string::npos) << "found in another case: " << out;
-    EXPECT_NE(out.find(".txt: warning: installs as C:\\Program Files\\tEvo\\App\\" + std::string(120, 'd')),
+    EXPECT_NE(out.find(".txt: warning: installs as C:\\Program Files\\tEvo\\App\\" +
+                       std::string(120, 'd')),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("over Windows' limit of 259"), std::string::npos) << out;
-    EXPECT_NE(out.find("files/key: warning: symbolic link to " + (outside / "id_rsa") + ", outside the folder"),
+    EXPECT_NE(out.find("files/key: warning: symbolic link to " + (outside / "id_rsa") +
+                       ", outside the folder"),
               std::string::npos)
         << out;
     fs::remove(p.dir.path / "out.pkg");
@@ -178,9 +247,11 @@ TEST(PackGuards, MoreThanTheSetupCanLoadWarnsAndFailsWithStrict)
     fs::resize_file(p.dir.path / "files/big.dat", (uint64_t(38) << 30) / 10);
     std::string out;
     EXPECT_EQ(RunTevoBuild(p.Pack({"--strict"}), &out), 1);
-    EXPECT_NE(out.find("out.pkg: warning: the package (stored) and its files (expanded) take 3891 MiB together,"
-                       " more than the 3.75 GiB a 32-bit setup can hold"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(
+            "out.pkg: warning: the package (stored) and its files (expanded) take 3891 MiB together,"
+            " more than the 3.75 GiB a 32-bit setup can hold"),
+        std::string::npos)
         << out;
     EXPECT_FALSE(fs::exists(p.dir.path / "out.pkg"));
 }
@@ -211,8 +282,8 @@ TEST(PackGuards, SeedIsDecimalOrHex)
     struct Case {
         const char* text;
         int seed;  // -1: refused
-    } cases[] = {{"010", 10}, {"09", 9}, {"0x10", 16}, {"0XfF", 255}, {"4294967295", -2},
-                 {"0x", -1},  {"1e3", -1}, {"-1", -1}, {"0x100000000", -1}, {" 5", -1}};
+    } cases[] = {{"010", 10}, {"09", 9},   {"0x10", 16}, {"0XfF", 255},       {"4294967295", -2},
+                 {"0x", -1},  {"1e3", -1}, {"-1", -1},   {"0x100000000", -1}, {" 5", -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Project p;
@@ -226,7 +297,8 @@ TEST(PackGuards, SeedIsDecimalOrHex)
             continue;
         }
         ASSERT_EQ(code, 0) << out;
-        if (c.seed >= 0) EXPECT_EQ(ReadBytes(p.dir / "out.pkg")[4], c.seed);
+        if (c.seed >= 0)
+            EXPECT_EQ(ReadBytes(p.dir / "out.pkg")[4], c.seed);
     }
 }
 
@@ -247,7 +319,9 @@ TEST(PackGuards, SummaryLineUnlessQuiet)
 // list and extract bring them back.
 TEST(PackEncoding, Utf8NamesAndTextsRoundTrip)
 {
-    Project p("\xEF\xBB\xBF" "appname=Caf\xC3\xA9\r\ntitle=Gr\xC3\xB6\xC3\x9F" "e 1.0\r\n");
+    Project p("\xEF\xBB\xBF"
+              "appname=Caf\xC3\xA9\r\ntitle=Gr\xC3\xB6\xC3\x9F"
+              "e 1.0\r\n");
     WriteBytes(p.dir / "licence.txt", BytesOf("Licence \xC3\xA0 lire\r\n"));
     WriteBytes(p.dir / "files/caf\xC3\xA9.txt", BytesOf("coffee"));
     ASSERT_EQ(RunTevoBuild(p.Pack({})), 0);
@@ -258,11 +332,14 @@ TEST(PackEncoding, Utf8NamesAndTextsRoundTrip)
     EXPECT_NE(listing.find("\"caf\xE9.txt\""), std::string::npos) << "the bytes in the package";
     ASSERT_EQ(RunTevoBuild({"extract", p.dir / "out.pkg", p.dir / "x"}), 0);
     EXPECT_EQ(ReadBytes(p.dir / "x/files/caf\xC3\xA9.txt"), BytesOf("coffee"));
-    EXPECT_EQ(ReadBytes(p.dir / "x/script.txt"), BytesOf("appname=Caf\xC3\xA9\r\ntitle=Gr\xC3\xB6\xC3\x9F" "e 1.0\r\n"));
+    EXPECT_EQ(ReadBytes(p.dir / "x/script.txt"),
+              BytesOf("appname=Caf\xC3\xA9\r\ntitle=Gr\xC3\xB6\xC3\x9F"
+                      "e 1.0\r\n"));
     EXPECT_EQ(ReadBytes(p.dir / "x/license.txt"), BytesOf("Licence \xC3\xA0 lire\r\n"));
     // The bytes the installer reads, with --codepage raw.
     ASSERT_EQ(RunTevoBuild({"extract", "--codepage", "raw", p.dir / "out.pkg", p.dir / "r"}), 0);
-    EXPECT_EQ(ReadBytes(p.dir / "r/script.txt"), BytesOf("appname=Caf\xE9\r\ntitle=Gr\xF6\xDF" "e 1.0\r\n"));
+    EXPECT_EQ(ReadBytes(p.dir / "r/script.txt"), BytesOf("appname=Caf\xE9\r\ntitle=Gr\xF6\xDF"
+                                                         "e 1.0\r\n"));
     EXPECT_EQ(ReadBytes(p.dir / "r/files/caf\xE9.txt"), BytesOf("coffee"));
 }
 
@@ -271,11 +348,13 @@ TEST(PackEncoding, AsciiAndEveryWayOfWritingAScriptGiveOnePackage)
     Project p;
     ASSERT_EQ(RunTevoBuild(p.Pack({"--codepage", "raw"}, "@/raw.pkg")), 0);
     ASSERT_EQ(RunTevoBuild(p.Pack({})), 0);
-    EXPECT_EQ(ReadBytes(p.dir / "out.pkg"), ReadBytes(p.dir / "raw.pkg")) << "pure ASCII is not changed";
+    EXPECT_EQ(ReadBytes(p.dir / "out.pkg"), ReadBytes(p.dir / "raw.pkg"))
+        << "pure ASCII is not changed";
 
     const std::string script = "appname=App\r\ntitle=App 1.0\r\nicon=app.exe,App\r\n";
     std::string utf16le = "\xFF\xFE", utf16be = "\xFE\xFF";
-    for (char c : script) utf16le += std::string{c, '\0'}, utf16be += std::string{'\0', c};
+    for (char c : script)
+        utf16le += std::string{c, '\0'}, utf16be += std::string{'\0', c};
     for (const std::string& written : {"\xEF\xBB\xBF" + script, utf16le, utf16be}) {
         WriteBytes(p.dir / "script.txt", BytesOf(written));
         ASSERT_EQ(RunTevoBuild(p.Pack({}, "@/again.pkg")), 0);
@@ -290,7 +369,9 @@ TEST(ExtractGuards, RefusesAFolderThatIsNotEmptyUnlessForced)
     WriteBytes(p.dir / "x/files/app.exe", BytesOf("mine"));
     std::string out;
     EXPECT_EQ(RunTevoBuild({"extract", p.dir / "out.pkg", p.dir / "x"}, &out), 1);
-    EXPECT_NE(out.find("tevo-build extract: " + (p.dir / "x") + ": folder is not empty"), std::string::npos) << out;
+    EXPECT_NE(out.find("tevo-build extract: " + (p.dir / "x") + ": folder is not empty"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(ReadBytes(p.dir / "x/files/app.exe"), BytesOf("mine"));
     EXPECT_EQ(ReadTree(p.dir.path / "x").size(), 1u);
     EXPECT_EQ(RunTevoBuild({"extract", "--force", p.dir / "out.pkg", p.dir / "x"}), 0);
@@ -305,12 +386,14 @@ TEST(ExtractGuards, RefusesAFolderThatIsNotEmptyUnlessForced)
 TEST(SetupGuards, TheOneStepCommandGetsEveryCheck)
 {
     Project p;
-    WriteBytes(p.dir / "stub.exe",
-               pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {}, pe_test::StubResources()));
+    WriteBytes(p.dir / "stub.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()},
+                                                          {}, pe_test::StubResources()));
     auto setup = [&](std::vector<std::string> extra, const std::string& output) {
-        std::vector<std::string> args = {"setup", "--script", p.dir / "script.txt", "--files", p.dir / "files",
-                                         "--stub", p.dir / "stub.exe", "--no-uninstaller", "--seed", "7"};
-        for (const std::string& a : extra) args.push_back(p.At(a));
+        std::vector<std::string> args = {
+            "setup",  "--script",         p.dir / "script.txt", "--files", p.dir / "files",
+            "--stub", p.dir / "stub.exe", "--no-uninstaller",   "--seed",  "7"};
+        for (const std::string& a : extra)
+            args.push_back(p.At(a));
         args.push_back("-o");
         args.push_back(p.At(output));
         return args;
@@ -323,8 +406,12 @@ TEST(SetupGuards, TheOneStepCommandGetsEveryCheck)
     } cases[] = {
         {{}, "@/setup.exe", "no --license given"},
         {{"--license", "@/licence.txt"}, "@/stub.exe", "stub.exe: is the input"},
-        {{"--license", "@/licence.txt"}, "@/files/setup.exe", "lies inside the folder being packed"},
-        {{"--license", "@/licence.txt", "--license", "@/licence.txt"}, "@/setup.exe", "given twice"},
+        {{"--license", "@/licence.txt"},
+         "@/files/setup.exe",
+         "lies inside the folder being packed"},
+        {{"--license", "@/licence.txt", "--license", "@/licence.txt"},
+         "@/setup.exe",
+         "given twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
@@ -336,7 +423,9 @@ TEST(SetupGuards, TheOneStepCommandGetsEveryCheck)
     WriteBytes(p.dir / "script.txt", BytesOf("appname=..\\..\\Windows\r\n"));
     std::string out;
     EXPECT_EQ(RunTevoBuild(setup({"--license", "@/licence.txt"}, "@/setup.exe"), &out), 1);
-    EXPECT_NE(out.find("tevo-build setup: " + (p.dir / "script.txt") + ":1: appname"), std::string::npos) << out;
+    EXPECT_NE(out.find("tevo-build setup: " + (p.dir / "script.txt") + ":1: appname"),
+              std::string::npos)
+        << out;
     WriteBytes(p.dir / "script.txt", BytesOf("appname=Caf\xC3\xA9\r\n"));
     ASSERT_EQ(RunTevoBuild(setup({"--license", "@/licence.txt"}, "@/setup.exe"), &out), 0) << out;
     EXPECT_NE(out.find("setup.exe: 2 files, "), std::string::npos) << out;

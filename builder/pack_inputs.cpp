@@ -81,7 +81,8 @@ bool ConvertFileNames(const PackInputs& inputs, std::vector<PackFile>& files,
             continue;
         }
         if (converted.size() > kMaxPackagePath) {
-            findings.errors.push_back(f.diskPath + ": path inside the package is longer than 255 bytes");
+            findings.errors.push_back(f.diskPath +
+                                      ": path inside the package is longer than 255 bytes");
             ok = false;
             continue;
         }
@@ -111,8 +112,9 @@ void FindCaseClashes(const std::vector<std::string>& hostPaths, PackFindings& fi
     for (const auto& f : files) {
         auto folder = folders.find(f.first);
         if (folder != folders.end())
-            findings.errors.push_back(Quoted(f.second) + " and the folder " + Quoted(folder->second) +
-                                      ": a file and a folder whose names differ only in letter case");
+            findings.errors.push_back(
+                Quoted(f.second) + " and the folder " + Quoted(folder->second) +
+                ": a file and a folder whose names differ only in letter case");
     }
 }
 
@@ -210,8 +212,8 @@ bool ReadPackInputs(const PackInputs& inputs, PackContents& contents, PackFindin
             findings.warnings.push_back(f.diskPath + ": symbolic link to " + f.linkTarget +
                                         ", outside the folder; that file is packed");
     }
-    contents.inputBytes += contents.script.size() + contents.license.size() +
-                           contents.uninstaller.size();
+    contents.inputBytes +=
+        contents.script.size() + contents.license.size() + contents.uninstaller.size();
 
     // A shortcut to a program the package does not install points at nothing.
     std::map<std::string, bool> packaged;
@@ -236,7 +238,8 @@ bool ReadPackInputs(const PackInputs& inputs, PackContents& contents, PackFindin
 
 std::string SetupMemoryWarning(const std::string& output, uint64_t stored, uint64_t expanded)
 {
-    if (stored + expanded <= kSetupAddressBudget) return std::string();
+    if (stored + expanded <= kSetupAddressBudget)
+        return std::string();
     char mib[64];
     snprintf(mib, sizeof mib, "%.0f MiB", double(stored + expanded) / double(1u << 20));
     return output + ": the package (stored) and its files (expanded) take " + mib +

@@ -13,10 +13,12 @@ namespace {
 using Tree = std::map<std::string, std::vector<uint8_t>>;
 
 // Zeros with text at every segment border, so that parses meet there.
-std::vector<uint8_t> TextAtTheBorders(size_t n) {
+std::vector<uint8_t> TextAtTheBorders(size_t n)
+{
     std::vector<uint8_t> v(n, 0);
     for (size_t border = kSegmentBytes; border < n; border += kSegmentBytes) {
-        std::vector<uint8_t> text = WordSoup(std::min<size_t>(6000, n - (border - 3000)), uint32_t(border));
+        std::vector<uint8_t> text =
+            WordSoup(std::min<size_t>(6000, n - (border - 3000)), uint32_t(border));
         std::copy(text.begin(), text.end(), v.begin() + (border - 3000));
     }
     std::vector<uint8_t> noise = PseudoRandomBytes(std::min<size_t>(n, 5000), 8);
@@ -29,15 +31,19 @@ struct FolderCase {
     Tree files;
 };
 
-std::vector<FolderCase> FolderCases() {
+std::vector<FolderCase> FolderCases()
+{
     Tree many;
     for (uint32_t i = 0; i < 40; ++i)
-        many["f" + std::to_string(i) + ".txt"] = i % 3 ? WordSoup(1000 + 500 * i, i) : PseudoRandomBytes(700 * i, i);
+        many["f" + std::to_string(i) + ".txt"] =
+            i % 3 ? WordSoup(1000 + 500 * i, i) : PseudoRandomBytes(700 * i, i);
     return {
         {"no files", {}},
         {"many small files", many},
         {"a file over three segments between small ones",
-         {{"a.txt", WordSoup(3000, 1)}, {"big.bin", TextAtTheBorders(2 * kSegmentBytes + 7000)}, {"d.txt", BytesOf("d")}}},
+         {{"a.txt", WordSoup(3000, 1)},
+          {"big.bin", TextAtTheBorders(2 * kSegmentBytes + 7000)},
+          {"d.txt", BytesOf("d")}}},
     };
 }
 
@@ -51,27 +57,32 @@ const std::vector<const char*> kLevels = {"fast", "best"};
 const std::vector<const char*> kJobs = {"1", "2", "7"};
 #endif
 
-TEST(PackJobs, EveryThreadCountGivesTheSameBytes) {
+TEST(PackJobs, EveryThreadCountGivesTheSameBytes)
+{
     for (const FolderCase& c : FolderCases()) {
         ScratchFolder dir;
         WriteBytes(dir / "script.txt", BytesOf("appname=Demo\r\n"));
         WriteBytes(dir / "license.txt", WordSoup(3000, 9));
         fs::create_directories(dir.path / "files");
-        for (const auto& f : c.files) WriteBytes(dir / ("files/" + f.first), f.second);
+        for (const auto& f : c.files)
+            WriteBytes(dir / ("files/" + f.first), f.second);
         for (const char* level : kLevels) {
             std::vector<uint8_t> first;
             for (const char* jobs : kJobs) {
                 SCOPED_TRACE(std::string(c.name) + " at " + level + " on " + jobs + " threads");
                 std::string out;
-                ASSERT_EQ(RunTevoBuild({"pack", "--script", dir / "script.txt", "--license", dir / "license.txt",
-                                        "--files", dir / "files", "--no-uninstaller", "--seed", "7", "--level", level, "--jobs", jobs,
-                                        "-o", dir / "out.pkg"},
+                ASSERT_EQ(RunTevoBuild({"pack", "--script", dir / "script.txt", "--license",
+                                        dir / "license.txt", "--files", dir / "files",
+                                        "--no-uninstaller", "--seed", "7", "--level", level,
+                                        "--jobs", jobs, "-o", dir / "out.pkg"},
                                        &out),
                           0)
                     << out;
                 std::vector<uint8_t> package = ReadBytes(dir / "out.pkg");
-                if (first.empty()) first = package;
-                else EXPECT_EQ(package, first);
+                if (first.empty())
+                    first = package;
+                else
+                    EXPECT_EQ(package, first);
             }
             fs::remove_all(dir.path / "x");
             ASSERT_EQ(RunTevoBuild({"extract", dir / "out.pkg", dir / "x"}), 0);
@@ -80,13 +91,16 @@ TEST(PackJobs, EveryThreadCountGivesTheSameBytes) {
     }
 }
 
-TEST(PackJobs, ShortFormAndBadCounts) {
+TEST(PackJobs, ShortFormAndBadCounts)
+{
     ScratchFolder dir;
     WriteBytes(dir / "script.txt", BytesOf("appname=x\n"));
     WriteBytes(dir / "files/f.txt", WordSoup(5000, 3));
     auto pack = [&](std::vector<std::string> jobs, std::string* out) {
-        std::vector<std::string> args = {"pack", "--script", dir / "script.txt", "--files", dir / "files",
-                                         "--no-license", "--no-uninstaller", "--seed", "1", "-o", dir / "out.pkg"};
+        std::vector<std::string> args = {
+            "pack",        "--script",     dir / "script.txt", "--files",
+            dir / "files", "--no-license", "--no-uninstaller", "--seed",
+            "1",           "-o",           dir / "out.pkg"};
         args.insert(args.end(), jobs.begin(), jobs.end());
         return RunTevoBuild(args, out);
     };
@@ -96,8 +110,12 @@ TEST(PackJobs, ShortFormAndBadCounts) {
     ASSERT_EQ(pack({}, &out), 0) << out;
     EXPECT_EQ(ReadBytes(dir / "out.pkg"), shortForm);
     fs::remove(dir.path / "out.pkg");
-    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
-             {"--jobs", "0"}, {"-j", "-2"}, {"--jobs", "two"}, {"-j", "4x"}, {"--jobs", "2", "-j", "2"}}) {
+    for (std::vector<std::string> bad :
+         std::vector<std::vector<std::string>>{{"--jobs", "0"},
+                                               {"-j", "-2"},
+                                               {"--jobs", "two"},
+                                               {"-j", "4x"},
+                                               {"--jobs", "2", "-j", "2"}}) {
         SCOPED_TRACE(bad[0] + " " + bad[1]);
         EXPECT_EQ(pack(bad, &out), 2);
         EXPECT_NE(out.find("-j"), std::string::npos) << out;

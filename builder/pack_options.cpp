@@ -44,8 +44,9 @@ std::string PackSummary(const std::string& output, size_t files, uint64_t inputB
                         uint64_t outputBytes, const char* what, double seconds)
 {
     char line[200];
-    snprintf(line, sizeof line, ": %zu file%s, %llu bytes in, %llu bytes %s (%.1f%%), %.2f s", files,
-             files == 1 ? "" : "s", (unsigned long long)inputBytes, (unsigned long long)outputBytes,
-             what, inputBytes ? 100.0 * double(outputBytes) / double(inputBytes) : 100.0, seconds);
+    snprintf(line, sizeof line, ": %zu file%s, %llu bytes in, %llu bytes %s (%.1f%%), %.2f s",
+             files, files == 1 ? "" : "s", (unsigned long long)inputBytes,
+             (unsigned long long)outputBytes, what,
+             inputBytes ? 100.0 * double(outputBytes) / double(inputBytes) : 100.0, seconds);
     return output + line;
 }

@@ -26,29 +26,38 @@ struct Job {
 
 }  // namespace
 
-unsigned DefaultJobs() {
-    if (!kHaveThreads) return 1;
+unsigned DefaultJobs()
+{
+    if (!kHaveThreads)
+        return 1;
     unsigned cores = BuilderThread::hardware_concurrency();
     return cores ? cores : 1;
 }
 
 PackQueue::PackQueue(PackageWriter& writer, unsigned jobs)
-    : writer_(writer), jobs_(kHaveThreads && jobs > 1 ? jobs : 1) {}
+    : writer_(writer), jobs_(kHaveThreads && jobs > 1 ? jobs : 1)
+{
+}
 
-void PackQueue::Add(uint32_t key, std::vector<uint8_t> data, uint32_t childCount, const std::string& what) {
+void PackQueue::Add(uint32_t key, std::vector<uint8_t> data, uint32_t childCount,
+                    const std::string& what)
+{
     uint64_t size = data.size();
     entries_.push_back({key, childCount, what, std::string(), size, std::move(data)});
 }
 
-void PackQueue::AddFile(uint32_t key, const std::string& path, uint64_t size, uint32_t childCount) {
+void PackQueue::AddFile(uint32_t key, const std::string& path, uint64_t size, uint32_t childCount)
+{
     entries_.push_back({key, childCount, path, path, size, {}});
 }
 
-bool PackQueue::Run(ProgressLine* progress, std::string& error) {
+bool PackQueue::Run(ProgressLine* progress, std::string& error)
+{
     size_t files = 0, filesDone = 0;
     uint64_t fileBytes = 0;
     for (const Entry& e : entries_)
-        if (!e.path.empty()) ++files, fileBytes += e.size;
+        if (!e.path.empty())
+            ++files, fileBytes += e.size;
 
     // Everything below is guarded by `mutex`, except a job's coder while one
     // of its segments is being coded and the counter of coded bytes.
@@ -68,7 +77,8 @@ bool PackQueue::Run(ProgressLine* progress, std::string& error) {
         work.pop_front();
         lock.unlock();
         job->coder.CodeSegment(segment);
-        if (!entries_[job->entry].path.empty()) codedBytes += job->coder.SegmentSize(segment);
+        if (!entries_[job->entry].path.empty())
+            codedBytes += job->coder.SegmentSize(segment);
         lock.lock();
         bool last = --job->segmentsLeft == 0;
         if (last) {
@@ -86,7 +96,8 @@ bool PackQueue::Run(ProgressLine* progress, std::string& error) {
             std::unique_lock<BuilderMutex> lock(mutex);
             for (;;) {
                 workReady.wait(lock, [&] { return stopping || !work.empty(); });
-                if (stopping) return;
+                if (stopping)
+                    return;
                 codeOne(lock);
             }
         });
@@ -102,45 +113,60 @@ bool PackQueue::Run(ProgressLine* progress, std::string& error) {
             openBytes -= job->data.size();
             lock.unlock();
             Entry& e = entries_[job->entry];
-            ok = writer_.AddCodedNode(e.key, std::move(job->data), std::move(job->block), e.childCount, e.what);
-            if (!ok) error = writer_.error;
+            ok = writer_.AddCodedNode(e.key, std::move(job->data), std::move(job->block),
+                                      e.childCount, e.what);
+            if (!ok)
+                error = writer_.error;
             lock.lock();
-            if (!e.path.empty()) ++filesDone;
+            if (!e.path.empty())
+                ++filesDone;
         }
-        if (!ok || (next == entries_.size() && open.empty())) break;
+        if (!ok || (next == entries_.size() && open.empty()))
+            break;
 
-        bool readNext = next < entries_.size() && work.size() < jobs_ &&
-                        (open.empty() || openBytes + entries_[next].size <= kAheadBytesPerJob * jobs_);
+        bool readNext =
+            next < entries_.size() && work.size() < jobs_ &&
+            (open.empty() || openBytes + entries_[next].size <= kAheadBytesPerJob * jobs_);
         if (readNext) {
             lock.unlock();
             auto job = std::make_unique<Job>();
             job->entry = next;
             Entry& e = entries_[next++];
-            if (e.path.empty()) job->data = std::move(e.data);
-            else ok = ReadWholeFile(e.path, job->data, error);
+            if (e.path.empty())
+                job->data = std::move(e.data);
+            else
+                ok = ReadWholeFile(e.path, job->data, error);
             if (ok && writer_.Compresses(job->data.size())) {
                 job->coder.Start(job->data.data(), job->data.size(), writer_.level);
                 job->segmentsLeft = job->coder.SegmentCount();
             }
-            if (ok && job->segmentsLeft == 0 && !e.path.empty()) codedBytes += job->data.size();
+            if (ok && job->segmentsLeft == 0 && !e.path.empty())
+                codedBytes += job->data.size();
             lock.lock();
-            if (!ok) break;
+            if (!ok)
+                break;
             job->coded = job->segmentsLeft == 0;
-            for (size_t i = 0; i < job->segmentsLeft; ++i) work.emplace_back(job.get(), i);
+            for (size_t i = 0; i < job->segmentsLeft; ++i)
+                work.emplace_back(job.get(), i);
             openBytes += job->data.size();
             open.push_back(std::move(job));
             workReady.notify_all();
             continue;
         }
-        if (threads.empty() && !work.empty()) codeOne(lock);
-        else progressMade.wait_for(lock, std::chrono::milliseconds(200));
-        if (progress) progress->Update(filesDone, files, codedBytes, fileBytes);
+        if (threads.empty() && !work.empty())
+            codeOne(lock);
+        else
+            progressMade.wait_for(lock, std::chrono::milliseconds(200));
+        if (progress)
+            progress->Update(filesDone, files, codedBytes, fileBytes);
     }
     stopping = true;
     work.clear();
     workReady.notify_all();
     lock.unlock();
-    for (BuilderThread& t : threads) t.join();
-    if (progress && ok) progress->Update(filesDone, files, codedBytes, fileBytes);
+    for (BuilderThread& t : threads)
+        t.join();
+    if (progress && ok)
+        progress->Update(filesDone, files, codedBytes, fileBytes);
     return ok;
 }

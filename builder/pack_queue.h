@@ -20,7 +20,7 @@ bool ParseJobsOption(const CommandLine& cl, unsigned& jobs);
 // any number of threads and any timing. Files are read when their turn comes
 // and released once written; only a bounded stretch of them is held at once.
 class PackQueue {
-  public:
+public:
     PackQueue(PackageWriter& writer, unsigned jobs);
     // A node whose data is in memory.
     void Add(uint32_t key, std::vector<uint8_t> data, uint32_t childCount, const std::string& what);
@@ -31,7 +31,7 @@ class PackQueue {
     // `error` names the file and the problem.
     bool Run(ProgressLine* progress, std::string& error);
 
-  private:
+private:
     struct Entry {
         uint32_t key;
         uint32_t childCount;

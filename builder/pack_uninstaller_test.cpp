@@ -31,8 +31,8 @@ TEST(PackUninstaller, ShippedOneByDefaultNoneOnRequest)
     WriteBytes(scratch / "in/script.txt", BytesOf("appname=App\ntitle=App 1.0\n"));
     WriteBytes(scratch / "in/app/app.exe", BytesOf("program"));
     const std::string tool = "'" + prefix + "/bin/tevo-build' ";
-    const std::string inputs = "--script '" + (scratch / "in/script.txt") + "' --files '" + (scratch / "in/app") + "'" +
-                               " --no-license -q";
+    const std::string inputs = "--script '" + (scratch / "in/script.txt") + "' --files '" +
+                               (scratch / "in/app") + "'" + " --no-license -q";
     const std::string package = scratch / "app.pkg";
     int code = 0;
     auto listing = [&] { return RunShell(tool + "list '" + package + "'", code); };
@@ -40,9 +40,10 @@ TEST(PackUninstaller, ShippedOneByDefaultNoneOnRequest)
     // Nothing shipped: the package is made without one, and the note says where the tool looked.
     std::string out = RunShell(tool + "pack " + inputs + " -o '" + package + "'", code);
     EXPECT_EQ(0, code) << out;
-    EXPECT_EQ("tevo-build pack: note: the package carries no uninstaller: no tevo-uninstall.exe found (looked in " +
-                  prefix + "/share/tevo)\n",
-              out);
+    EXPECT_EQ(
+        "tevo-build pack: note: the package carries no uninstaller: no tevo-uninstall.exe found (looked in " +
+            prefix + "/share/tevo)\n",
+        out);
     EXPECT_EQ(std::string::npos, listing().find("NODE_UNINSTALLER"));
 
     WriteBytes(prefix + "/share/tevo/tevo-uninstall.exe", BytesOf("the shipped uninstaller"));
@@ -57,9 +58,9 @@ TEST(PackUninstaller, ShippedOneByDefaultNoneOnRequest)
 
     // Both at once is a usage error, and the package stays as it was.
     const std::vector<uint8_t> before = ReadBytes(package);
-    out = RunShell(tool + "pack " + inputs + " --no-uninstaller --uninstaller '" + (scratch / "in/app/app.exe") + "' -o '" +
-                  package + "'",
-              code);
+    out = RunShell(tool + "pack " + inputs + " --no-uninstaller --uninstaller '" +
+                       (scratch / "in/app/app.exe") + "' -o '" + package + "'",
+                   code);
     EXPECT_EQ(2, code);
     EXPECT_NE(std::string::npos, out.find("not both")) << out;
     EXPECT_EQ(before, ReadBytes(package));

@@ -17,14 +17,16 @@ namespace {
 struct Output {
     std::string relative;  // below the extraction folder, '/' separated
     const PackageNode* node;
-    bool isText = false;   // the script or the licence: written in UTF-8
+    bool isText = false;  // the script or the licence: written in UTF-8
 };
 
 // Where the installer would write a file node, below files/: the path rules
 // are the installer's own (FileNodeInstallPath); one leading separator puts
 // the file at the top, as the installer's join does; empty and "." parts
 // add nothing, as Windows reads them.
-bool ToExtractPath(const PackageNode& file, std::string& relative, std::string& why, bool& unterminated) {
+bool ToExtractPath(const PackageNode& file, std::string& relative, std::string& why,
+                   bool& unterminated)
+{
     const char* text = nullptr;
     uint32_t length = 0;
     FileNodeFate fate = FileNodeInstallPath(file, &text, &length, &unterminated);
@@ -37,9 +39,11 @@ bool ToExtractPath(const PackageNode& file, std::string& relative, std::string& 
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find_first_of("\\/", start);
-        if (end == std::string::npos) end = path.size();
+        if (end == std::string::npos)
+            end = path.size();
         std::string part = path.substr(start, end - start);
-        if (!part.empty() && part != ".") relative += (relative.empty() ? "" : "/") + part;
+        if (!part.empty() && part != ".")
+            relative += (relative.empty() ? "" : "/") + part;
         start = end + 1;
     }
     if (relative.empty()) {
@@ -51,25 +55,31 @@ bool ToExtractPath(const PackageNode& file, std::string& relative, std::string& 
 
 }  // namespace
 
-bool LoadPackageForExtract(const std::vector<uint8_t>& package, PackageNode& root, std::string& error) {
+bool LoadPackageForExtract(const std::vector<uint8_t>& package, PackageNode& root,
+                           std::string& error)
+{
     auto reader = std::make_unique<PackageReader>();
     reader->OpenMemory(package.data(), uint32_t(package.size()));
     LoadReport report;
-    if (LoadPackageTree(root, *reader, &report)) return true;
+    if (LoadPackageTree(root, *reader, &report))
+        return true;
     char text[200];
     DescribeLoadFailure(report, text, sizeof text);
     error = text;
     return false;
 }
 
-
-bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& folder, std::string& error,
-                    std::vector<std::string>& warnings, const CodePage& codePage, bool ignoreChecksum) {
+bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& folder,
+                    std::string& error, std::vector<std::string>& warnings,
+                    const CodePage& codePage, bool ignoreChecksum)
+{
     PackageNode root;
-    if (!LoadPackageForExtract(package, root, error)) return false;
+    if (!LoadPackageForExtract(package, root, error))
+        return false;
     ChecksumState checksum = CheckPackageChecksum(root);
     if (checksum == CHECKSUM_MISMATCH || checksum == CHECKSUM_MALFORMED) {
-        std::string what = checksum == CHECKSUM_MISMATCH ? "the checksum does not match" : "the checksum node is malformed";
+        std::string what = checksum == CHECKSUM_MISMATCH ? "the checksum does not match"
+                                                         : "the checksum node is malformed";
         if (!ignoreChecksum) {
             error = what + ": the package is damaged (--ignore-checksum extracts what is left)";
             return false;
@@ -81,13 +91,16 @@ bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& fold
     static const struct {
         uint32_t key;
         const char* name;
-    } singles[] = {{NODE_SCRIPT, "script.txt"}, {NODE_LICENSE, "license.txt"}, {NODE_UNINSTALLER, "uninstaller.bin"}};
+    } singles[] = {{NODE_SCRIPT, "script.txt"},
+                   {NODE_LICENSE, "license.txt"},
+                   {NODE_UNINSTALLER, "uninstaller.bin"}};
     for (const auto& single : singles)
         if (const PackageNode* node = root.FirstChild(single.key))
             outputs.push_back({single.name, node, single.key != NODE_UNINSTALLER});
 
     std::map<std::string, size_t> fileIndex;  // a later duplicate path overwrites
-    for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0; i = root.FindChild(NODE_FILE, uint32_t(i) + 1)) {
+    for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0;
+         i = root.FindChild(NODE_FILE, uint32_t(i) + 1)) {
         const PackageNode* file = root.ChildAt(uint32_t(i));
         if (!file->FirstChild(NODE_FILE)) {
             warnings.push_back("file node " + std::to_string(i) + " has no path; skipped");
@@ -100,8 +113,9 @@ bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& fold
             return false;
         }
         if (unterminated)
-            warnings.push_back("file node " + std::to_string(i) + ": path \"" + relative +
-                               "\" has no terminating zero byte; read to the end of its data, as the installer does");
+            warnings.push_back(
+                "file node " + std::to_string(i) + ": path \"" + relative +
+                "\" has no terminating zero byte; read to the end of its data, as the installer does");
         relative = "files/" + codePage.ToUtf8(relative);
         auto found = fileIndex.find(relative);
         if (found != fileIndex.end()) {
@@ -114,8 +128,10 @@ bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& fold
     // A path that is a file and also a folder of another file cannot be written.
     for (const auto& entry : fileIndex) {
         auto after = fileIndex.lower_bound(entry.first + "/");
-        if (after != fileIndex.end() && after->first.compare(0, entry.first.size() + 1, entry.first + "/") == 0) {
-            error = "\"" + entry.first + "\" is both a file and a folder of \"" + after->first + "\"";
+        if (after != fileIndex.end() &&
+            after->first.compare(0, entry.first.size() + 1, entry.first + "/") == 0) {
+            error =
+                "\"" + entry.first + "\" is both a file and a folder of \"" + after->first + "\"";
             return false;
         }
     }
@@ -123,8 +139,10 @@ bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& fold
     for (const Output& out : outputs) {
         const std::string target = folder + "/" + out.relative;
         if (out.isText) {
-            std::string text = codePage.ToUtf8(std::string((const char*)out.node->Data(), out.node->Size()));
-            if (!WriteFileCreatingFolders(target, (const uint8_t*)text.data(), text.size(), error)) return false;
+            std::string text =
+                codePage.ToUtf8(std::string((const char*)out.node->Data(), out.node->Size()));
+            if (!WriteFileCreatingFolders(target, (const uint8_t*)text.data(), text.size(), error))
+                return false;
         } else if (!WriteFileCreatingFolders(target, out.node->Data(), out.node->Size(), error)) {
             return false;
         }

@@ -9,7 +9,8 @@ struct PackageNode;
 
 // The load `extract` starts with: the installer's own reader; `error` says
 // where and why a package does not load.
-bool LoadPackageForExtract(const std::vector<uint8_t>& package, PackageNode& root, std::string& error);
+bool LoadPackageForExtract(const std::vector<uint8_t>& package, PackageNode& root,
+                           std::string& error);
 
 // Writes what a package holds below `folder`: script.txt, license.txt and
 // uninstaller.bin (the first node of each key) and files/<path> for every
@@ -21,5 +22,6 @@ bool LoadPackageForExtract(const std::vector<uint8_t>& package, PackageNode& roo
 // UTF-8 for the host (a raw code page writes their bytes as they are).
 // A checksum that does not match refuses the package, or with
 // `ignoreChecksum` only warns.
-bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& folder, std::string& error,
-                    std::vector<std::string>& warnings, const CodePage& codePage = CodePage(), bool ignoreChecksum = false);
+bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& folder,
+                    std::string& error, std::vector<std::string>& warnings,
+                    const CodePage& codePage = CodePage(), bool ignoreChecksum = false);

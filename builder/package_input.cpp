@@ -3,9 +3,11 @@
 #include "builder/file_io.h"
 #include "builder/package_resource.h"
 
-bool ReadPackageInput(const std::string& path, std::vector<uint8_t>& package, std::string& error) {
+bool ReadPackageInput(const std::string& path, std::vector<uint8_t>& package, std::string& error)
+{
     std::vector<uint8_t> file;
-    if (!ReadWholeFile(path, file, error)) return false;
+    if (!ReadWholeFile(path, file, error))
+        return false;
     if (!LooksLikePE(file)) {
         package = std::move(file);
         return true;
@@ -20,8 +22,10 @@ bool ReadPackageInput(const std::string& path, std::vector<uint8_t>& package, st
 int StartPackageCommand(CommandLine& cl, int argc, char** argv, size_t positionalCount,
                         const char* countProblem, std::vector<uint8_t>& package,
                         const std::vector<std::string>& valueOptions,
-                        const std::vector<std::string>& flagOptions, CodePage* codePage) {
-    if (!cl.Parse(argc, argv, valueOptions, flagOptions)) return 2;
+                        const std::vector<std::string>& flagOptions, CodePage* codePage)
+{
+    if (!cl.Parse(argc, argv, valueOptions, flagOptions))
+        return 2;
     if (cl.help) {
         cl.PrintHelp();
         return 0;

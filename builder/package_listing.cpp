@@ -11,14 +11,21 @@
 
 namespace {
 
-const char* NameOfKey(const ListedNode& node) {
-    if (node.isPath) return "path";
-    if (node.depth != 1) return nullptr;
+const char* NameOfKey(const ListedNode& node)
+{
+    if (node.isPath)
+        return "path";
+    if (node.depth != 1)
+        return nullptr;
     switch (node.key) {
-    case NODE_SCRIPT: return "NODE_SCRIPT";
-    case NODE_UNINSTALLER: return "NODE_UNINSTALLER";
-    case NODE_LICENSE: return "NODE_LICENSE";
-    case NODE_FILE: return "NODE_FILE";
+    case NODE_SCRIPT:
+        return "NODE_SCRIPT";
+    case NODE_UNINSTALLER:
+        return "NODE_UNINSTALLER";
+    case NODE_LICENSE:
+        return "NODE_LICENSE";
+    case NODE_FILE:
+        return "NODE_FILE";
     }
     return nullptr;
 }
@@ -27,7 +34,8 @@ struct Lister {
     PackageListing& listing;
     bool outOfMemory = false;
 
-    ListedNode* Append() {
+    ListedNode* Append()
+    {
         if (listing.count == listing.capacity) {
             uint32_t grown = listing.capacity ? listing.capacity * 2 : 64;
             void* moved = realloc(listing.nodes, grown * sizeof(ListedNode));
@@ -45,21 +53,25 @@ struct Lister {
 
     // The path of a file node: its first NODE_FILE child's data, up to the
     // first zero byte or, without one, the data's end (as the installer reads it).
-    void RecordPath(ListedNode& file, const PackageNode& pathNode) {
+    void RecordPath(ListedNode& file, const PackageNode& pathNode)
+    {
         const char* text = nullptr;
         uint32_t length = 0;
         FileNodePath(*pathNode.parent, &text, &length);
         file.pathUnterminated = length == pathNode.Size();
         file.path = (char*)malloc(length + 1);
-        if (!file.path) return;
+        if (!file.path)
+            return;
         memcpy(file.path, text, length);
         file.path[length] = 0;
     }
 
-    static void NodeLoaded(void* context, const PackageNode& node, const NodeOrigin& origin) {
+    static void NodeLoaded(void* context, const PackageNode& node, const NodeOrigin& origin)
+    {
         Lister& self = *(Lister*)context;
         ListedNode* listed = self.Append();
-        if (!listed) return;
+        if (!listed)
+            return;
         listed->depth = origin.level - 1;
         listed->offset = origin.offset;
         listed->key = node.key;
@@ -84,7 +96,8 @@ struct Lister {
 };
 
 // Bytes of a path shown as they are, except those a terminal would act on.
-void PrintEscaped(const char* text, FILE* out) {
+void PrintEscaped(const char* text, FILE* out)
+{
     for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
         if (*p < 32 || *p == 127 || *p == '"')
             fprintf(out, "\\x%02X", *p);
@@ -95,8 +108,10 @@ void PrintEscaped(const char* text, FILE* out) {
 
 }  // namespace
 
-void PackageListing::Clear() {
-    for (uint32_t i = 0; i < count; ++i) free(nodes[i].path);
+void PackageListing::Clear()
+{
+    for (uint32_t i = 0; i < count; ++i)
+        free(nodes[i].path);
     free(nodes);
     nodes = nullptr;
     count = capacity = packageSize = streamEnd = 0;
@@ -107,7 +122,8 @@ void PackageListing::Clear() {
     error[0] = 0;
 }
 
-bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing) {
+bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing)
+{
     listing.Clear();
     listing.packageSize = size;
     // The key table is 24 KB; keep it off the (small, on Windows) stack.
@@ -141,7 +157,8 @@ bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing) {
             }
         }
     } else {
-        listing.checksum = CheckPackageChecksum(*root, &listing.checksumStored, &listing.checksumComputed);
+        listing.checksum =
+            CheckPackageChecksum(*root, &listing.checksumStored, &listing.checksumComputed);
     }
     if (listing.complete && lister.outOfMemory) {
         listing.complete = false;
@@ -154,11 +171,13 @@ bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing) {
     return listing.complete;
 }
 
-void PrintPackageListing(const PackageListing& listing, FILE* out) {
+void PrintPackageListing(const PackageListing& listing, FILE* out)
+{
     for (uint32_t i = 0; i < listing.count; ++i) {
         const ListedNode& n = listing.nodes[i];
         fprintf(out, "%*skey %u", int(2 * n.depth), "", n.key);
-        if (const char* name = NameOfKey(n)) fprintf(out, " %s", name);
+        if (const char* name = NameOfKey(n))
+            fprintf(out, " %s", name);
         fprintf(out, "  stored %u  expanded %u  %s", n.storedSize, n.expandedSize,
                 n.flags & NODE_FLAG_COMPRESSED ? "compressed" : "plain");
         if (n.depth == 1 && n.key == NODE_FILE) {
@@ -166,7 +185,8 @@ void PrintPackageListing(const PackageListing& listing, FILE* out) {
                 fputs("  \"", out);
                 PrintEscaped(n.path, out);
                 fputc('"', out);
-                if (n.pathUnterminated) fputs("  (path without zero byte)", out);
+                if (n.pathUnterminated)
+                    fputs("  (path without zero byte)", out);
             } else {
                 fputs("  (no path)", out);
             }
@@ -176,20 +196,28 @@ void PrintPackageListing(const PackageListing& listing, FILE* out) {
     if (listing.complete) {
         // What the installer holds in memory once loaded, next to the package.
         unsigned long long expanded = 0;
-        for (uint32_t i = 0; i < listing.count; ++i) expanded += listing.nodes[i].expandedSize;
-        fprintf(out, "%u nodes, package %u bytes, expanded %llu bytes", listing.count, listing.packageSize,
-                expanded);
+        for (uint32_t i = 0; i < listing.count; ++i)
+            expanded += listing.nodes[i].expandedSize;
+        fprintf(out, "%u nodes, package %u bytes, expanded %llu bytes", listing.count,
+                listing.packageSize, expanded);
         if (listing.streamEnd < listing.packageSize)
-            fprintf(out, ", %u bytes after the tree ignored", listing.packageSize - listing.streamEnd);
+            fprintf(out, ", %u bytes after the tree ignored",
+                    listing.packageSize - listing.streamEnd);
         fputc('\n', out);
         switch (listing.checksum) {
-        case CHECKSUM_ABSENT: fputs("no checksum\n", out); break;
-        case CHECKSUM_MATCHES: fprintf(out, "checksum: CRC-32C %08x ok\n", listing.checksumStored); break;
-        case CHECKSUM_MISMATCH:
-            fprintf(out, "checksum: CRC-32C %08x MISMATCH (the contents give %08x)\n", listing.checksumStored,
-                    listing.checksumComputed);
+        case CHECKSUM_ABSENT:
+            fputs("no checksum\n", out);
             break;
-        case CHECKSUM_MALFORMED: fputs("checksum: MALFORMED checksum node\n", out); break;
+        case CHECKSUM_MATCHES:
+            fprintf(out, "checksum: CRC-32C %08x ok\n", listing.checksumStored);
+            break;
+        case CHECKSUM_MISMATCH:
+            fprintf(out, "checksum: CRC-32C %08x MISMATCH (the contents give %08x)\n",
+                    listing.checksumStored, listing.checksumComputed);
+            break;
+        case CHECKSUM_MALFORMED:
+            fputs("checksum: MALFORMED checksum node\n", out);
+            break;
         }
     }
 }

@@ -8,7 +8,8 @@
 
 // Finds the resource of the named type "BIN" (any case), id 101, in any
 // language (1033 preferred), and copies its bytes into `package`.
-bool ReadPackageFromPE(const std::vector<uint8_t>& file, std::vector<uint8_t>& package, std::string& error);
+bool ReadPackageFromPE(const std::vector<uint8_t>& file, std::vector<uint8_t>& package,
+                       std::string& error);
 
 // True when the bytes start with an MZ header that leads to a PE signature.
 bool LooksLikePE(const std::vector<uint8_t>& file);

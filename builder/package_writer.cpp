@@ -14,13 +14,16 @@ namespace {
 // becomes a piece of its own.
 const size_t kSmallData = 64 * 1024;
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+void PutU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
 }
 
 }  // namespace
 
-void PackageWriter::Begin(uint32_t packageSeed, CompressLevel compressLevel, bool checksum) {
+void PackageWriter::Begin(uint32_t packageSeed, CompressLevel compressLevel, bool checksum)
+{
     withChecksum_ = checksum;
     nodesPut_ = 0;
     checksum_ = CRC32C_START;
@@ -35,28 +38,40 @@ void PackageWriter::Begin(uint32_t packageSeed, CompressLevel compressLevel, boo
     size_ = tail.size();
 }
 
-bool PackageWriter::Compresses(size_t n) const { return level != CompressLevel::Store && n > BLOCK_PLAIN_LIMIT; }
+bool PackageWriter::Compresses(size_t n) const
+{
+    return level != CompressLevel::Store && n > BLOCK_PLAIN_LIMIT;
+}
 
-std::vector<uint8_t>& PackageWriter::Tail() {
-    if (!tailOpen_) pieces_.emplace_back();
+std::vector<uint8_t>& PackageWriter::Tail()
+{
+    if (!tailOpen_)
+        pieces_.emplace_back();
     tailOpen_ = true;
     return pieces_.back();
 }
 
 bool PackageWriter::AddNode(uint32_t key, const uint8_t* data, size_t n, uint32_t childCount,
-                            const std::string& what) {
-    if (!error.empty()) return false;
+                            const std::string& what)
+{
+    if (!error.empty())
+        return false;
     checksum_ = UpdateNodeChecksum(checksum_, key, data, uint32_t(n), childCount);
     std::vector<uint8_t> block;
-    if (Compresses(n)) block = PackBlock(data, n, level);
+    if (Compresses(n))
+        block = PackBlock(data, n, level);
     bool compressed = !block.empty() && block.size() < n;
-    if (compressed) return Put(key, block.data(), block.size(), true, childCount, what, &block);
+    if (compressed)
+        return Put(key, block.data(), block.size(), true, childCount, what, &block);
     return Put(key, data, n, false, childCount, what, nullptr);
 }
 
-bool PackageWriter::AddCodedNode(uint32_t key, std::vector<uint8_t>&& data, std::vector<uint8_t>&& block,
-                                 uint32_t childCount, const std::string& what) {
-    if (!error.empty()) return false;
+bool PackageWriter::AddCodedNode(uint32_t key, std::vector<uint8_t>&& data,
+                                 std::vector<uint8_t>&& block, uint32_t childCount,
+                                 const std::string& what)
+{
+    if (!error.empty())
+        return false;
     checksum_ = UpdateNodeChecksum(checksum_, key, data.data(), uint32_t(data.size()), childCount);
     std::vector<uint8_t>& stored = !block.empty() && block.size() < data.size() ? block : data;
     std::vector<uint8_t>& dropped = &stored == &block ? data : block;
@@ -65,7 +80,8 @@ bool PackageWriter::AddCodedNode(uint32_t key, std::vector<uint8_t>&& data, std:
 }
 
 bool PackageWriter::Put(uint32_t key, const uint8_t* stored, size_t storedSize, bool compressed,
-                        uint32_t childCount, const std::string& what, std::vector<uint8_t>* owner) {
+                        uint32_t childCount, const std::string& what, std::vector<uint8_t>* owner)
+{
     if (size_ + NODE_MIN_STREAM_SIZE + storedSize > kMaxPackageBytes) {
         error = what + ": package would grow past 4 GiB";
         return false;
@@ -78,8 +94,10 @@ bool PackageWriter::Put(uint32_t key, const uint8_t* stored, size_t storedSize, 
     if (storedSize <= kSmallData) {
         tail->insert(tail->end(), stored, stored + storedSize);
     } else {
-        if (owner) pieces_.push_back(std::move(*owner));
-        else pieces_.emplace_back(stored, stored + storedSize);
+        if (owner)
+            pieces_.push_back(std::move(*owner));
+        else
+            pieces_.emplace_back(stored, stored + storedSize);
         tailOpen_ = false;
         tail = &Tail();
     }
@@ -88,33 +106,42 @@ bool PackageWriter::Put(uint32_t key, const uint8_t* stored, size_t storedSize, 
     if (nodesPut_++ == 0 && withChecksum_) {
         // The checksum node, plain, right after the root; FillChecksum writes its data.
         static const uint8_t kBlank[CHECKSUM_NODE_SIZE] = {};
-        if (!Put(NODE_CHECKSUM, kBlank, CHECKSUM_NODE_SIZE, false, 0, what, nullptr)) return false;
+        if (!Put(NODE_CHECKSUM, kBlank, CHECKSUM_NODE_SIZE, false, 0, what, nullptr))
+            return false;
         checksumPiece_ = pieces_.size() - 1;
         checksumAt_ = pieces_.back().size() - 4 - CHECKSUM_NODE_SIZE;
     }
     return true;
 }
 
-void PackageWriter::FillChecksum() {
-    if (!withChecksum_ || nodesPut_ < 2) return;
+void PackageWriter::FillChecksum()
+{
+    if (!withChecksum_ || nodesPut_ < 2)
+        return;
     uint32_t words[2] = {CHECKSUM_CRC32C, checksum_ ^ CRC32C_START};
-    for (int i = 0; i < 8; ++i) pieces_[checksumPiece_][checksumAt_ + i] = uint8_t(words[i / 4] >> (8 * (i % 4)));
+    for (int i = 0; i < 8; ++i)
+        pieces_[checksumPiece_][checksumAt_ + i] = uint8_t(words[i / 4] >> (8 * (i % 4)));
 }
 
-void PackageWriter::Scramble() {
+void PackageWriter::Scramble()
+{
     FillChecksum();
     auto table = std::make_unique<KeystreamTable>();  // 24 KB: not for the stack
     table->Build(seed);
     uint32_t offset = 0;
     for (std::vector<uint8_t>& piece : pieces_) {
-        uint32_t skip = offset < PACKAGE_HEADER_SIZE ? PACKAGE_HEADER_SIZE - offset : 0;  // the header stays plain
-        if (piece.size() > skip) table->Apply(piece.data() + skip, uint32_t(piece.size() - skip), offset + skip);
+        uint32_t skip = offset < PACKAGE_HEADER_SIZE ? PACKAGE_HEADER_SIZE - offset
+                                                     : 0;  // the header stays plain
+        if (piece.size() > skip)
+            table->Apply(piece.data() + skip, uint32_t(piece.size() - skip), offset + skip);
         offset += uint32_t(piece.size());
     }
 }
 
-bool PackageWriter::Finish(std::vector<uint8_t>& package) {
-    if (!error.empty()) return false;
+bool PackageWriter::Finish(std::vector<uint8_t>& package)
+{
+    if (!error.empty())
+        return false;
     Scramble();
     // Each piece is released as soon as it is copied: the pieces and the
     // package together stay near the package's size.
@@ -130,7 +157,8 @@ bool PackageWriter::Finish(std::vector<uint8_t>& package) {
     return true;
 }
 
-bool PackageWriter::WriteTo(const std::string& path, std::string& errorOut) {
+bool PackageWriter::WriteTo(const std::string& path, std::string& errorOut)
+{
     if (!error.empty()) {
         errorOut = error;
         return false;

@@ -6,43 +6,49 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(size_t size, uint8_t seed) {
-  std::vector<uint8_t> bytes(size);
-  uint32_t x = seed * 2654435761u + 1;
-  for (uint8_t& b : bytes) {
-    x = x * 1103515245u + 12345u;
-    b = static_cast<uint8_t>(x >> 16);
-  }
-  return bytes;
+std::vector<uint8_t> Bytes(size_t size, uint8_t seed)
+{
+    std::vector<uint8_t> bytes(size);
+    uint32_t x = seed * 2654435761u + 1;
+    for (uint8_t& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 16);
+    }
+    return bytes;
 }
 
-TEST(Checksum, MatchesTheDefinition) {
-  // Words 0x0201 + 0x0403 + (field skipped) + 0x0005 (odd tail padded), plus the length.
-  const std::vector<uint8_t> bytes = {1, 2, 3, 4, 0xff, 0xff, 0xff, 0xff, 5};
-  EXPECT_EQ(pe::ComputeChecksum(bytes, 4), 0x0201u + 0x0403u + 0x0005u + 9u);
-  // Carries fold back into the low 16 bits.
-  const std::vector<uint8_t> carry = {0xff, 0xff, 0x02, 0x00, 0, 0, 0, 0};
-  EXPECT_EQ(pe::ComputeChecksum(carry, 4), 0x0002u + 8u);
+TEST(Checksum, MatchesTheDefinition)
+{
+    // Words 0x0201 + 0x0403 + (field skipped) + 0x0005 (odd tail padded), plus the length.
+    const std::vector<uint8_t> bytes = {1, 2, 3, 4, 0xff, 0xff, 0xff, 0xff, 5};
+    EXPECT_EQ(pe::ComputeChecksum(bytes, 4), 0x0201u + 0x0403u + 0x0005u + 9u);
+    // Carries fold back into the low 16 bits.
+    const std::vector<uint8_t> carry = {0xff, 0xff, 0x02, 0x00, 0, 0, 0, 0};
+    EXPECT_EQ(pe::ComputeChecksum(carry, 4), 0x0002u + 8u);
 
-  // The usual definition, folding after every word, on varied data.
-  auto reference = [](const std::vector<uint8_t>& f, size_t field) {
-    auto byteAt = [&](size_t k) -> uint32_t { return (k >= field && k < field + 4) || k >= f.size() ? 0 : f[k]; };
-    uint32_t sum = 0;
-    for (size_t i = 0; i < f.size(); i += 2) {
-      sum += byteAt(i) | (byteAt(i + 1) << 8);
-      sum = (sum & 0xffff) + (sum >> 16);
+    // The usual definition, folding after every word, on varied data.
+    auto reference = [](const std::vector<uint8_t>& f, size_t field) {
+        auto byteAt = [&](size_t k) -> uint32_t {
+            return (k >= field && k < field + 4) || k >= f.size() ? 0 : f[k];
+        };
+        uint32_t sum = 0;
+        for (size_t i = 0; i < f.size(); i += 2) {
+            sum += byteAt(i) | (byteAt(i + 1) << 8);
+            sum = (sum & 0xffff) + (sum >> 16);
+        }
+        return sum + static_cast<uint32_t>(f.size());
+    };
+    for (size_t size : {size_t{0}, size_t{5}, size_t{64}, size_t{4097}, size_t{70000}}) {
+        for (uint8_t seed : {1, 2}) {
+            std::vector<uint8_t> data = Bytes(size, seed);
+            if (seed == 2)
+                std::fill(data.begin(), data.end(), 0xff);  // many carries
+            for (size_t field : {size_t{0}, size_t{3}, size_t{216}}) {
+                EXPECT_EQ(pe::ComputeChecksum(data, field), reference(data, field))
+                    << size << " " << field;
+            }
+        }
     }
-    return sum + static_cast<uint32_t>(f.size());
-  };
-  for (size_t size : {size_t{0}, size_t{5}, size_t{64}, size_t{4097}, size_t{70000}}) {
-    for (uint8_t seed : {1, 2}) {
-      std::vector<uint8_t> data = Bytes(size, seed);
-      if (seed == 2) std::fill(data.begin(), data.end(), 0xff);  // many carries
-      for (size_t field : {size_t{0}, size_t{3}, size_t{216}}) {
-        EXPECT_EQ(pe::ComputeChecksum(data, field), reference(data, field)) << size << " " << field;
-      }
-    }
-  }
 }
 
 }  // namespace

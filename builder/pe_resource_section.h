@@ -23,7 +23,7 @@ bool ReadResourceTree(const std::vector<uint8_t>& file, const Image& image, Reso
 // after the last section (an overlay such as a COFF symbol table) is kept
 // behind the new section. Refuses signed images: the signature would no
 // longer match.
-bool WriteWithResources(const std::vector<uint8_t>& file, const Image& image, const ResourceNode& root,
-                        std::vector<uint8_t>& out, std::string& error);
+bool WriteWithResources(const std::vector<uint8_t>& file, const Image& image,
+                        const ResourceNode& root, std::vector<uint8_t>& out, std::string& error);
 
 }  // namespace pe

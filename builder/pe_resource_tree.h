@@ -12,15 +12,15 @@ namespace pe {
 // A directory entry is known either by a 16-bit-style integer id or by a
 // UTF-16 name (e.g. the resource type "BIN").
 struct ResourceKey {
-  bool named = false;
-  uint32_t id = 0;
-  std::u16string name;
+    bool named = false;
+    uint32_t id = 0;
+    std::u16string name;
 
-  static ResourceKey Id(uint32_t id);
-  static ResourceKey Name(const std::string& ascii);
-  // Windows looks names up without regard to case.
-  bool Matches(const ResourceKey& other) const;
-  std::string Describe() const;
+    static ResourceKey Id(uint32_t id);
+    static ResourceKey Name(const std::string& ascii);
+    // Windows looks names up without regard to case.
+    bool Matches(const ResourceKey& other) const;
+    std::string Describe() const;
 };
 
 // Orders entries the way the loader's binary search expects: named entries
@@ -28,22 +28,22 @@ struct ResourceKey {
 bool ResourceKeyLess(const ResourceKey& a, const ResourceKey& b);
 
 struct ResourceNode {
-  ResourceKey key;
-  bool isDirectory = true;
-  // Directory header fields, kept as they were.
-  uint32_t characteristics = 0;
-  uint32_t timeDateStamp = 0;
-  uint16_t majorVersion = 0;
-  uint16_t minorVersion = 0;
-  std::vector<ResourceNode> children;  // directories only
-  // Leaves only.
-  std::vector<uint8_t> data;
-  uint32_t codePage = 0;
+    ResourceKey key;
+    bool isDirectory = true;
+    // Directory header fields, kept as they were.
+    uint32_t characteristics = 0;
+    uint32_t timeDateStamp = 0;
+    uint16_t majorVersion = 0;
+    uint16_t minorVersion = 0;
+    std::vector<ResourceNode> children;  // directories only
+    // Leaves only.
+    std::vector<uint8_t> data;
+    uint32_t codePage = 0;
 
-  ResourceNode* FindChild(const ResourceKey& key);
-  const ResourceNode* FindChild(const ResourceKey& key) const;
-  // Finds the child with this key or adds an empty directory for it.
-  ResourceNode& ChildDirectory(const ResourceKey& key);
+    ResourceNode* FindChild(const ResourceKey& key);
+    const ResourceNode* FindChild(const ResourceKey& key) const;
+    // Finds the child with this key or adds an empty directory for it.
+    ResourceNode& ChildDirectory(const ResourceKey& key);
 };
 
 // Resolves `size` bytes at an image RVA (resource data entries hold RVAs,

@@ -10,8 +10,8 @@ namespace {
 
 struct KeyRule {
     const char* key;
-    size_t limit;       // longest value the installer's field holds
-    bool singleValue;   // only the first line of the key is read
+    size_t limit;      // longest value the installer's field holds
+    bool singleValue;  // only the first line of the key is read
 };
 
 const KeyRule kKeys[] = {
@@ -43,10 +43,14 @@ struct Linter {
 const char* LeavesFolder(const std::string& path)
 {
     switch (FindPathEscape(path.data(), uint32_t(path.size()))) {
-    case PATH_DOUBLE_SEPARATOR: return "starts with a double backslash (a network path)";
-    case PATH_DRIVE_OR_COLON: return "holds a drive or colon";
-    case PATH_DOT_PART: return "has a \"..\" part";
-    case PATH_STAYS_INSIDE: break;
+    case PATH_DOUBLE_SEPARATOR:
+        return "starts with a double backslash (a network path)";
+    case PATH_DRIVE_OR_COLON:
+        return "holds a drive or colon";
+    case PATH_DOT_PART:
+        return "has a \"..\" part";
+    case PATH_STAYS_INSIDE:
+        break;
     }
     return nullptr;
 }
@@ -148,7 +152,8 @@ bool LintScript(const std::string& scriptPath, const std::string& bytes, bool st
     LintScript(scriptPath, bytes, warnings);
     for (const std::string& w : warnings) {
         size_t split = w.find(": ");
-        std::fprintf(err, "%s: warning: %s\n", w.substr(0, split).c_str(), w.substr(split + 2).c_str());
+        std::fprintf(err, "%s: warning: %s\n", w.substr(0, split).c_str(),
+                     w.substr(split + 2).c_str());
     }
     return !(strict && !warnings.empty());
 }

@@ -41,10 +41,11 @@ TEST(LintScript, CleanScriptsGiveNoWarnings)
         "appname=Demo",
         "appname=Demo\r\ntitle=Demo 1.0\r\nicon=demo.exe /s,Demo\r\ndel=demo.ini\r\n",
         "appname=Demo\rtitle=T\r\r\ricon=bin\\demo.exe\r",
-        "\n\nAPPNAME=Demo\n\nIcon=demo.exe\nDEL=\\logs\\x.log\n",   // single leading backslash is fine
-        "appname=\ntitle=\n",                                        // empty values are legal
-        "appname=Demo\nicon=demo.exe --mode=a,b,Demo, the app\n",    // name may hold commas
-        "appname=Demo\nicon=a..b.exe,x..y\ndel=v1..2\\x.ini\n",      // dots inside a name
+        "\n\nAPPNAME=Demo\n\nIcon=demo.exe\nDEL=\\logs\\x.log\n",  // single leading backslash is
+                                                                   // fine
+        "appname=\ntitle=\n",                                      // empty values are legal
+        "appname=Demo\nicon=demo.exe --mode=a,b,Demo, the app\n",  // name may hold commas
+        "appname=Demo\nicon=a..b.exe,x..y\ndel=v1..2\\x.ini\n",    // dots inside a name
         "appname=" + std::string(255, 'a') + "\ntitle=" + std::string(511, 't') +  // at the limits
             "\nicon=" + std::string(255, 'i') + "\ndel=" + std::string(255, 'd'),
     };
@@ -67,14 +68,22 @@ TEST(LintScript, Warnings)
         {kApp + "# comment", "setup.txt:2: warning: not an entry"},
         {kApp + "version=1", "setup.txt:2: warning: not an entry"},
         {"title=T", "setup.txt: warning: no appname= line"},
-        {kApp + "appname=Other", "setup.txt:2: warning: appname= repeated: only the first one, on line 1, is read"},
-        {kApp + "title=A\ntitle=B", "setup.txt:3: warning: title= repeated: only the first one, on line 2"},
-        {"appname=" + std::string(256, 'a'), "setup.txt:1: warning: appname= value is 256 bytes long; the installer holds at most 255"},
-        {kApp + "title=" + std::string(512, 't'), "setup.txt:2: warning: title= value is 512 bytes long; the installer holds at most 511"},
-        {kApp + "icon=" + std::string(256, 'i'), "setup.txt:2: warning: icon= value is 256 bytes long"},
-        {kApp + "del=" + std::string(256, 'd'), "setup.txt:2: warning: del= value is 256 bytes long"},
-        {kApp + std::string("title=ab\0cd", 11), "setup.txt:2: warning: title= value holds a zero byte"},
-        {kApp + "del=..\\..\\WINDOWS\\win.ini", "setup.txt:2: warning: del= path \"..\\..\\WINDOWS\\win.ini\" has a \"..\" part"},
+        {kApp + "appname=Other",
+         "setup.txt:2: warning: appname= repeated: only the first one, on line 1, is read"},
+        {kApp + "title=A\ntitle=B",
+         "setup.txt:3: warning: title= repeated: only the first one, on line 2"},
+        {"appname=" + std::string(256, 'a'),
+         "setup.txt:1: warning: appname= value is 256 bytes long; the installer holds at most 255"},
+        {kApp + "title=" + std::string(512, 't'),
+         "setup.txt:2: warning: title= value is 512 bytes long; the installer holds at most 511"},
+        {kApp + "icon=" + std::string(256, 'i'),
+         "setup.txt:2: warning: icon= value is 256 bytes long"},
+        {kApp + "del=" + std::string(256, 'd'),
+         "setup.txt:2: warning: del= value is 256 bytes long"},
+        {kApp + std::string("title=ab\0cd", 11),
+         "setup.txt:2: warning: title= value holds a zero byte"},
+        {kApp + "del=..\\..\\WINDOWS\\win.ini",
+         "setup.txt:2: warning: del= path \"..\\..\\WINDOWS\\win.ini\" has a \"..\" part"},
         {kApp + "del=sub/../../x", "has a \"..\" part"},
         {kApp + "del=sub\\..", "has a \"..\" part"},
         {kApp + "del=sub\\...\\x", "has a \"..\" part"},
@@ -83,9 +92,12 @@ TEST(LintScript, Warnings)
         {kApp + "del=x:stream", "holds a drive or colon"},
         {kApp + "del=\\\\server\\share\\x", "starts with a double backslash"},
         {kApp + "del=//server/share/x", "starts with a double backslash"},
-        {kApp + "icon=..\\evil.exe,Demo", "setup.txt:2: warning: icon= program \"..\\evil.exe\" has a \"..\" part: it names something outside the install directory"},
-        {kApp + "icon=C:\\WINDOWS\\notepad.exe", "icon= program \"C:\\WINDOWS\\notepad.exe\" holds a drive or colon"},
-        {kApp + "icon=demo.exe,..\\..\\Startup\\Demo", "icon= shortcut name \"..\\..\\Startup\\Demo\" has a \"..\" part: it names something outside the Start-menu folder"},
+        {kApp + "icon=..\\evil.exe,Demo",
+         "setup.txt:2: warning: icon= program \"..\\evil.exe\" has a \"..\" part: it names something outside the install directory"},
+        {kApp + "icon=C:\\WINDOWS\\notepad.exe",
+         "icon= program \"C:\\WINDOWS\\notepad.exe\" holds a drive or colon"},
+        {kApp + "icon=demo.exe,..\\..\\Startup\\Demo",
+         "icon= shortcut name \"..\\..\\Startup\\Demo\" has a \"..\" part: it names something outside the Start-menu folder"},
         {kApp + "icon=demo.exe ..\\x,Demo", ""},  // arguments are not a path
         {kApp + "icon=,Demo", "setup.txt:2: warning: icon= names no program"},
         {kApp + "icon= /s", "icon= names no program"},

@@ -37,51 +37,61 @@ const char kSetupUsage[] =
     "  -q                  no summary line\n"
     "  The shipped programs are looked for in <dir of tevo-build>/../share/tevo/.\n";
 
-std::string HowToPass(const char* option, const char* alternative) {
-  return std::string("; pass ") + option + " FILE" + alternative;
+std::string HowToPass(const char* option, const char* alternative)
+{
+    return std::string("; pass ") + option + " FILE" + alternative;
 }
 
 }  // namespace
 
-int RunSetupCommand(int argc, char** argv) {
-  CommandLine cl("setup", kSetupUsage);
-  std::vector<std::string> valueOptions = kPackValueOptions;
-  valueOptions.push_back("--stub");
-  std::vector<std::string> flagOptions = kPackFlagOptions;
-  flagOptions.push_back("--no-uninstaller");
-  if (!cl.Parse(argc, argv, valueOptions, flagOptions)) return 2;
-  if (cl.help) {
-    cl.PrintHelp();
+int RunSetupCommand(int argc, char** argv)
+{
+    CommandLine cl("setup", kSetupUsage);
+    std::vector<std::string> valueOptions = kPackValueOptions;
+    valueOptions.push_back("--stub");
+    std::vector<std::string> flagOptions = kPackFlagOptions;
+    flagOptions.push_back("--no-uninstaller");
+    if (!cl.Parse(argc, argv, valueOptions, flagOptions))
+        return 2;
+    if (cl.help) {
+        cl.PrintHelp();
+        return 0;
+    }
+    if (!cl.positional.empty())
+        return cl.UsageError(("unexpected argument " + cl.positional[0]).c_str()), 2;
+    for (const char* required : {"--script", "--files", "-o"})
+        if (!cl.Has(required))
+            return cl.UsageError((std::string("missing ") + required).c_str()), 2;
+    if (cl.Has("--uninstaller") && cl.Has("--no-uninstaller"))
+        return cl.UsageError("give --uninstaller or --no-uninstaller, not both"), 2;
+
+    // Find the shipped programs before the long part, packing.
+    std::string stub = cl.Value("--stub"), error;
+    if (stub.empty() && !FindShippedProgram("tevo-stub.exe", stub, error))
+        return cl.Fail("no installer stub: " + error +
+                       HowToPass("--stub", " (the installer stub, tevo-stub.exe)"));
+    if (!cl.Has("--uninstaller") && !cl.Has("--no-uninstaller")) {
+        std::string uninstaller;
+        if (!FindShippedProgram("tevo-uninstall.exe", uninstaller, error))
+            return cl.Fail("no uninstaller: " + error +
+                           HowToPass("--uninstaller", " or --no-uninstaller"));
+        cl.values.push_back({"--uninstaller", uninstaller});
+    }
+
+    // The stub is an input too: never written over, checked before packing.
+    if (!CheckRegularInput(stub, error) || !CheckOutputApart(cl.Value("-o"), {stub}, {}, error))
+        return cl.Fail(error);
+    std::vector<uint8_t> package, setup;
+    PackStats stats;
+    if (int rc = MakePackage(cl, package, &stats))
+        return rc;
+    if (int rc = MakeSetupProgram(cl, stub, package, "package", setup))
+        return rc;
+    if (int rc = WriteSetupProgram(cl, cl.Value("-o"), setup, stub))
+        return rc;
+    if (!cl.Has("-q"))
+        printf("%s\n", PackSummary(cl.Value("-o"), stats.files, stats.inputBytes, setup.size(),
+                                   "setup", ProgressLine::Now() - stats.started)
+                           .c_str());
     return 0;
-  }
-  if (!cl.positional.empty()) return cl.UsageError(("unexpected argument " + cl.positional[0]).c_str()), 2;
-  for (const char* required : {"--script", "--files", "-o"})
-    if (!cl.Has(required)) return cl.UsageError((std::string("missing ") + required).c_str()), 2;
-  if (cl.Has("--uninstaller") && cl.Has("--no-uninstaller"))
-    return cl.UsageError("give --uninstaller or --no-uninstaller, not both"), 2;
-
-  // Find the shipped programs before the long part, packing.
-  std::string stub = cl.Value("--stub"), error;
-  if (stub.empty() && !FindShippedProgram("tevo-stub.exe", stub, error))
-    return cl.Fail("no installer stub: " + error + HowToPass("--stub", " (the installer stub, tevo-stub.exe)"));
-  if (!cl.Has("--uninstaller") && !cl.Has("--no-uninstaller")) {
-    std::string uninstaller;
-    if (!FindShippedProgram("tevo-uninstall.exe", uninstaller, error))
-      return cl.Fail("no uninstaller: " + error + HowToPass("--uninstaller", " or --no-uninstaller"));
-    cl.values.push_back({"--uninstaller", uninstaller});
-  }
-
-  // The stub is an input too: never written over, checked before packing.
-  if (!CheckRegularInput(stub, error) || !CheckOutputApart(cl.Value("-o"), {stub}, {}, error))
-    return cl.Fail(error);
-  std::vector<uint8_t> package, setup;
-  PackStats stats;
-  if (int rc = MakePackage(cl, package, &stats)) return rc;
-  if (int rc = MakeSetupProgram(cl, stub, package, "package", setup)) return rc;
-  if (int rc = WriteSetupProgram(cl, cl.Value("-o"), setup, stub)) return rc;
-  if (!cl.Has("-q"))
-    printf("%s\n", PackSummary(cl.Value("-o"), stats.files, stats.inputBytes, setup.size(), "setup",
-                               ProgressLine::Now() - stats.started)
-                       .c_str());
-  return 0;
 }

@@ -4,7 +4,8 @@
 #include <vector>
 
 // Deterministic inputs shared by the builder tests.
-inline std::vector<uint8_t> PseudoRandomBytes(size_t n, uint32_t seed, unsigned modulo = 256) {
+inline std::vector<uint8_t> PseudoRandomBytes(size_t n, uint32_t seed, unsigned modulo = 256)
+{
     std::vector<uint8_t> v(n);
     uint32_t s = seed;
     for (auto& b : v) {
@@ -14,12 +15,17 @@ inline std::vector<uint8_t> PseudoRandomBytes(size_t n, uint32_t seed, unsigned 
     return v;
 }
 
-inline std::vector<uint8_t> BytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+inline std::vector<uint8_t> BytesOf(const std::string& s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 // Text with plenty of repeats at every distance, like source code or licences.
-inline std::vector<uint8_t> WordSoup(size_t n, uint32_t seed) {
-    static const char* words[] = {"the ", "package ", "installer ", "of ", "and ", "License ", "software ",
-                                  "\r\n", "copyright ", "GNU ", "free ", "without ", "warranty. ", "any "};
+inline std::vector<uint8_t> WordSoup(size_t n, uint32_t seed)
+{
+    static const char* words[] = {"the ",     "package ",  "installer ", "of ",        "and ",
+                                  "License ", "software ", "\r\n",       "copyright ", "GNU ",
+                                  "free ",    "without ",  "warranty. ", "any "};
     std::vector<uint8_t> v;
     uint32_t s = seed;
     while (v.size() < n) {

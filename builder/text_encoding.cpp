@@ -122,8 +122,10 @@ bool BuildByteTable(unsigned number, ByteTable& table)
         char* inPtr = in;
         char* outPtr = (char*)out;
         size_t inLeft = 1, outLeft = sizeof out;
-        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != (size_t)-1 && sizeof out - outLeft == 4)
-            table.codePoint[b] = uint32_t(out[0] | out[1] << 8 | out[2] << 16 | uint32_t(out[3]) << 24);
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != (size_t)-1 &&
+            sizeof out - outLeft == 4)
+            table.codePoint[b] =
+                uint32_t(out[0] | out[1] << 8 | out[2] << 16 | uint32_t(out[3]) << 24);
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     iconv_close(cd);
@@ -154,18 +156,21 @@ bool CodePage::Parse(const std::string& text, std::string& error)
     std::string digits = text;
     if (digits.size() > 2 && (digits.compare(0, 2, "cp") == 0 || digits.compare(0, 2, "CP") == 0))
         digits = digits.substr(2);
-    static const unsigned kSingleByte[] = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+    static const unsigned kSingleByte[] = {874,  1250, 1251, 1252, 1253,
+                                           1254, 1255, 1256, 1257, 1258};
     unsigned chosen = 0;
     for (unsigned n : kSingleByte)
         if (digits == std::to_string(n))
             chosen = n;
     if (!chosen) {
         error = "--codepage must be raw or a single-byte Windows code page "
-                "(874, 1250 to 1258), not \"" + text + "\"";
+                "(874, 1250 to 1258), not \"" +
+                text + "\"";
         return false;
     }
     if (!TableFor(chosen)) {
-        error = "--codepage " + text + ": this system does not know code page " + std::to_string(chosen);
+        error = "--codepage " + text + ": this system does not know code page " +
+                std::to_string(chosen);
         return false;
     }
     number = chosen;
@@ -194,7 +199,8 @@ bool CodePage::FromUtf8(const std::string& utf8, std::string& out, size_t& badOf
             badOffset = p;
             char hex[8];
             snprintf(hex, sizeof hex, "0x%02X", (unsigned char)utf8[p]);
-            problem = std::string("byte ") + hex + " is not UTF-8 (save the file as UTF-8, "
+            problem = std::string("byte ") + hex +
+                      " is not UTF-8 (save the file as UTF-8, "
                       "or give the code page's bytes with --codepage raw)";
             return false;
         }
@@ -258,11 +264,13 @@ bool DecodeTextFile(const std::vector<uint8_t>& bytes, std::string& utf8, std::s
         return false;
     }
     auto unit = [&](size_t i) {
-        return little ? uint32_t(bytes[i] | bytes[i + 1] << 8) : uint32_t(bytes[i] << 8 | bytes[i + 1]);
+        return little ? uint32_t(bytes[i] | bytes[i + 1] << 8)
+                      : uint32_t(bytes[i] << 8 | bytes[i + 1]);
     };
     for (size_t i = 2; i < n; i += 2) {
         uint32_t c = unit(i);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 2 < n && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 2 < n && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
             i += 2;
         } else if (c >= 0xD800 && c <= 0xDFFF) {

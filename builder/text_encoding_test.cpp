@@ -48,10 +48,23 @@ TEST(CodePage, ConvertsUtf8AndNamesWhatItCannotHold)
     } cases[] = {
         {"1252", "plain ASCII", "plain ASCII", 0, nullptr},
         {"1252", "Caf\xC3\xA9 cr\xC3\xA8me", "Caf\xE9 cr\xE8me", 0, nullptr},
-        {"1252", "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC", "Gr\xF6\xDF" "e \x80", 0, nullptr},
-        {"1250", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xA3\xF3" "d\x9F", 0, nullptr},
+        {"1252",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e \xE2\x82\xAC",
+         "Gr\xF6\xDF"
+         "e \x80",
+         0, nullptr},
+        {"1250",
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "\xA3\xF3"
+         "d\x9F",
+         0, nullptr},
         {"1251", "\xD0\x9F\xD1\x80\xD0\xB8", "\xCF\xF0\xE8", 0, nullptr},
-        {"1252", "x \xC5\x81\xC3\xB3" "d\xC5\xBA", "", 2, "(U+0141) cannot be written in code page 1252"},
+        {"1252",
+         "x \xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "", 2, "(U+0141) cannot be written in code page 1252"},
         {"1252", "snow \xE2\x98\x83", "", 5, "U+2603"},
         {"1252", "latin-1 \xE9 byte", "", 8, "is not UTF-8"},
         {"1252", "cut \xC3", "", 4, "is not UTF-8"},
@@ -91,8 +104,11 @@ TEST(TextFile, ByteOrderMarksAndUtf16)
     } cases[] = {
         {"UTF-8", Bytes(text)},
         {"UTF-8 with BOM", Bytes("\xEF\xBB\xBF" + text)},
-        {"UTF-16 LE", Bytes(std::string("\xFF\xFE" "a\0p\0p\0n\0a\0m\0e\0=\0C\0a\0f\0\xE9\0\r\0\n\0", 30))},
-        {"UTF-16 BE", Bytes(std::string("\xFE\xFF\0a\0p\0p\0n\0a\0m\0e\0=\0C\0a\0f\0\xE9\0\r\0\n", 30))},
+        {"UTF-16 LE", Bytes(std::string("\xFF\xFE"
+                                        "a\0p\0p\0n\0a\0m\0e\0=\0C\0a\0f\0\xE9\0\r\0\n\0",
+                                        30))},
+        {"UTF-16 BE",
+         Bytes(std::string("\xFE\xFF\0a\0p\0p\0n\0a\0m\0e\0=\0C\0a\0f\0\xE9\0\r\0\n", 30))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,8 +117,14 @@ TEST(TextFile, ByteOrderMarksAndUtf16)
         EXPECT_EQ(utf8, text);
     }
     std::string utf8, problem;
-    EXPECT_FALSE(DecodeTextFile(Bytes(std::string("\xFF\xFE" "a\0b", 5)), utf8, problem));
-    EXPECT_FALSE(DecodeTextFile(Bytes(std::string("\xFF\xFE\x00\xD8" "a\0", 6)), utf8, problem));
+    EXPECT_FALSE(DecodeTextFile(Bytes(std::string("\xFF\xFE"
+                                                  "a\0b",
+                                                  5)),
+                                utf8, problem));
+    EXPECT_FALSE(DecodeTextFile(Bytes(std::string("\xFF\xFE\x00\xD8"
+                                                  "a\0",
+                                                  6)),
+                                utf8, problem));
     // A character beyond the first plane, as a surrogate pair.
     ASSERT_TRUE(DecodeTextFile(Bytes(std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6)), utf8, problem));
     EXPECT_EQ(utf8, "\xF0\x9F\x98\x80");
@@ -128,7 +150,10 @@ TEST(CaseFold, NamesWindowsTakesForOne)
     const char* same[][2] = {
         {"Readme.txt", "README.TXT"},
         {"caf\xC3\xA9.txt", "CAF\xC3\x89.TXT"},
-        {"\xC5\x82\xC3\xB3" "d\xC5\xBA", "\xC5\x81\xC3\x93" "D\xC5\xB9"},
+        {"\xC5\x82\xC3\xB3"
+         "d\xC5\xBA",
+         "\xC5\x81\xC3\x93"
+         "D\xC5\xB9"},
         {"\xD0\xBF\xD1\x80\xD0\xB8", "\xD0\x9F\xD0\xA0\xD0\x98"},
         {"\xCE\xB1\xCF\x82", "\xCE\x91\xCE\xA3"},
     };

@@ -20,16 +20,13 @@ struct BuilderMutex {
     void unlock() {}
 };
 struct BuilderCondition {
-    template <typename Lock, typename Ready>
-    void wait(Lock&, Ready) {}
-    template <typename Lock, typename Duration>
-    void wait_for(Lock&, Duration) {}
+    template <typename Lock, typename Ready> void wait(Lock&, Ready) {}
+    template <typename Lock, typename Duration> void wait_for(Lock&, Duration) {}
     void notify_one() {}
     void notify_all() {}
 };
 struct BuilderThread {  // never started: the thread count is always 1
-    template <typename F>
-    explicit BuilderThread(F&&) {}
+    template <typename F> explicit BuilderThread(F&&) {}
     void join() {}
     static unsigned hardware_concurrency() { return 1; }
 };

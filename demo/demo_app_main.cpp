@@ -51,7 +51,8 @@ static unsigned CountStart(const char* folder)
     }
     ++starts;
     int length = wsprintfA(text, "starts=%u\r\n", starts);
-    HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE f =
+        CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (f != INVALID_HANDLE_VALUE) {
         DWORD written;
         WriteFile(f, text, (DWORD)length, &written, NULL);

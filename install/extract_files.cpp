@@ -31,7 +31,10 @@ static void MakeDirectoryLevels(const FileSystemOps& ops, const char* installDir
         level = DeeperFolderLevel(directoryPart, length, level);
         char path[OUTPUT_PATH_SIZE];
         if (FixedText(path, sizeof(path), TEXT_REFUSE)
-                .Append(installDir).AppendChar('\\').AppendPart(directoryPart, level).Fits())
+                .Append(installDir)
+                .AppendChar('\\')
+                .AppendPart(directoryPart, level)
+                .Fits())
             ops.makeDirectory(path);
     } while (level < length);
 }
@@ -47,10 +50,11 @@ static void LogDirectoryLevels(const char* installDir, const char* directoryPart
     }
 }
 
-ExtractResult ExtractFiles(const PackageNode& root, const char* installDir, const FileSystemOps& ops,
-                           char* failedPath, uint32_t failedPathSize)
+ExtractResult ExtractFiles(const PackageNode& root, const char* installDir,
+                           const FileSystemOps& ops, char* failedPath, uint32_t failedPathSize)
 {
-    for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0; i = root.FindChild(NODE_FILE, (uint32_t)i + 1)) {
+    for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0;
+         i = root.FindChild(NODE_FILE, (uint32_t)i + 1)) {
         const PackageNode* file = root.ChildAt((uint32_t)i);
         const char* relative;
         uint32_t length;
@@ -86,9 +90,13 @@ ExtractResult ExtractFiles(const PackageNode& root, const char* installDir, cons
 
 void FormatWriteFailure(char* dest, uint32_t destSize, ExtractResult kind, const char* path)
 {
-    const char* advice = kind == EXTRACT_WRITE_SHORT
-        ? ". You may be out of disk space. Please choose a different disk or free up some space."
-        : ". Please choose a different directory.";
+    const char* advice =
+        kind == EXTRACT_WRITE_SHORT
+            ? ". You may be out of disk space. Please choose a different disk or free up some space."
+            : ". Please choose a different directory.";
     // No printf: it would pull a whole formatter into the installer.
-    FixedText(dest, destSize, TEXT_CUT_TO_FIT).Append("Can't write the file ").Append(path).Append(advice);
+    FixedText(dest, destSize, TEXT_CUT_TO_FIT)
+        .Append("Can't write the file ")
+        .Append(path)
+        .Append(advice);
 }

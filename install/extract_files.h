@@ -7,14 +7,14 @@ struct PackageNode;
 
 enum ExtractResult {
     EXTRACT_OK = 0,
-    EXTRACT_OPEN_FAILED,   // also: the output path did not fit its field
+    EXTRACT_OPEN_FAILED,  // also: the output path did not fit its field
     EXTRACT_WRITE_SHORT,
 };
 
 // The two file-system calls the extraction makes, so that the loop runs the
 // same on Windows (CreateDirectoryA) and in host tests (a recording fake).
 struct FileSystemOps {
-    void (*makeDirectory)(const char* path);   // result ignored: it may exist
+    void (*makeDirectory)(const char* path);  // result ignored: it may exist
     ExtractResult (*writeFile)(const char* path, const uint8_t* data, uint32_t size);
 };
 
@@ -25,10 +25,10 @@ ExtractResult WriteWholeFile(const char* path, const uint8_t* data, uint32_t siz
 // directory, in package order, and logs each one after it is complete.
 // Stops at the first failure; `failedPath` then names the file for the
 // message (cut to fit: it is only shown).
-ExtractResult ExtractFiles(const PackageNode& root, const char* installDir, const FileSystemOps& ops,
-                           char* failedPath, uint32_t failedPathSize);
+ExtractResult ExtractFiles(const PackageNode& root, const char* installDir,
+                           const FileSystemOps& ops, char* failedPath, uint32_t failedPathSize);
 
-const uint32_t MESSAGE_SIZE = 1024;   // holds the longest output path with its text
+const uint32_t MESSAGE_SIZE = 1024;  // holds the longest output path with its text
 
 // The text of the write-failure message box.
 void FormatWriteFailure(char* dest, uint32_t destSize, ExtractResult kind, const char* path);

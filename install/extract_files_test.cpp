@@ -19,7 +19,7 @@ namespace {
 // paths fail to open or come out short.
 struct FakeDisk {
     std::vector<std::string> calls;
-    const CapturedLog* watchedLog = nullptr;   // when set: its bytes on disk at each write
+    const CapturedLog* watchedLog = nullptr;  // when set: its bytes on disk at each write
     std::vector<std::string> logOnDisk;
     std::map<std::string, std::string> files;
     std::string failOpen;
@@ -76,9 +76,10 @@ TEST_F(ExtractFixture, WritesAndLogsEveryFileInPackageOrder)
     AddFile(root, "\\x.txt", "x");
 
     EXPECT_EQ(EXTRACT_OK, Run());
-    EXPECT_EQ(std::vector<std::string>({"write I\\readme.txt", "mkdir I\\data", "write I\\data\\a.dat",
-                                        "mkdir I\\data", "write I\\data\\b.dat", "write I\\x.txt"}),
-              disk.calls);
+    EXPECT_EQ(
+        std::vector<std::string>({"write I\\readme.txt", "mkdir I\\data", "write I\\data\\a.dat",
+                                  "mkdir I\\data", "write I\\data\\b.dat", "write I\\x.txt"}),
+        disk.calls);
     EXPECT_EQ("hello", disk.files["I\\readme.txt"]);
     EXPECT_EQ("", disk.files["I\\data\\b.dat"]);  // size 0 still makes a file
     EXPECT_EQ("file=I\\readme.txt\r\n"
@@ -94,8 +95,8 @@ TEST_F(ExtractFixture, NestedFoldersAreMadeTopDownAndLoggedDeepestFirst)
 {
     AddFile(root, "a\\b\\c\\f.txt", "f");
     EXPECT_EQ(EXTRACT_OK, Run());
-    EXPECT_EQ(std::vector<std::string>({"mkdir I\\a", "mkdir I\\a\\b", "mkdir I\\a\\b\\c",
-                                        "write I\\a\\b\\c\\f.txt"}),
+    EXPECT_EQ(std::vector<std::string>(
+                  {"mkdir I\\a", "mkdir I\\a\\b", "mkdir I\\a\\b\\c", "write I\\a\\b\\c\\f.txt"}),
               disk.calls);
     EXPECT_EQ("file=I\\a\\b\\c\\f.txt\r\n"
               "dir=I\\a\\b\\c\r\n"
@@ -185,7 +186,8 @@ TEST(FormatWriteFailure, ShowsTheWholePathInEitherText)
 {
     char message[MESSAGE_SIZE];
     FormatWriteFailure(message, sizeof message, EXTRACT_OPEN_FAILED, "C:\\x\\a.dat");
-    EXPECT_STREQ("Can't write the file C:\\x\\a.dat. Please choose a different directory.", message);
+    EXPECT_STREQ("Can't write the file C:\\x\\a.dat. Please choose a different directory.",
+                 message);
     FormatWriteFailure(message, sizeof message, EXTRACT_WRITE_SHORT, "C:\\x\\a.dat");
     EXPECT_STREQ("Can't write the file C:\\x\\a.dat. You may be out of disk space. Please choose a "
                  "different disk or free up some space.",

@@ -17,7 +17,7 @@ enum TextOverflow {
 // later parts are not added (under TEXT_REFUSE the field stays empty).
 struct FixedText {
     char* text;
-    uint32_t capacity;   // terminator included
+    uint32_t capacity;  // terminator included
     uint32_t length;
     TextOverflow policy;
     bool overflow;

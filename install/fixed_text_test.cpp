@@ -83,7 +83,7 @@ TEST(FixedText, CopyIsCutAndJoinIsRefused)
         const char* second;
         bool joined;
         const char* join;
-        const char* copy;   // CopyText of first
+        const char* copy;  // CopyText of first
     };
     const Case cases[] = {
         {"C:", "ab", true, "C:\\ab", "C:"},

@@ -25,7 +25,8 @@ std::vector<std::string> LevelsDown(const std::string& text, uint32_t start)
 std::vector<std::string> LevelsUp(const std::string& text)
 {
     std::vector<std::string> levels;
-    for (uint32_t level = (uint32_t)text.size(); level > 0; level = ParentFolderLevel(text.c_str(), level))
+    for (uint32_t level = (uint32_t)text.size(); level > 0;
+         level = ParentFolderLevel(text.c_str(), level))
         levels.push_back(text.substr(0, level));
     return levels;
 }
@@ -34,16 +35,16 @@ TEST(FolderLevels, DirectoryPartsOfPackagePaths)
 {
     struct Case {
         const char* text;
-        std::vector<std::string> levels;   // shallowest first
+        std::vector<std::string> levels;  // shallowest first
     } cases[] = {
         {"data", {"data"}},
         {"a\\b\\c", {"a", "a\\b", "a\\b\\c"}},
-        {"\\a\\b", {"\\a", "\\a\\b"}},   // a leading backslash ends no level
+        {"\\a\\b", {"\\a", "\\a\\b"}},  // a leading backslash ends no level
         {"\\a", {"\\a"}},
-        {"a\\\\b", {"a", "a\\\\b"}},     // a doubled backslash is one separator
-        {"a\\", {"a\\"}},                // nor does a trailing one
+        {"a\\\\b", {"a", "a\\\\b"}},  // a doubled backslash is one separator
+        {"a\\", {"a\\"}},             // nor does a trailing one
         {"a\\b\\", {"a", "a\\b\\"}},
-        {"a/b", {"a/b"}},                // only backslashes separate levels
+        {"a/b", {"a/b"}},  // only backslashes separate levels
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -73,7 +74,8 @@ TEST(FolderLevels, InstallDirectoryChainStartsBelowTheDrive)
     };
     for (const Case& c : cases) {
         const char* firstBackslash = strchr(c.text, '\\');
-        uint32_t start = firstBackslash ? (uint32_t)(firstBackslash - c.text) : (uint32_t)strlen(c.text);
+        uint32_t start =
+            firstBackslash ? (uint32_t)(firstBackslash - c.text) : (uint32_t)strlen(c.text);
         EXPECT_EQ(c.levels, LevelsDown(c.text, start)) << c.text;
     }
 }

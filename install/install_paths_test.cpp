@@ -20,9 +20,9 @@ TEST(FileTarget, SplitsAtTheLastBackslash)
         {"readme.txt", "", "I\\readme.txt"},
         {"data\\a.dat", "data", "I\\data\\a.dat"},
         {"a\\b\\c.txt", "a\\b", "I\\a\\b\\c.txt"},
-        {"\\x.txt", "", "I\\x.txt"},              // a lone leading backslash is dropped
-        {"\\a\\x.txt", "\\a", "I\\\\a\\x.txt"},   // not when it is not the only one
-        {"sub\\", "sub", "I\\sub\\"},              // empty base name
+        {"\\x.txt", "", "I\\x.txt"},             // a lone leading backslash is dropped
+        {"\\a\\x.txt", "\\a", "I\\\\a\\x.txt"},  // not when it is not the only one
+        {"sub\\", "sub", "I\\sub\\"},            // empty base name
         {"", "", "I\\"},
         {"a\\\\b.txt", "a\\", "I\\a\\\\b.txt"},
     };
@@ -68,7 +68,7 @@ TEST(IsSafeRelativePath, RefusesWhatLeavesTheDirectory)
     } cases[] = {
         {"readme.txt", true},
         {"data\\a.dat", true},
-        {"\\x.txt", true},          // one leading backslash stays inside
+        {"\\x.txt", true},  // one leading backslash stays inside
         {"", true},
         {".\\a", true},
         {"a..b\\c", true},
@@ -77,8 +77,8 @@ TEST(IsSafeRelativePath, RefusesWhatLeavesTheDirectory)
         {"..\\x", false},
         {"a\\..\\..\\x", false},
         {"a\\..", false},
-        {"a/../x", false},           // Windows splits at '/' too
-        {"... \\x", false},          // trailing dots and blanks fall away
+        {"a/../x", false},   // Windows splits at '/' too
+        {"... \\x", false},  // trailing dots and blanks fall away
         {".. \\x", false},
         {"C:\\x", false},
         {"C:x", false},
@@ -105,8 +105,10 @@ TEST(UninstallEntry, ComposesKeyAndCommand)
         const char* windowsDir;
         const char* command;
     } cases[] = {
-        {"C:\\WINDOWS", "C:\\WINDOWS\\tEvoUninstall.exe \"C:\\Program Files\\tEvo\\Demo\\uninstall.inf\""},
-        {"C:\\My Windows", "\"C:\\My Windows\\tEvoUninstall.exe\" \"C:\\Program Files\\tEvo\\Demo\\uninstall.inf\""},
+        {"C:\\WINDOWS",
+         "C:\\WINDOWS\\tEvoUninstall.exe \"C:\\Program Files\\tEvo\\Demo\\uninstall.inf\""},
+        {"C:\\My Windows",
+         "\"C:\\My Windows\\tEvoUninstall.exe\" \"C:\\Program Files\\tEvo\\Demo\\uninstall.inf\""},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(ComposeUninstallCommand(field, sizeof field, c.windowsDir,

@@ -39,12 +39,14 @@ static void RegisterUninstaller(const PackageNode& root, const char* title)
         return;
     UninstallLog::AddRegKey(keyPath);
     char command[UNINSTALL_COMMAND_SIZE];
-    if (!haveWindowsDir || !ComposeUninstallCommand(command, sizeof(command), windowsDir, UninstallLog::Path()))
+    if (!haveWindowsDir ||
+        !ComposeUninstallCommand(command, sizeof(command), windowsDir, UninstallLog::Path()))
         return;
     HKEY key = nullptr;
     DWORD disposition;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_READ | KEY_WRITE, nullptr, &key, &disposition) != ERROR_SUCCESS || !key)
+                        KEY_READ | KEY_WRITE, nullptr, &key, &disposition) != ERROR_SUCCESS ||
+        !key)
         return;
     SetStringValue(key, "DisplayName", title);
     SetStringValue(key, "UninstallString", command);
@@ -58,13 +60,14 @@ static void MakeDirectory(const char* path)
 
 static const FileSystemOps kWindowsFileOps = {MakeDirectory, WriteWholeFile};
 
-bool RunInstallStep(const InstallRequest& request, char* failureMessage, uint32_t failureMessageSize)
+bool RunInstallStep(const InstallRequest& request, char* failureMessage,
+                    uint32_t failureMessageSize)
 {
     RegisterUninstaller(*request.root, request.title);
 
     char failedPath[OUTPUT_PATH_SIZE];
-    ExtractResult result =
-        ExtractFiles(*request.root, request.installDir, kWindowsFileOps, failedPath, sizeof(failedPath));
+    ExtractResult result = ExtractFiles(*request.root, request.installDir, kWindowsFileOps,
+                                        failedPath, sizeof(failedPath));
     if (result != EXTRACT_OK) {
         FormatWriteFailure(failureMessage, failureMessageSize, result, failedPath);
         return false;

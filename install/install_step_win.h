@@ -18,4 +18,5 @@ struct InstallRequest {
 // Registers the uninstaller, writes every file, makes the shortcuts and
 // completes the log. True when every file was written; false after a write
 // failure, with the text to show the user in `failureMessage`.
-bool RunInstallStep(const InstallRequest& request, char* failureMessage, uint32_t failureMessageSize);
+bool RunInstallStep(const InstallRequest& request, char* failureMessage,
+                    uint32_t failureMessageSize);

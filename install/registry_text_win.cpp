@@ -12,8 +12,9 @@ bool ReadRegistryText(HKEY root, const char* subkey, const char* name, char* des
     if (RegOpenKeyExA(root, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
     DWORD length = size;
-    bool read = RegQueryValueExA(key, name, nullptr, nullptr, (BYTE*)value, &length) == ERROR_SUCCESS &&
-                TerminateRegistryText(value, size, length);
+    bool read =
+        RegQueryValueExA(key, name, nullptr, nullptr, (BYTE*)value, &length) == ERROR_SUCCESS &&
+        TerminateRegistryText(value, size, length);
     RegCloseKey(key);
     return read && CopyText(dest, size, value);
 }

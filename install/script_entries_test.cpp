@@ -13,7 +13,8 @@ std::vector<std::string> g_made;
 
 bool RecordShortcut(const char* installDir, char* target, char* name)
 {
-    std::string made = target == name ? std::string("same:") + target : std::string(target) + "|" + name;
+    std::string made =
+        target == name ? std::string("same:") + target : std::string(target) + "|" + name;
     g_made.push_back(std::string(installDir) + ">" + made);
     return true;
 }
@@ -27,7 +28,8 @@ ScriptView ViewOf(const std::string& script)
 TEST(ScriptEntries, ShortcutsComeInScriptOrderAndLongOnesAreSkipped)
 {
     std::string tooLong = "icon=" + std::string(ENTRY_FIELD_SIZE, 'x') + ",Long\n";
-    std::string script = "icon=a.exe,A\r\nappname=x\nicon=b.exe /s\n" + tooLong + "ICON=c.exe ,C, D";
+    std::string script =
+        "icon=a.exe,A\r\nappname=x\nicon=b.exe /s\n" + tooLong + "ICON=c.exe ,C, D";
     g_made.clear();
     ForEachShortcutEntry(ViewOf(script), "D", RecordShortcut);
     EXPECT_EQ(std::vector<std::string>({"D>a.exe|A", "D>same:b.exe /s", "D>c.exe |C, D"}), g_made);

@@ -24,11 +24,15 @@ bool ShortcutPlan::Compose(const char* programsFolder, const char* installDir, c
     char* blank = strchr(target, ' ');
     if (blank)
         *blank = 0;
-    bool fits = IsSafeRelativePath(name)
-        && JoinPath(productFolder, sizeof(productFolder), programsFolder, "tEvo")
-        && FixedText(linkPath, sizeof(linkPath), TEXT_REFUSE)
-               .Append(productFolder).AppendChar('\\').Append(name).Append(".lnk").Fits()
-        && JoinPath(targetPath, sizeof(targetPath), installDir, target);
+    bool fits = IsSafeRelativePath(name) &&
+                JoinPath(productFolder, sizeof(productFolder), programsFolder, "tEvo") &&
+                FixedText(linkPath, sizeof(linkPath), TEXT_REFUSE)
+                    .Append(productFolder)
+                    .AppendChar('\\')
+                    .Append(name)
+                    .Append(".lnk")
+                    .Fits() &&
+                JoinPath(targetPath, sizeof(targetPath), installDir, target);
     if (blank)
         *blank = ' ';
     arguments = blank ? blank + 1 : nullptr;

@@ -2,7 +2,7 @@
 #include <stdint.h>
 
 const uint32_t SHORTCUT_FIELD_SIZE = 256;
-extern const char DEFAULT_PROGRAMS_FOLDER[];   // "c:\windows\start menu\programs"
+extern const char DEFAULT_PROGRAMS_FOLDER[];  // "c:\windows\start menu\programs"
 
 // Cuts an "icon=" value at its first comma: the target before it, the name
 // after it. Without a comma both are the whole value, one and the same text.
@@ -10,16 +10,17 @@ void SplitShortcutEntry(char* entry, char** target, char** name);
 
 // Everything one shortcut needs, composed in fixed fields.
 struct ShortcutPlan {
-    char productFolder[SHORTCUT_FIELD_SIZE];   // Programs folder \ "tEvo"
-    char linkPath[SHORTCUT_FIELD_SIZE];        // product folder \ name ".lnk"
-    char targetPath[SHORTCUT_FIELD_SIZE];      // install directory \ program
-    const char* arguments;                     // after the target's first blank, or none
-    const char* description;                   // the name
+    char productFolder[SHORTCUT_FIELD_SIZE];  // Programs folder \ "tEvo"
+    char linkPath[SHORTCUT_FIELD_SIZE];       // product folder \ name ".lnk"
+    char targetPath[SHORTCUT_FIELD_SIZE];     // install directory \ program
+    const char* arguments;                    // after the target's first blank, or none
+    const char* description;                  // the name
 
     // The program is the target up to its first blank. When `name` is the
     // target itself, the link is named after the program alone while the
     // description keeps the whole text. `target` is cut and mended, so it
     // reads the same afterwards. False (no shortcut, nothing to log) when a
     // path does not fit its field or the name would leave the product folder.
-    bool Compose(const char* programsFolder, const char* installDir, char* target, const char* name);
+    bool Compose(const char* programsFolder, const char* installDir, char* target,
+                 const char* name);
 };

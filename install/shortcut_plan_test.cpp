@@ -10,7 +10,7 @@ struct PlanCase {
     const char* entry;
     const char* linkPath;
     const char* targetPath;
-    const char* arguments;   // nullptr: none
+    const char* arguments;  // nullptr: none
     const char* description;
 };
 
@@ -24,7 +24,8 @@ TEST(ShortcutPlan, FollowsTheEntrySyntax)
         {"app.exe ,Name", "P\\tEvo\\Name.lnk", "I\\app.exe", "", "Name"},
         {"bin\\app.exe,App", "P\\tEvo\\App.lnk", "I\\bin\\app.exe", nullptr, "App"},
         {"app.exe,Tools\\App", "P\\tEvo\\Tools\\App.lnk", "I\\app.exe", nullptr, "Tools\\App"},
-        {"a.exe -x y,N, with, commas", "P\\tEvo\\N, with, commas.lnk", "I\\a.exe", "-x y", "N, with, commas"},
+        {"a.exe -x y,N, with, commas", "P\\tEvo\\N, with, commas.lnk", "I\\a.exe", "-x y",
+         "N, with, commas"},
         {"demo.exe /s,Demo", "P\\tEvo\\Demo.lnk", "I\\demo.exe", "/s", "Demo"},
     };
     for (const PlanCase& c : cases) {
@@ -50,7 +51,8 @@ TEST(ShortcutPlan, FollowsTheEntrySyntax)
 
 TEST(ShortcutPlan, MakesNoShortcutOutsideTheProductFolderOrTooLong)
 {
-    const char* refused[] = {"a.exe,..\\Evil", "a.exe,..", "a.exe,C:\\x", "a.exe,\\\\srv\\x", "a.exe,x\\..\\..\\y"};
+    const char* refused[] = {"a.exe,..\\Evil", "a.exe,..", "a.exe,C:\\x", "a.exe,\\\\srv\\x",
+                             "a.exe,x\\..\\..\\y"};
     for (const char* value : refused) {
         char entry[256];
         strcpy(entry, value);

@@ -19,7 +19,8 @@ static void ReadProgramsFolder(char* field, DWORD fieldSize)
 {
     memset(field, 0, fieldSize);
     strcpy(field, DEFAULT_PROGRAMS_FOLDER);
-    ReadRegistryText(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+    ReadRegistryText(HKEY_CURRENT_USER,
+                     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                      "Programs", field, fieldSize);
 }
 
@@ -42,8 +43,8 @@ HRESULT CreateShellLink(const char* targetPath, const char* arguments, const cha
                         const char* linkPath, const char* description)
 {
     IShellLinkA* link = nullptr;
-    HRESULT result = CoCreateInstance(kClsidShellLink, nullptr, CLSCTX_INPROC_SERVER, kIidShellLinkA,
-                                      (void**)&link);
+    HRESULT result = CoCreateInstance(kClsidShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                      kIidShellLinkA, (void**)&link);
     if (FAILED(result))
         return result;
     IPersistFile* file = nullptr;

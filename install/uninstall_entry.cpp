@@ -13,10 +13,12 @@ bool ComposeUninstallerPath(char* dest, uint32_t destSize, const char* windowsDi
 
 bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title)
 {
-    return JoinPath(dest, destSize, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", title);
+    return JoinPath(dest, destSize, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                    title);
 }
 
-bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* windowsDir, const char* logPath)
+bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* windowsDir,
+                             const char* logPath)
 {
     const bool quote = strchr(windowsDir, ' ') != nullptr;
     FixedText command(dest, destSize, TEXT_REFUSE);

@@ -3,7 +3,7 @@
 
 const uint32_t UNINSTALL_COMMAND_SIZE = 256;
 const uint32_t UNINSTALL_KEY_PATH_SIZE = 512;
-extern const char UNINSTALLER_FILE_NAME[];   // "tEvoUninstall.exe"
+extern const char UNINSTALLER_FILE_NAME[];  // "tEvoUninstall.exe"
 
 // The Windows directory, a backslash and the uninstaller's file name.
 bool ComposeUninstallerPath(char* dest, uint32_t destSize, const char* windowsDir);
@@ -15,4 +15,5 @@ bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title);
 // path in double quotes. The uninstaller path stays unquoted, as existing
 // entries have it, unless the Windows directory holds a blank, where an
 // unquoted path would run the wrong program.
-bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* windowsDir, const char* logPath);
+bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* windowsDir,
+                             const char* logPath);

@@ -112,10 +112,17 @@ TEST_F(UninstallLogTest, RecordsAfterTheOpeningTwo)
         {"file with =", [] { UninstallLog::AddFile("D", "a=b.ini"); }, "file=D\\a=b.ini\r\n"},
         {"blanks", [] { UninstallLog::AddFile("D", " blanks "); }, "file=D\\ blanks \r\n"},
         {"regkey",
-         [] { UninstallLog::AddRegKey("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\My\\App"); },
+         [] {
+             UninstallLog::AddRegKey(
+                 "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\My\\App");
+         },
          "regkey=Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\My\\App\r\n"},
         {"dir of two parts", [] { UninstallLog::AddDir("D", "x\\y"); }, "dir=D\\x\\y\r\n"},
-        {"one-part forms", [] { UninstallLog::AddFile("D\\f"); UninstallLog::AddDir("D\\g"); },
+        {"one-part forms",
+         [] {
+             UninstallLog::AddFile("D\\f");
+             UninstallLog::AddDir("D\\g");
+         },
          "file=D\\f\r\ndir=D\\g\r\n"},
         // Never cut to some buffer's size.
         {"long path", [&] { UninstallLog::AddFile("D", longName.c_str()); },
@@ -145,8 +152,8 @@ TEST_F(UninstallLogTest, RecordsAfterTheOpeningTwo)
     ASSERT_TRUE(UninstallLog::Open(dir.c_str()));
     UninstallLog::AddFile(dir.c_str(), longName.c_str());
     UninstallLog::Close();
-    EXPECT_EQ("file=" + dir + "\\uninstall.inf\r\ndir=" + dir + "\r\nfile=" + dir + "\\" + longName +
-                  "\r\n",
+    EXPECT_EQ("file=" + dir + "\\uninstall.inf\r\ndir=" + dir + "\r\nfile=" + dir + "\\" +
+                  longName + "\r\n",
               LogOf(dir));
     EXPECT_FALSE(UninstallLog::Open("E\nF"));
 }

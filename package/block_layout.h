@@ -27,8 +27,10 @@ const uint32_t BLOCK_MATCH_ITEM_BITS = BLOCK_FLAG_BITS + BLOCK_LENGTH_BITS + BLO
 
 // Width of one literal symbol: the bit length of the alphabet size itself
 // (so 4 values take 3 bits and all 256 take 9).
-inline uint32_t BlockSymbolWidth(uint32_t alphabetSize) {
+inline uint32_t BlockSymbolWidth(uint32_t alphabetSize)
+{
     uint32_t width = 0;
-    while (alphabetSize >> width) ++width;
+    while (alphabetSize >> width)
+        ++width;
     return width;
 }

@@ -7,9 +7,9 @@
 namespace pathcases {
 
 struct InstallPathCase {
-    std::string path;        // the path node's data
-    bool terminated;         // with its zero byte, as the builder writes it
-    const char* installedAs; // below the install directory, '/'-separated; null: refused
+    std::string path;         // the path node's data
+    bool terminated;          // with its zero byte, as the builder writes it
+    const char* installedAs;  // below the install directory, '/'-separated; null: refused
 };
 
 inline const InstallPathCase kInstallPathCases[] = {
@@ -29,11 +29,13 @@ inline const InstallPathCase kInstallPathCases[] = {
 
 // A written path as Windows resolves it: separators of either kind, empty
 // and "." parts dropped, joined with '/'.
-inline std::string Resolved(const std::string& path) {
+inline std::string Resolved(const std::string& path)
+{
     std::string out, part;
     for (size_t i = 0; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '\\' || path[i] == '/') {
-            if (!part.empty() && part != ".") out += (out.empty() ? "" : "/") + part;
+            if (!part.empty() && part != ".")
+                out += (out.empty() ? "" : "/") + part;
             part.clear();
         } else {
             part += path[i];

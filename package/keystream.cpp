@@ -10,20 +10,25 @@
 
 static uint32_t g_keystreamState;
 
-void SeedKeystream(uint32_t seed) {
+void SeedKeystream(uint32_t seed)
+{
     g_keystreamState = seed;
 }
 
-uint32_t NextKeystream() {
+uint32_t NextKeystream()
+{
     uint32_t s = g_keystreamState;
     g_keystreamState = (s ^ 0x5D21E6F3u) * (s ^ 0x6E0C4A17u) + (s ^ 0x2F95D0C4u);
     return g_keystreamState;
 }
 
-void KeystreamTable::Build(uint32_t seed) {
+void KeystreamTable::Build(uint32_t seed)
+{
     SeedKeystream(seed);
-    for (uint32_t i = 0; i < 4096; ++i) words[i] = NextKeystream();
-    for (uint32_t w = 0; w < KEYSTREAM_PERIOD_WORDS; ++w) period[w] = WordFor(w);
+    for (uint32_t i = 0; i < 4096; ++i)
+        words[i] = NextKeystream();
+    for (uint32_t w = 0; w < KEYSTREAM_PERIOD_WORDS; ++w)
+        period[w] = WordFor(w);
 }
 
 // Host tools (the builder, tests, benchmarks) pick the widest vector unit at
@@ -36,7 +41,8 @@ void KeystreamTable::Build(uint32_t seed) {
 
 // XORs n bytes with n key bytes, eight at a time; the compiler turns the
 // loop into vector code where it can.
-TEVO_VECTOR_CLONES static void XorBytes(uint8_t* buffer, const uint8_t* key, uint32_t n) {
+TEVO_VECTOR_CLONES static void XorBytes(uint8_t* buffer, const uint8_t* key, uint32_t n)
+{
     uint32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t v, k;
@@ -45,10 +51,12 @@ TEVO_VECTOR_CLONES static void XorBytes(uint8_t* buffer, const uint8_t* key, uin
         v ^= k;
         memcpy(buffer + i, &v, 8);
     }
-    for (; i < n; ++i) buffer[i] ^= key[i];
+    for (; i < n; ++i)
+        buffer[i] ^= key[i];
 }
 
-void KeystreamTable::Apply(uint8_t* buffer, uint32_t length, uint32_t offset) const {
+void KeystreamTable::Apply(uint8_t* buffer, uint32_t length, uint32_t offset) const
+{
     // On a little-endian host the bytes of `period` are exactly the key
     // bytes of offsets 0 .. 8191, byte j % 4 of each word being the key of
     // offset j. So any start offset and any split work the same way.

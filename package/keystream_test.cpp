@@ -8,18 +8,21 @@ namespace {
 
 // Byte-by-byte descrambling, straight from the rule: byte j uses byte j%4 of
 // words[(j/4)^2 mod 4096].
-uint8_t KeyByte(const KeystreamTable& table, uint64_t j) {
+uint8_t KeyByte(const KeystreamTable& table, uint64_t j)
+{
     uint64_t w = j / 4;
     return (uint8_t)(table.words[(w * w) % 4096] >> (8 * (j % 4)));
 }
 
-KeystreamTable BuiltTable(uint32_t seed) {
+KeystreamTable BuiltTable(uint32_t seed)
+{
     KeystreamTable table;
     table.Build(seed);
     return table;
 }
 
-TEST(Keystream, NextFollowsTheRecurrenceFromTheSeed) {
+TEST(Keystream, NextFollowsTheRecurrenceFromTheSeed)
+{
     struct Case {
         uint32_t seed;
         uint32_t first, second, third;
@@ -38,21 +41,24 @@ TEST(Keystream, NextFollowsTheRecurrenceFromTheSeed) {
     }
 }
 
-TEST(Keystream, BuildFillsTheTableWithOutputsAfterTheSeed) {
+TEST(Keystream, BuildFillsTheTableWithOutputsAfterTheSeed)
+{
     KeystreamTable table = BuiltTable(12345);
     EXPECT_EQ(0xE97EBD49u, table.words[0]);
     EXPECT_EQ(0xF24391D9u, table.words[1]);
     SeedKeystream(12345);
-    for (uint32_t i = 0; i < 4096; ++i) ASSERT_EQ(NextKeystream(), table.words[i]) << i;
+    for (uint32_t i = 0; i < 4096; ++i)
+        ASSERT_EQ(NextKeystream(), table.words[i]) << i;
 }
 
-TEST(Keystream, OffsetsUseTheSquaredWordIndex) {
+TEST(Keystream, OffsetsUseTheSquaredWordIndex)
+{
     struct Case {
         uint32_t offset, entry, byte;
     };
     const Case cases[] = {
-        {8, 4, 0},   {9, 4, 1},    {11, 4, 3},    {12, 9, 0},
-        {20, 25, 0}, {256, 0, 0},  {260, 129, 0}, {8192, 0, 0},
+        {8, 4, 0},   {9, 4, 1},   {11, 4, 3},    {12, 9, 0},
+        {20, 25, 0}, {256, 0, 0}, {260, 129, 0}, {8192, 0, 0},
     };
     KeystreamTable table = BuiltTable(0xC0FFEEu);
     for (const Case& c : cases) {
@@ -63,7 +69,8 @@ TEST(Keystream, OffsetsUseTheSquaredWordIndex) {
     }
 }
 
-TEST(Keystream, ApplyMatchesTheByteRuleForEveryAlignmentAndLength) {
+TEST(Keystream, ApplyMatchesTheByteRuleForEveryAlignmentAndLength)
+{
     KeystreamTable table = BuiltTable(77);
     const uint32_t starts[] = {0, 1, 2, 3, 5, 8, 13, 8190, 8191, 0xFFFFFF00u};
     for (uint32_t start : starts) {
@@ -79,10 +86,12 @@ TEST(Keystream, ApplyMatchesTheByteRuleForEveryAlignmentAndLength) {
     }
 }
 
-TEST(Keystream, ApplyTwiceRestoresTheInput) {
+TEST(Keystream, ApplyTwiceRestoresTheInput)
+{
     KeystreamTable table = BuiltTable(9);
     std::vector<uint8_t> original(20000);
-    for (size_t i = 0; i < original.size(); ++i) original[i] = (uint8_t)(i * 31 + 7);
+    for (size_t i = 0; i < original.size(); ++i)
+        original[i] = (uint8_t)(i * 31 + 7);
     std::vector<uint8_t> buffer = original;
     table.Apply(buffer.data(), (uint32_t)buffer.size(), 8);
     for (size_t i = 0; i < buffer.size(); ++i)  // across several key periods

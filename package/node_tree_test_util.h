@@ -23,7 +23,8 @@ inline PackageNode* NewNode(uint32_t key, const std::string& data, bool withTerm
 
 inline PackageNode* AddChild(PackageNode& parent, PackageNode* child)
 {
-    parent.children = (PackageNode**)realloc(parent.children, sizeof(PackageNode*) * (parent.childCount + 1));
+    parent.children =
+        (PackageNode**)realloc(parent.children, sizeof(PackageNode*) * (parent.childCount + 1));
     parent.children[parent.childCount++] = child;
     child->parent = &parent;
     return child;

@@ -10,10 +10,12 @@ namespace {
 uint32_t g_tables[8][256];
 bool g_tablesBuilt = false;
 
-void BuildTables() {
+void BuildTables()
+{
     for (uint32_t byte = 0; byte < 256; ++byte) {
         uint32_t crc = byte;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0x82F63B78u & (0u - (crc & 1)));
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0x82F63B78u & (0u - (crc & 1)));
         g_tables[0][byte] = crc;
     }
     for (uint32_t byte = 0; byte < 256; ++byte) {
@@ -25,65 +27,81 @@ void BuildTables() {
     g_tablesBuilt = true;
 }
 
-uint32_t LittleEndian(const uint8_t* p) {
+uint32_t LittleEndian(const uint8_t* p)
+{
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
-uint32_t UpdateWord(uint32_t crc, uint32_t value) {
-    uint8_t bytes[4] = {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)(value >> 16), (uint8_t)(value >> 24)};
+uint32_t UpdateWord(uint32_t crc, uint32_t value)
+{
+    uint8_t bytes[4] = {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)(value >> 16),
+                        (uint8_t)(value >> 24)};
     return UpdateCrc32c(crc, bytes, 4);
 }
 
 // The checksum node, when the root has one: its first child, of key NODE_CHECKSUM.
-const PackageNode* ChecksumNode(const PackageNode& root) {
+const PackageNode* ChecksumNode(const PackageNode& root)
+{
     const PackageNode* first = root.ChildAt(0);
     return first && first->key == NODE_CHECKSUM ? first : nullptr;
 }
 
-uint32_t UpdateTree(uint32_t crc, const PackageNode& node, const PackageNode* skipped) {
+uint32_t UpdateTree(uint32_t crc, const PackageNode& node, const PackageNode* skipped)
+{
     crc = UpdateNodeChecksum(crc, node.key, node.Data(), node.Size(), node.childCount);
     for (uint32_t i = 0; i < node.childCount; ++i) {
         const PackageNode* child = node.ChildAt(i);
-        if (child && child != skipped) crc = UpdateTree(crc, *child, skipped);
+        if (child && child != skipped)
+            crc = UpdateTree(crc, *child, skipped);
     }
     return crc;
 }
 
 }  // namespace
 
-uint32_t UpdateCrc32c(uint32_t crc, const void* data, size_t size) {
-    if (!g_tablesBuilt) BuildTables();
+uint32_t UpdateCrc32c(uint32_t crc, const void* data, size_t size)
+{
+    if (!g_tablesBuilt)
+        BuildTables();
     const uint8_t* p = (const uint8_t*)data;
     while (size >= 8) {
         uint32_t low = LittleEndian(p) ^ crc;
         uint32_t high = LittleEndian(p + 4);
-        crc = g_tables[7][low & 0xFF] ^ g_tables[6][(low >> 8) & 0xFF] ^ g_tables[5][(low >> 16) & 0xFF] ^
-              g_tables[4][low >> 24] ^ g_tables[3][high & 0xFF] ^ g_tables[2][(high >> 8) & 0xFF] ^
-              g_tables[1][(high >> 16) & 0xFF] ^ g_tables[0][high >> 24];
+        crc = g_tables[7][low & 0xFF] ^ g_tables[6][(low >> 8) & 0xFF] ^
+              g_tables[5][(low >> 16) & 0xFF] ^ g_tables[4][low >> 24] ^ g_tables[3][high & 0xFF] ^
+              g_tables[2][(high >> 8) & 0xFF] ^ g_tables[1][(high >> 16) & 0xFF] ^
+              g_tables[0][high >> 24];
         p += 8;
         size -= 8;
     }
-    while (size--) crc = (crc >> 8) ^ g_tables[0][(crc ^ *p++) & 0xFF];
+    while (size--)
+        crc = (crc >> 8) ^ g_tables[0][(crc ^ *p++) & 0xFF];
     return crc;
 }
 
 uint32_t UpdateNodeChecksum(uint32_t crc, uint32_t key, const uint8_t* data, uint32_t size,
-                            uint32_t childCount) {
+                            uint32_t childCount)
+{
     crc = UpdateWord(crc, key);
     crc = UpdateWord(crc, size);
-    if (size) crc = UpdateCrc32c(crc, data, size);
+    if (size)
+        crc = UpdateCrc32c(crc, data, size);
     return UpdateWord(crc, childCount);
 }
 
-ChecksumState CheckPackageChecksum(const PackageNode& root, uint32_t* stored, uint32_t* computed) {
+ChecksumState CheckPackageChecksum(const PackageNode& root, uint32_t* stored, uint32_t* computed)
+{
     const PackageNode* node = ChecksumNode(root);
-    if (!node) return CHECKSUM_ABSENT;
+    if (!node)
+        return CHECKSUM_ABSENT;
     if (node->Size() != CHECKSUM_NODE_SIZE || node->childCount != 0 || !node->Data() ||
         LittleEndian(node->Data()) != CHECKSUM_CRC32C)
         return CHECKSUM_MALFORMED;
     uint32_t want = LittleEndian(node->Data() + 4);
     uint32_t got = UpdateTree(CRC32C_START, root, node) ^ CRC32C_START;
-    if (stored) *stored = want;
-    if (computed) *computed = got;
+    if (stored)
+        *stored = want;
+    if (computed)
+        *computed = got;
     return want == got ? CHECKSUM_MATCHES : CHECKSUM_MISMATCH;
 }

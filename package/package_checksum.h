@@ -26,10 +26,11 @@ uint32_t UpdateNodeChecksum(uint32_t crc, uint32_t key, const uint8_t* data, uin
                             uint32_t childCount);
 
 enum ChecksumState {
-    CHECKSUM_ABSENT,     // no checksum node: packages made before it, or by other tools
+    CHECKSUM_ABSENT,  // no checksum node: packages made before it, or by other tools
     CHECKSUM_MATCHES,
     CHECKSUM_MISMATCH,
-    CHECKSUM_MALFORMED,  // a checksum node of the wrong size, with children, or an unknown algorithm
+    CHECKSUM_MALFORMED,  // a checksum node of the wrong size, with children, or an unknown
+                         // algorithm
 };
 
 // Checks a loaded tree. `stored` and `computed` (when given) receive the two

@@ -11,24 +11,31 @@
 // Nodes live in malloc'ed memory (the installer links no C++ allocator), so
 // they are constructed in place through this tag-selected placement form.
 struct NodeStorage {};
-inline void* operator new(size_t, void* where, NodeStorage) noexcept { return where; }
+inline void* operator new(size_t, void* where, NodeStorage) noexcept
+{
+    return where;
+}
 
-static PackageNode* CreateEmptyNode() {
+static PackageNode* CreateEmptyNode()
+{
     void* memory = PackageAllocate(sizeof(PackageNode));
     return memory ? new (memory, NodeStorage()) PackageNode : nullptr;
 }
 
-static void DestroyNode(PackageNode* node) {
+static void DestroyNode(PackageNode* node)
+{
     node->~PackageNode();
     free(node);
 }
 
-void PackageNode::Reset() {
+void PackageNode::Reset()
+{
     free(data);
     data = nullptr;
     if (children) {
         for (uint32_t i = 0; i < childCount; ++i) {
-            if (children[i]) DestroyNode(children[i]);
+            if (children[i])
+                DestroyNode(children[i]);
         }
         free(children);
     }
@@ -40,20 +47,26 @@ void PackageNode::Reset() {
     childCount = 0;
 }
 
-PackageNode* PackageNode::ChildAt(uint32_t index) const {
-    if (!children || index >= childCount) return nullptr;
+PackageNode* PackageNode::ChildAt(uint32_t index) const
+{
+    if (!children || index >= childCount)
+        return nullptr;
     return children[index];
 }
 
-int32_t PackageNode::FindChild(uint32_t wanted, uint32_t start) const {
+int32_t PackageNode::FindChild(uint32_t wanted, uint32_t start) const
+{
     for (uint32_t i = start;; ++i) {
         const PackageNode* child = ChildAt(i);
-        if (!child) return -1;
-        if (child->key == wanted) return (int32_t)i;
+        if (!child)
+            return -1;
+        if (child->key == wanted)
+            return (int32_t)i;
     }
 }
 
-PackageNode* PackageNode::FirstChild(uint32_t wanted) const {
+PackageNode* PackageNode::FirstChild(uint32_t wanted) const
+{
     int32_t index = FindChild(wanted, 0);
     return index < 0 ? nullptr : ChildAt((uint32_t)index);
 }
@@ -66,7 +79,8 @@ struct TreeLoad {
     NodeLoaded loaded;
     void* context;
 
-    bool Fail(LoadFailure failure) {
+    bool Fail(LoadFailure failure)
+    {
         report.failure = failure;
         return false;
     }
@@ -77,9 +91,11 @@ struct TreeLoad {
     // refused before anything is allocated, so a crafted head can neither
     // ask for gigabytes nor make the children arrays of a chain outgrow the
     // package.
-    bool LoadOwnFields(PackageNode* node, uint32_t reserved) {
+    bool LoadOwnFields(PackageNode* node, uint32_t reserved)
+    {
         uint32_t head[4];  // size, key, reserved word, flags
-        if (!reader.Read(head, sizeof head)) return Fail(reader.bytes ? LOAD_HEAD_CUT_OFF : LOAD_NOT_A_PACKAGE);
+        if (!reader.Read(head, sizeof head))
+            return Fail(reader.bytes ? LOAD_HEAD_CUT_OFF : LOAD_NOT_A_PACKAGE);
         uint32_t storedSize = head[0];
         node->key = head[1];
         node->flags = head[3];
@@ -90,20 +106,25 @@ struct TreeLoad {
 
         uint32_t available = reader.Remaining();
         report.bytesLeft = available;
-        if (available < reserved || storedSize > available - reserved) return Fail(LOAD_DATA_PAST_END);
+        if (available < reserved || storedSize > available - reserved)
+            return Fail(LOAD_DATA_PAST_END);
         node->data = (uint8_t*)PackageAllocate(storedSize ? storedSize : 1);
-        if (!node->data) return Fail(LOAD_OUT_OF_MEMORY);
-        if (!reader.Read(node->data, storedSize)) return Fail(LOAD_DATA_PAST_END);
+        if (!node->data)
+            return Fail(LOAD_OUT_OF_MEMORY);
+        if (!reader.Read(node->data, storedSize))
+            return Fail(LOAD_DATA_PAST_END);
         node->size = storedSize;
 
         if (node->flags & NODE_FLAG_COMPRESSED) {
             uint32_t expandedSize = 0;
-            uint8_t* expanded = UnpackBlock(node->data, storedSize, &expandedSize, &report.blockFailure);
+            uint8_t* expanded =
+                UnpackBlock(node->data, storedSize, &expandedSize, &report.blockFailure);
             free(node->data);
             node->data = expanded;
             node->size = expanded ? expandedSize : 0;
             if (!expanded)
-                return Fail(report.blockFailure == BLOCK_OUT_OF_MEMORY ? LOAD_OUT_OF_MEMORY : LOAD_BLOCK_DAMAGED);
+                return Fail(report.blockFailure == BLOCK_OUT_OF_MEMORY ? LOAD_OUT_OF_MEMORY
+                                                                       : LOAD_BLOCK_DAMAGED);
         }
 
         uint32_t count;
@@ -117,13 +138,15 @@ struct TreeLoad {
         if (available < reserved || count > (available - reserved) / NODE_MIN_STREAM_SIZE)
             return Fail(LOAD_TOO_MANY_CHILDREN);
         node->children = (PackageNode**)PackageAllocate((count ? count : 1) * sizeof(PackageNode*));
-        if (!node->children) return Fail(LOAD_OUT_OF_MEMORY);
+        if (!node->children)
+            return Fail(LOAD_OUT_OF_MEMORY);
         memset(node->children, 0, (count ? count : 1) * sizeof(PackageNode*));
         node->childCount = count;
         return true;
     }
 
-    bool LoadNode(PackageNode* node, PackageNode* parent, uint32_t level, uint32_t reserved) {
+    bool LoadNode(PackageNode* node, PackageNode* parent, uint32_t level, uint32_t reserved)
+    {
         node->Reset();
         node->parent = parent;
         report = LoadReport();
@@ -138,7 +161,8 @@ struct TreeLoad {
             node->parent = parent;
             return false;
         }
-        if (loaded) loaded(context, *node, NodeOrigin{offset, level, report.storedSize});
+        if (loaded)
+            loaded(context, *node, NodeOrigin{offset, level, report.storedSize});
         for (uint32_t i = 0; i < node->childCount; ++i) {
             PackageNode* child = CreateEmptyNode();
             if (!child) {
@@ -152,7 +176,8 @@ struct TreeLoad {
             uint32_t siblingsAfter = (node->childCount - 1 - i) * NODE_MIN_STREAM_SIZE;
             // The child stays in its entry, linked to this node, even when its
             // load fails; the entries after it stay empty.
-            if (!LoadNode(child, node, level + 1, reserved + siblingsAfter)) return false;
+            if (!LoadNode(child, node, level + 1, reserved + siblingsAfter))
+                return false;
         }
         return true;
     }
@@ -160,15 +185,18 @@ struct TreeLoad {
 
 }  // namespace
 
-bool LoadPackageTree(PackageNode& root, PackageReader& reader, LoadReport* report, NodeLoaded loaded,
-                     void* context) {
+bool LoadPackageTree(PackageNode& root, PackageReader& reader, LoadReport* report,
+                     NodeLoaded loaded, void* context)
+{
     LoadReport ignored;
     TreeLoad load{reader, report ? *report : ignored, loaded, context};
-    if (!load.LoadNode(&root, nullptr, 1, 0)) return false;
+    if (!load.LoadNode(&root, nullptr, 1, 0))
+        return false;
     load.report = LoadReport();
     return true;
 }
 
-bool PackageNode::Load(PackageReader& reader) {
+bool PackageNode::Load(PackageReader& reader)
+{
     return LoadPackageTree(*this, reader, nullptr);
 }

@@ -16,20 +16,26 @@ using testpkg::Leaf;
 using testpkg::Node;
 using testpkg::Parent;
 
-Bytes Text(const std::string& s) { return testpkg::BytesOf(s); }
+Bytes Text(const std::string& s)
+{
+    return testpkg::BytesOf(s);
+}
 
-bool LoadInto(PackageNode& root, const Bytes& pkg) {
+bool LoadInto(PackageNode& root, const Bytes& pkg)
+{
     testpkg::ExactCopy exact(pkg);
     PackageReader reader;
     reader.OpenMemory(exact.bytes, exact.size);
     return root.Load(reader);
 }
 
-Bytes DataOf(const PackageNode* node) {
+Bytes DataOf(const PackageNode* node)
+{
     return node && node->Data() ? Bytes(node->Data(), node->Data() + node->Size()) : Bytes();
 }
 
-void ExpectEmpty(const PackageNode& node, const char* what) {
+void ExpectEmpty(const PackageNode& node, const char* what)
+{
     EXPECT_EQ(0u, node.key) << what;
     EXPECT_EQ(1u, node.flags) << what;
     EXPECT_EQ(nullptr, node.data) << what;
@@ -41,12 +47,19 @@ void ExpectEmpty(const PackageNode& node, const char* what) {
 }
 
 // A compressed stored block (the alphabet ABCD) and what it expands to.
-Bytes CodedBlock() {
-    return BlockBuilder({'A', 'B', 'C', 'D'}).Literals("ABCD").Match(4, 4).Match(8, 8).End().Stored();
+Bytes CodedBlock()
+{
+    return BlockBuilder({'A', 'B', 'C', 'D'})
+        .Literals("ABCD")
+        .Match(4, 4)
+        .Match(8, 8)
+        .End()
+        .Stored();
 }
 
 // The typical package: script, licence, and two files with path children.
-Node TypicalTree() {
+Node TypicalTree()
+{
     Node file1 = Leaf(NODE_FILE, Text("first file"));
     file1.children.push_back(Leaf(NODE_FILE, Bytes{'a', '.', 't', 'x', 't', 0}));
     Node file2 = Leaf(NODE_FILE, CodedBlock(), NODE_FLAG_COMPRESSED);
@@ -55,7 +68,8 @@ Node TypicalTree() {
                       file1, file2});
 }
 
-TEST(PackageNode, StartsEmptyAndResetEmptiesALoadedTree) {
+TEST(PackageNode, StartsEmptyAndResetEmptiesALoadedTree)
+{
     PackageNode root;
     ExpectEmpty(root, "constructed");
     ASSERT_TRUE(LoadInto(root, testpkg::MakePackage(TypicalTree())));
@@ -63,7 +77,8 @@ TEST(PackageNode, StartsEmptyAndResetEmptiesALoadedTree) {
     ExpectEmpty(root, "after reset");
 }
 
-TEST(PackageNode, LoadsTheWholeTreeWithParentLinks) {
+TEST(PackageNode, LoadsTheWholeTreeWithParentLinks)
+{
     PackageNode root;
     ASSERT_TRUE(LoadInto(root, testpkg::MakePackage(TypicalTree())));
     EXPECT_EQ(nullptr, root.parent);
@@ -84,10 +99,12 @@ TEST(PackageNode, LoadsTheWholeTreeWithParentLinks) {
     ASSERT_NE(nullptr, path);
     EXPECT_STREQ("d\\b", (const char*)path->Data());
     EXPECT_EQ(file2, path->parent);
-    for (uint32_t i = 0; i < root.childCount; ++i) EXPECT_EQ(&root, root.ChildAt(i)->parent);
+    for (uint32_t i = 0; i < root.childCount; ++i)
+        EXPECT_EQ(&root, root.ChildAt(i)->parent);
 }
 
-TEST(PackageNode, EmptyDataAndNoChildrenStillGiveValidBlocks) {
+TEST(PackageNode, EmptyDataAndNoChildrenStillGiveValidBlocks)
+{
     for (uint32_t flags : {0u, 1u}) {
         PackageNode root;
         ASSERT_TRUE(LoadInto(root, testpkg::MakePackage(Leaf(5, Bytes{}, flags)))) << flags;
@@ -100,7 +117,8 @@ TEST(PackageNode, EmptyDataAndNoChildrenStillGiveValidBlocks) {
     }
 }
 
-TEST(PackageNode, OnlyBitZeroOfTheFlagsMeansCompressed) {
+TEST(PackageNode, OnlyBitZeroOfTheFlagsMeansCompressed)
+{
     struct Case {
         uint32_t flags;
         bool expanded;
@@ -108,13 +126,15 @@ TEST(PackageNode, OnlyBitZeroOfTheFlagsMeansCompressed) {
     const Case cases[] = {{0, false}, {2, false}, {1, true}, {3, true}, {0xFFFFFFFFu, true}};
     for (const Case& c : cases) {
         PackageNode root;
-        ASSERT_TRUE(LoadInto(root, testpkg::MakePackage(Leaf(7, CodedBlock(), c.flags)))) << c.flags;
+        ASSERT_TRUE(LoadInto(root, testpkg::MakePackage(Leaf(7, CodedBlock(), c.flags))))
+            << c.flags;
         EXPECT_EQ(c.flags, root.flags);
         EXPECT_EQ(c.expanded ? Text("ABCDABCDABCDABCD") : CodedBlock(), DataOf(&root)) << c.flags;
     }
 }
 
-TEST(PackageNode, CompressedDataOf32BytesOrLessIsKeptAsStored) {
+TEST(PackageNode, CompressedDataOf32BytesOrLessIsKeptAsStored)
+{
     for (size_t n : {1u, 31u, 32u}) {
         Bytes stored(n, 0xFF);
         PackageNode root;
@@ -123,7 +143,8 @@ TEST(PackageNode, CompressedDataOf32BytesOrLessIsKeptAsStored) {
     }
 }
 
-TEST(PackageNode, ReservedWordAndTrailingBytesDoNotMatter) {
+TEST(PackageNode, ReservedWordAndTrailingBytesDoNotMatter)
+{
     Node plain = TypicalTree();
     Node odd = TypicalTree();
     odd.reserved = 0xFFFFFFFFu;
@@ -138,9 +159,10 @@ TEST(PackageNode, ReservedWordAndTrailingBytesDoNotMatter) {
     }
 }
 
-TEST(PackageNode, FindChildGivesTheFirstMatchAtOrAfterStart) {
-    Node tree = Parent(0, {Leaf(3, Text("one")), Leaf(NODE_FILE, {}), Leaf(3, Text("two")), Leaf(9, {}),
-                           Leaf(NODE_FILE, {}), Leaf(NODE_FILE, {})});
+TEST(PackageNode, FindChildGivesTheFirstMatchAtOrAfterStart)
+{
+    Node tree = Parent(0, {Leaf(3, Text("one")), Leaf(NODE_FILE, {}), Leaf(3, Text("two")),
+                           Leaf(9, {}), Leaf(NODE_FILE, {}), Leaf(NODE_FILE, {})});
     PackageNode root;
     ASSERT_TRUE(LoadInto(root, testpkg::MakePackage(tree)));
     EXPECT_EQ(Text("one"), DataOf(root.FirstChild(3)));
@@ -154,7 +176,8 @@ TEST(PackageNode, FindChildGivesTheFirstMatchAtOrAfterStart) {
     EXPECT_EQ(nullptr, root.ChildAt(root.childCount));
 }
 
-TEST(PackageNode, CutInsideTheThirdChildKeepsTheFirstTwo) {
+TEST(PackageNode, CutInsideTheThirdChildKeepsTheFirstTwo)
+{
     Node tree = Parent(0, {Leaf(1, Text("script")), Leaf(3, Text("licence")),
                            Leaf(NODE_FILE, Bytes(100, 'f')), Leaf(NODE_FILE, Text("never read"))});
     Bytes full = testpkg::MakePackage(tree);
@@ -179,7 +202,8 @@ TEST(PackageNode, CutInsideTheThirdChildKeepsTheFirstTwo) {
     EXPECT_EQ(0, root.FindChild(1, 0));
 }
 
-TEST(PackageNode, UnreadableRootStaysEmpty) {
+TEST(PackageNode, UnreadableRootStaysEmpty)
+{
     Bytes wrongMagic = testpkg::MakePackage(TypicalTree());
     wrongMagic[0] = 'T';
     const Bytes cases[] = {wrongMagic, Bytes{'t', 'E', 'v', 'o', 0, 0, 0, 0}, Bytes{}};
@@ -191,7 +215,8 @@ TEST(PackageNode, UnreadableRootStaysEmpty) {
     }
 }
 
-TEST(PackageNode, LoadingAgainReplacesTheOldTree) {
+TEST(PackageNode, LoadingAgainReplacesTheOldTree)
+{
     PackageNode root;
     ASSERT_TRUE(LoadInto(root, testpkg::MakePackage(TypicalTree())));
     ASSERT_TRUE(LoadInto(root, testpkg::MakePackage(Parent(9, {Leaf(2, Text("uninst"))}))));
@@ -202,7 +227,8 @@ TEST(PackageNode, LoadingAgainReplacesTheOldTree) {
 
 // Packages crafted to make the load allocate or recurse without bound fail
 // at once, and the failing node is left empty.
-TEST(PackageNode, CraftedHeadsAreRefusedBeforeAllocating) {
+TEST(PackageNode, CraftedHeadsAreRefusedBeforeAllocating)
+{
     struct Case {
         const char* name;
         Node tree;
@@ -225,11 +251,13 @@ TEST(PackageNode, CraftedHeadsAreRefusedBeforeAllocating) {
     for (const Case& c : cases) {
         PackageNode root;
         EXPECT_EQ(c.loads, LoadInto(root, testpkg::MakePackage(c.tree))) << c.name;
-        if (!c.loads && c.tree.children.empty()) ExpectEmpty(root, c.name);
+        if (!c.loads && c.tree.children.empty())
+            ExpectEmpty(root, c.name);
     }
 }
 
-TEST(PackageNode, DataSizeBeyondThePackageIsRefused) {
+TEST(PackageNode, DataSizeBeyondThePackageIsRefused)
+{
     Bytes stream;
     testpkg::PutU32(stream, 0xFFFFFFF0u);  // size
     testpkg::PutU32(stream, 1);
@@ -241,22 +269,26 @@ TEST(PackageNode, DataSizeBeyondThePackageIsRefused) {
     ExpectEmpty(root, "huge size");
 }
 
-TEST(PackageNode, TreeDepthIsBounded) {
+TEST(PackageNode, TreeDepthIsBounded)
+{
     auto chain = [](uint32_t levels) {
         Node n = Leaf(levels, Text("leaf"));
-        for (uint32_t level = levels - 1; level >= 1; --level) n = Parent(level, {n});
+        for (uint32_t level = levels - 1; level >= 1; --level)
+            n = Parent(level, {n});
         return n;
     };
     PackageNode deepest;
     ASSERT_TRUE(LoadInto(deepest, testpkg::MakePackage(chain(NODE_MAX_DEPTH))));
     const PackageNode* n = &deepest;
-    for (uint32_t level = 1; level < NODE_MAX_DEPTH; ++level) n = n->ChildAt(0);
+    for (uint32_t level = 1; level < NODE_MAX_DEPTH; ++level)
+        n = n->ChildAt(0);
     EXPECT_EQ(Text("leaf"), DataOf(n));
 
     PackageNode tooDeep;
     EXPECT_FALSE(LoadInto(tooDeep, testpkg::MakePackage(chain(NODE_MAX_DEPTH + 1))));
     n = &tooDeep;
-    for (uint32_t level = 1; level < NODE_MAX_DEPTH; ++level) n = n->ChildAt(0);
+    for (uint32_t level = 1; level < NODE_MAX_DEPTH; ++level)
+        n = n->ChildAt(0);
     ASSERT_NE(nullptr, n);
     EXPECT_EQ(NODE_MAX_DEPTH, n->key);
     const PackageNode* refused = n->ChildAt(0);

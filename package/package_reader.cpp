@@ -2,8 +2,10 @@
 
 #include <string.h>
 
-bool PackageReader::OpenMemory(const void* source, uint32_t length) {
-    if (bytes) return false;
+bool PackageReader::OpenMemory(const void* source, uint32_t length)
+{
+    if (bytes)
+        return false;
     bytes = (const uint8_t*)source;
     size = length;
     offset = PACKAGE_HEADER_SIZE;
@@ -22,10 +24,14 @@ bool PackageReader::OpenMemory(const void* source, uint32_t length) {
     return true;
 }
 
-bool PackageReader::Read(void* destination, uint32_t n) {
-    if (!bytes) return false;
-    if ((uint64_t)offset + n > size) return false;
-    if (n == 0) return true;
+bool PackageReader::Read(void* destination, uint32_t n)
+{
+    if (!bytes)
+        return false;
+    if ((uint64_t)offset + n > size)
+        return false;
+    if (n == 0)
+        return true;
     memcpy(destination, bytes + offset, n);
     uint32_t start = offset;
     offset += n;
@@ -33,6 +39,7 @@ bool PackageReader::Read(void* destination, uint32_t n) {
     return true;
 }
 
-void PackageReader::Close() {
+void PackageReader::Close()
+{
     bytes = nullptr;
 }

@@ -12,17 +12,21 @@ using testpkg::Bytes;
 
 // A package whose plain stream is `plain` (any bytes; the reader does not
 // interpret them).
-Bytes PackageOf(const Bytes& plain, uint32_t seed = 4242) {
+Bytes PackageOf(const Bytes& plain, uint32_t seed = 4242)
+{
     return testpkg::ScramblePackage(plain, seed);
 }
 
-Bytes Counting(size_t n) {
+Bytes Counting(size_t n)
+{
     Bytes b(n);
-    for (size_t i = 0; i < n; ++i) b[i] = (uint8_t)(i * 7 + 1);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = (uint8_t)(i * 7 + 1);
     return b;
 }
 
-TEST(PackageReader, StartsClosedAndEveryReadFails) {
+TEST(PackageReader, StartsClosedAndEveryReadFails)
+{
     PackageReader reader;
     EXPECT_EQ(nullptr, reader.bytes);
     EXPECT_EQ(0u, reader.size);
@@ -32,7 +36,8 @@ TEST(PackageReader, StartsClosedAndEveryReadFails) {
     EXPECT_FALSE(reader.Read(&b, 0));
 }
 
-TEST(PackageReader, HeaderOnlyPackageOpensAndOnlyEmptyReadsSucceed) {
+TEST(PackageReader, HeaderOnlyPackageOpensAndOnlyEmptyReadsSucceed)
+{
     Bytes pkg = PackageOf({});
     ASSERT_EQ(8u, pkg.size());
     PackageReader reader;
@@ -44,7 +49,8 @@ TEST(PackageReader, HeaderOnlyPackageOpensAndOnlyEmptyReadsSucceed) {
     EXPECT_EQ(8u, reader.offset);
 }
 
-TEST(PackageReader, ReadEndingAtSizeSucceedsAndTheNextFailsInPlace) {
+TEST(PackageReader, ReadEndingAtSizeSucceedsAndTheNextFailsInPlace)
+{
     Bytes plain = Counting(10);
     Bytes pkg = PackageOf(plain);
     PackageReader reader;
@@ -60,7 +66,8 @@ TEST(PackageReader, ReadEndingAtSizeSucceedsAndTheNextFailsInPlace) {
     EXPECT_TRUE(reader.Read(&b, 0));
 }
 
-TEST(PackageReader, ReadPastTheEndFailsWithoutWrapAround) {
+TEST(PackageReader, ReadPastTheEndFailsWithoutWrapAround)
+{
     Bytes pkg = PackageOf(Counting(16));
     PackageReader reader;
     ASSERT_TRUE(reader.OpenMemory(pkg.data(), (uint32_t)pkg.size()));
@@ -71,7 +78,8 @@ TEST(PackageReader, ReadPastTheEndFailsWithoutWrapAround) {
     EXPECT_EQ(12u, reader.offset);
 }
 
-TEST(PackageReader, SplittingReadsAnywhereGivesTheSameBytes) {
+TEST(PackageReader, SplittingReadsAnywhereGivesTheSameBytes)
+{
     Bytes plain = Counting(300);
     Bytes pkg = PackageOf(plain);
     const std::vector<std::vector<uint32_t>> splits = {
@@ -93,7 +101,8 @@ TEST(PackageReader, SplittingReadsAnywhereGivesTheSameBytes) {
     }
 }
 
-TEST(PackageReader, BytesAreXoredWithTheirOffsetsKeyByte) {
+TEST(PackageReader, BytesAreXoredWithTheirOffsetsKeyByte)
+{
     // A stored package of zeros reads back as the key bytes themselves.
     Bytes pkg(300, 0);
     memcpy(pkg.data(), "tEvo", 4);
@@ -111,7 +120,8 @@ TEST(PackageReader, BytesAreXoredWithTheirOffsetsKeyByte) {
     EXPECT_EQ(expected.words[4], reader.table.words[4]) << "seed is the word at offset 4";
 }
 
-TEST(PackageReader, WrongMagicOrShortSourceFailsAndDetaches) {
+TEST(PackageReader, WrongMagicOrShortSourceFailsAndDetaches)
+{
     Bytes good = PackageOf(Counting(8));
     struct Case {
         const char* name;
@@ -140,7 +150,8 @@ TEST(PackageReader, WrongMagicOrShortSourceFailsAndDetaches) {
     EXPECT_FALSE(reader.OpenMemory(nullptr, 100)) << "no source at all";
 }
 
-TEST(PackageReader, OpenWhileOpenFailsAndChangesNothing) {
+TEST(PackageReader, OpenWhileOpenFailsAndChangesNothing)
+{
     Bytes first = PackageOf(Counting(20), 1);
     Bytes second = PackageOf(Counting(40), 2);
     PackageReader reader;
@@ -155,7 +166,8 @@ TEST(PackageReader, OpenWhileOpenFailsAndChangesNothing) {
     EXPECT_EQ(word0, reader.table.words[0]);
 }
 
-TEST(PackageReader, CloseDetachesAndAllowsReopening) {
+TEST(PackageReader, CloseDetachesAndAllowsReopening)
+{
     Bytes pkg = PackageOf(Counting(12));
     PackageReader reader;
     ASSERT_TRUE(reader.OpenMemory(pkg.data(), (uint32_t)pkg.size()));

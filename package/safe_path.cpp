@@ -54,7 +54,8 @@ bool IsSafeRelativePath(const char* path)
 
 bool PackagePathsAreSafe(const PackageNode& root)
 {
-    for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0; i = root.FindChild(NODE_FILE, (uint32_t)i + 1)) {
+    for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0;
+         i = root.FindChild(NODE_FILE, (uint32_t)i + 1)) {
         const PackageNode* file = root.ChildAt((uint32_t)i);
         const char* path;
         uint32_t length;
@@ -66,9 +67,9 @@ bool PackagePathsAreSafe(const PackageNode& root)
 
 static bool IsReservedDeviceName(const char* name, uint32_t length)
 {
-    static const char* const reserved[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
-                                           "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3",
-                                           "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+    static const char* const reserved[] = {
+        "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+        "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
     uint32_t stem = 0;
     while (stem < length && name[stem] != '.')
         ++stem;

@@ -12,9 +12,9 @@ bool IsSafeRelativePath(const char* path, uint32_t length);
 // Which of those rules a path breaks, so a tool can say why.
 enum PathEscape {
     PATH_STAYS_INSIDE,
-    PATH_DOUBLE_SEPARATOR,   // a network path
+    PATH_DOUBLE_SEPARATOR,  // a network path
     PATH_DRIVE_OR_COLON,
-    PATH_DOT_PART,           // ".." (or ". .", "...": Windows drops trailing dots and blanks)
+    PATH_DOT_PART,  // ".." (or ". .", "...": Windows drops trailing dots and blanks)
 };
 PathEscape FindPathEscape(const char* path, uint32_t length);
 bool IsSafeRelativePath(const char* path);

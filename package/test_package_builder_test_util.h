@@ -16,11 +16,16 @@ namespace testpkg {
 
 using Bytes = std::vector<uint8_t>;
 
-inline void PutU32(Bytes& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back((uint8_t)(v >> (8 * i)));
+inline void PutU32(Bytes& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back((uint8_t)(v >> (8 * i)));
 }
 
-inline Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+inline Bytes BytesOf(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 // A heap copy of exactly the given bytes, so that ASan reports any read
 // past them (a vector's spare capacity would hide it).
@@ -29,8 +34,10 @@ struct ExactCopy {
     uint32_t size;
 
     explicit ExactCopy(const Bytes& source)
-        : bytes((uint8_t*)malloc(source.empty() ? 1 : source.size())), size((uint32_t)source.size()) {
-        if (!source.empty()) memcpy(bytes, source.data(), source.size());
+        : bytes((uint8_t*)malloc(source.empty() ? 1 : source.size())), size((uint32_t)source.size())
+    {
+        if (!source.empty())
+            memcpy(bytes, source.data(), source.size());
     }
     ~ExactCopy() { free(bytes); }
     ExactCopy(const ExactCopy&) = delete;
@@ -48,7 +55,8 @@ struct Node {
     int64_t count = -1;
 };
 
-inline Node Leaf(uint32_t key, const Bytes& data, uint32_t flags = 0) {
+inline Node Leaf(uint32_t key, const Bytes& data, uint32_t flags = 0)
+{
     Node n;
     n.key = key;
     n.data = data;
@@ -56,25 +64,29 @@ inline Node Leaf(uint32_t key, const Bytes& data, uint32_t flags = 0) {
     return n;
 }
 
-inline Node Parent(uint32_t key, std::vector<Node> children) {
+inline Node Parent(uint32_t key, std::vector<Node> children)
+{
     Node n;
     n.key = key;
     n.children = std::move(children);
     return n;
 }
 
-inline void SerializeNode(const Node& node, Bytes& out) {
+inline void SerializeNode(const Node& node, Bytes& out)
+{
     PutU32(out, (uint32_t)node.data.size());
     PutU32(out, node.key);
     PutU32(out, node.reserved);
     PutU32(out, node.flags);
     out.insert(out.end(), node.data.begin(), node.data.end());
     PutU32(out, node.count >= 0 ? (uint32_t)node.count : (uint32_t)node.children.size());
-    for (const Node& child : node.children) SerializeNode(child, out);
+    for (const Node& child : node.children)
+        SerializeNode(child, out);
 }
 
 // Header plus the scrambled stream. Scrambling is the same XOR as reading.
-inline Bytes ScramblePackage(const Bytes& stream, uint32_t seed = 0x1234ABCDu) {
+inline Bytes ScramblePackage(const Bytes& stream, uint32_t seed = 0x1234ABCDu)
+{
     Bytes out = {'t', 'E', 'v', 'o'};
     PutU32(out, seed);
     out.insert(out.end(), stream.begin(), stream.end());
@@ -84,7 +96,8 @@ inline Bytes ScramblePackage(const Bytes& stream, uint32_t seed = 0x1234ABCDu) {
     return out;
 }
 
-inline Bytes MakePackage(const Node& root, uint32_t seed = 0x1234ABCDu) {
+inline Bytes MakePackage(const Node& root, uint32_t seed = 0x1234ABCDu)
+{
     Bytes stream;
     SerializeNode(root, stream);
     return ScramblePackage(stream, seed);
@@ -95,18 +108,23 @@ struct BitWriter {
     Bytes bytes;
     uint64_t bitCount = 0;
 
-    void Put(uint32_t value, uint32_t width) {
+    void Put(uint32_t value, uint32_t width)
+    {
         for (uint32_t i = 0; i < width; ++i) {
-            if (bitCount % 8 == 0) bytes.push_back(0);
-            if ((value >> i) & 1) bytes.back() |= (uint8_t)(1u << (bitCount % 8));
+            if (bitCount % 8 == 0)
+                bytes.push_back(0);
+            if ((value >> i) & 1)
+                bytes.back() |= (uint8_t)(1u << (bitCount % 8));
             ++bitCount;
         }
     }
 };
 
-inline uint32_t BitLengthOf(uint32_t v) {
+inline uint32_t BitLengthOf(uint32_t v)
+{
     uint32_t n = 0;
-    for (; v; v >>= 1) ++n;
+    for (; v; v >>= 1)
+        ++n;
     return n;
 }
 
@@ -115,45 +133,56 @@ struct BlockBuilder {
     std::vector<uint8_t> alphabet;
     BitWriter bits;
 
-    explicit BlockBuilder(const std::vector<uint8_t>& values) : alphabet(values) {
+    explicit BlockBuilder(const std::vector<uint8_t>& values) : alphabet(values)
+    {
         uint8_t presence[32] = {};
-        for (uint8_t v : values) presence[v >> 3] |= (uint8_t)(1u << (v & 7));
-        for (uint8_t b : presence) bits.Put(b, 8);
+        for (uint8_t v : values)
+            presence[v >> 3] |= (uint8_t)(1u << (v & 7));
+        for (uint8_t b : presence)
+            bits.Put(b, 8);
     }
     uint32_t Width() const { return BitLengthOf((uint32_t)alphabet.size()); }
     // A literal run of raw symbols (which may be out of range on purpose).
-    BlockBuilder& Symbols(const std::vector<uint32_t>& symbols) {
+    BlockBuilder& Symbols(const std::vector<uint32_t>& symbols)
+    {
         bits.Put(1, 1);
         bits.Put((uint32_t)symbols.size(), 6);
-        for (uint32_t s : symbols) bits.Put(s, Width());
+        for (uint32_t s : symbols)
+            bits.Put(s, Width());
         return *this;
     }
     // A literal run of bytes, each looked up in the alphabet.
-    BlockBuilder& Literals(const std::string& text) {
+    BlockBuilder& Literals(const std::string& text)
+    {
         std::vector<uint32_t> symbols;
         for (char c : text) {
             uint32_t s = 0;
-            while (s < alphabet.size() && alphabet[s] != (uint8_t)c) ++s;
+            while (s < alphabet.size() && alphabet[s] != (uint8_t)c)
+                ++s;
             symbols.push_back(s);
         }
         return Symbols(symbols);
     }
-    BlockBuilder& Match(uint32_t length, uint32_t distance) {
+    BlockBuilder& Match(uint32_t length, uint32_t distance)
+    {
         bits.Put(0, 1);
         bits.Put(length - 4, 4);
         bits.Put(distance, 15);
         return *this;
     }
-    BlockBuilder& End() {
+    BlockBuilder& End()
+    {
         bits.Put(1, 1);
         bits.Put(0, 6);
         return *this;
     }
     // The stored bytes, padded with `fill` bytes (which follow the end item
     // and must not matter) up to at least `minSize`.
-    Bytes Stored(size_t minSize = 33, uint8_t fill = 0) const {
+    Bytes Stored(size_t minSize = 33, uint8_t fill = 0) const
+    {
         Bytes out = bits.bytes;
-        while (out.size() < minSize) out.push_back(fill);
+        while (out.size() < minSize)
+            out.push_back(fill);
         return out;
     }
 };

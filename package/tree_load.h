@@ -13,14 +13,14 @@ struct PackageReader;
 
 enum LoadFailure {
     LOAD_COMPLETE,
-    LOAD_NOT_A_PACKAGE,       // no "tEvo" header: the reader is not open
-    LOAD_HEAD_CUT_OFF,        // the 16-byte node head runs past the end
-    LOAD_DATA_PAST_END,       // the data would eat into the bytes the nodes still to come need
-    LOAD_BLOCK_DAMAGED,       // the compressed data does not expand (see blockFailure)
-    LOAD_COUNT_CUT_OFF,       // the child count runs past the end
-    LOAD_TOO_MANY_CHILDREN,   // more children than the rest of the package can hold
-    LOAD_TOO_DEEP,            // more than NODE_MAX_DEPTH levels, the root being level 1
-    LOAD_OUT_OF_MEMORY,       // an allocation failed; the package itself may be sound
+    LOAD_NOT_A_PACKAGE,      // no "tEvo" header: the reader is not open
+    LOAD_HEAD_CUT_OFF,       // the 16-byte node head runs past the end
+    LOAD_DATA_PAST_END,      // the data would eat into the bytes the nodes still to come need
+    LOAD_BLOCK_DAMAGED,      // the compressed data does not expand (see blockFailure)
+    LOAD_COUNT_CUT_OFF,      // the child count runs past the end
+    LOAD_TOO_MANY_CHILDREN,  // more children than the rest of the package can hold
+    LOAD_TOO_DEEP,           // more than NODE_MAX_DEPTH levels, the root being level 1
+    LOAD_OUT_OF_MEMORY,      // an allocation failed; the package itself may be sound
 };
 const char* LoadFailureText(LoadFailure failure);
 
@@ -29,14 +29,14 @@ const char* LoadFailureText(LoadFailure failure);
 struct LoadReport {
     LoadFailure failure = LOAD_COMPLETE;
     BlockFailure blockFailure = BLOCK_EXPANDS;
-    uint32_t offset = 0;     // absolute offset of the failing node's head
-    uint32_t level = 0;      // its level, the root being 1
+    uint32_t offset = 0;  // absolute offset of the failing node's head
+    uint32_t level = 0;   // its level, the root being 1
     bool headRead = false;
     uint32_t key = 0;
     uint32_t flags = 0;
     uint32_t storedSize = 0;
     uint32_t childCount = 0;
-    uint32_t bytesLeft = 0;  // package bytes unread when the node failed
+    uint32_t bytesLeft = 0;    // package bytes unread when the node failed
     uint32_t bytesNeeded = 0;  // of those, what the nodes still to come need at least
 };
 

@@ -5,8 +5,10 @@
 
 #include "package/package_memory.h"
 
-uint32_t ReadBits(const uint8_t* block, uint32_t length, uint32_t position, uint32_t w) {
-    if (w == 0) return 0;
+uint32_t ReadBits(const uint8_t* block, uint32_t length, uint32_t position, uint32_t w)
+{
+    if (w == 0)
+        return 0;
     // Gather the (at most five) bytes the field touches; bytes past the end
     // of the block count as zero, so nothing outside it is read.
     uint32_t first = position >> 3;
@@ -17,15 +19,23 @@ uint32_t ReadBits(const uint8_t* block, uint32_t length, uint32_t position, uint
     return w >= 32 ? (uint32_t)window : (uint32_t)window & ((1u << w) - 1);
 }
 
-const char* BlockFailureText(BlockFailure failure) {
+const char* BlockFailureText(BlockFailure failure)
+{
     switch (failure) {
-    case BLOCK_EXPANDS: return "expands";
-    case BLOCK_OUT_OF_MEMORY: return "not enough memory for its expansion";
-    case BLOCK_TOO_LARGE: return "its expansion would exceed 4 GB";
-    case BLOCK_CUT_OFF: return "an item runs past the stored bytes (no end item)";
-    case BLOCK_SYMBOL_OUTSIDE_ALPHABET: return "a symbol lies outside the block's alphabet";
-    case BLOCK_DISTANCE_BEFORE_START: return "a match reaches back before the block's first byte";
-    case BLOCK_DISTANCE_BELOW_LENGTH: return "a match distance is shorter than its length";
+    case BLOCK_EXPANDS:
+        return "expands";
+    case BLOCK_OUT_OF_MEMORY:
+        return "not enough memory for its expansion";
+    case BLOCK_TOO_LARGE:
+        return "its expansion would exceed 4 GB";
+    case BLOCK_CUT_OFF:
+        return "an item runs past the stored bytes (no end item)";
+    case BLOCK_SYMBOL_OUTSIDE_ALPHABET:
+        return "a symbol lies outside the block's alphabet";
+    case BLOCK_DISTANCE_BEFORE_START:
+        return "a match reaches back before the block's first byte";
+    case BLOCK_DISTANCE_BELOW_LENGTH:
+        return "a match distance is shorter than its length";
     }
     return "unknown";
 }
@@ -48,7 +58,8 @@ struct BitReader {
     const uint8_t* end;
 
     // Afterwards at least 56 bits are valid, unless the stored bytes ran out.
-    void Refill() {
+    void Refill()
+    {
         if (end - next >= 8) {
             uint64_t word;
             memcpy(&word, next, 8);
@@ -63,14 +74,16 @@ struct BitReader {
         }
     }
     uint32_t Peek(uint32_t w) const { return (uint32_t)(bits & ((1ull << w) - 1)); }
-    void Skip(uint32_t w) {
+    void Skip(uint32_t w)
+    {
         bits >>= w;
         count -= w;
     }
     // Bits not yet taken, counting those still in the stored bytes.
     uint64_t BitsLeft() const { return count + 8ull * (uint64_t)(end - next); }
     // Skips w bits that may run far beyond the 64 held (a run's symbols).
-    void SkipFar(uint64_t w) {
+    void SkipFar(uint64_t w)
+    {
         if (w <= count) {
             Skip((uint32_t)w);
             return;
@@ -84,13 +97,15 @@ struct BitReader {
     }
 };
 
-uint8_t* CopyPlain(const uint8_t* stored, uint32_t n, uint32_t* expandedSize, BlockFailure* failure) {
+uint8_t* CopyPlain(const uint8_t* stored, uint32_t n, uint32_t* expandedSize, BlockFailure* failure)
+{
     uint8_t* copy = (uint8_t*)PackageAllocate(n ? n : 1);
     if (!copy) {
         *failure = BLOCK_OUT_OF_MEMORY;
         return nullptr;
     }
-    if (n) memcpy(copy, stored, n);
+    if (n)
+        memcpy(copy, stored, n);
     *expandedSize = n;
     return copy;
 }
@@ -99,27 +114,34 @@ uint8_t* CopyPlain(const uint8_t* stored, uint32_t n, uint32_t* expandedSize, Bl
 // without reading a symbol. Only the items' shape is checked here (fields
 // within the stored bytes, a size 32-bit sizes can count); the full decode
 // finds everything else.
-BlockFailure MeasureExpansion(BitReader in, uint32_t symbolWidth, uint32_t* total) {
+BlockFailure MeasureExpansion(BitReader in, uint32_t symbolWidth, uint32_t* total)
+{
     uint64_t produced = 0;
     for (;;) {
         in.Refill();
-        if (in.count < BLOCK_FLAG_BITS) return BLOCK_CUT_OFF;
+        if (in.count < BLOCK_FLAG_BITS)
+            return BLOCK_CUT_OFF;
         if (in.Peek(BLOCK_FLAG_BITS)) {
-            if (in.count < BLOCK_RUN_HEADER_BITS) return BLOCK_CUT_OFF;
+            if (in.count < BLOCK_RUN_HEADER_BITS)
+                return BLOCK_CUT_OFF;
             uint32_t run = in.Peek(BLOCK_RUN_HEADER_BITS) >> BLOCK_FLAG_BITS;
             in.Skip(BLOCK_RUN_HEADER_BITS);
-            if (run == 0) break;
+            if (run == 0)
+                break;
             uint64_t symbolBits = (uint64_t)run * symbolWidth;
-            if (symbolBits > in.BitsLeft()) return BLOCK_CUT_OFF;
+            if (symbolBits > in.BitsLeft())
+                return BLOCK_CUT_OFF;
             in.SkipFar(symbolBits);
             produced += run;
         } else {
-            if (in.count < BLOCK_MATCH_ITEM_BITS) return BLOCK_CUT_OFF;
+            if (in.count < BLOCK_MATCH_ITEM_BITS)
+                return BLOCK_CUT_OFF;
             uint32_t item = in.Peek(BLOCK_MATCH_ITEM_BITS);
             in.Skip(BLOCK_MATCH_ITEM_BITS);
             produced += ((item >> BLOCK_FLAG_BITS) & LENGTH_MASK) + BLOCK_MIN_MATCH;
         }
-        if (produced + COPY_SLACK > 0xFFFFFFFFu || produced + COPY_SLACK > (size_t)-1) return BLOCK_TOO_LARGE;
+        if (produced + COPY_SLACK > 0xFFFFFFFFu || produced + COPY_SLACK > (size_t)-1)
+            return BLOCK_TOO_LARGE;
     }
     *total = (uint32_t)produced;
     return BLOCK_EXPANDS;
@@ -128,29 +150,34 @@ BlockFailure MeasureExpansion(BitReader in, uint32_t symbolWidth, uint32_t* tota
 // Expands the items of a coded block into `out`, which holds `capacity`
 // bytes (plus the copy slack). The measuring pass sized it, so running out
 // of room means the block changed under us and fails like a cut-off one.
-BlockFailure DecodeItems(BitReader& in, const uint8_t* alphabet, uint32_t alphabetSize, uint8_t* out,
-                         uint32_t capacity, uint32_t* produced) {
+BlockFailure DecodeItems(BitReader& in, const uint8_t* alphabet, uint32_t alphabetSize,
+                         uint8_t* out, uint32_t capacity, uint32_t* produced)
+{
     const uint32_t w = BlockSymbolWidth(alphabetSize);
     const uint32_t symbolMask = (1u << w) - 1;
     uint32_t done = 0;
     for (;;) {
         in.Refill();
-        if (in.count < BLOCK_FLAG_BITS) return BLOCK_CUT_OFF;
+        if (in.count < BLOCK_FLAG_BITS)
+            return BLOCK_CUT_OFF;
         if (in.Peek(BLOCK_FLAG_BITS)) {
-            if (in.count < BLOCK_RUN_HEADER_BITS) return BLOCK_CUT_OFF;
+            if (in.count < BLOCK_RUN_HEADER_BITS)
+                return BLOCK_CUT_OFF;
             uint32_t run = in.Peek(BLOCK_RUN_HEADER_BITS) >> BLOCK_FLAG_BITS;
             in.Skip(BLOCK_RUN_HEADER_BITS);
             if (run == 0) {
                 *produced = done;
                 return BLOCK_EXPANDS;
             }
-            if (run > capacity - done) return BLOCK_CUT_OFF;
+            if (run > capacity - done)
+                return BLOCK_CUT_OFF;
             uint8_t* dst = out + done;
             uint32_t bad = 0;
             for (uint32_t i = 0; i < run; ++i) {
                 if (in.count < w) {
                     in.Refill();
-                    if (in.count < w) return BLOCK_CUT_OFF;
+                    if (in.count < w)
+                        return BLOCK_CUT_OFF;
                 }
                 uint32_t symbol = (uint32_t)in.bits & symbolMask;
                 in.Skip(w);
@@ -159,17 +186,22 @@ BlockFailure DecodeItems(BitReader& in, const uint8_t* alphabet, uint32_t alphab
             }
             // The alphabet table has 512 entries, so a bad symbol was read
             // harmlessly above; the block fails as a whole here.
-            if (bad) return BLOCK_SYMBOL_OUTSIDE_ALPHABET;
+            if (bad)
+                return BLOCK_SYMBOL_OUTSIDE_ALPHABET;
             done += run;
         } else {
-            if (in.count < BLOCK_MATCH_ITEM_BITS) return BLOCK_CUT_OFF;
+            if (in.count < BLOCK_MATCH_ITEM_BITS)
+                return BLOCK_CUT_OFF;
             uint32_t item = in.Peek(BLOCK_MATCH_ITEM_BITS);
             in.Skip(BLOCK_MATCH_ITEM_BITS);
             uint32_t length = ((item >> BLOCK_FLAG_BITS) & LENGTH_MASK) + BLOCK_MIN_MATCH;
             uint32_t distance = item >> (BLOCK_FLAG_BITS + BLOCK_LENGTH_BITS);
-            if (distance > done) return BLOCK_DISTANCE_BEFORE_START;
-            if (distance < length) return BLOCK_DISTANCE_BELOW_LENGTH;
-            if (length > capacity - done) return BLOCK_CUT_OFF;
+            if (distance > done)
+                return BLOCK_DISTANCE_BEFORE_START;
+            if (distance < length)
+                return BLOCK_DISTANCE_BELOW_LENGTH;
+            if (length > capacity - done)
+                return BLOCK_CUT_OFF;
             uint8_t* dst = out + done;
             const uint8_t* src = dst - distance;
             // distance >= length, so the bytes that matter are never written
@@ -185,24 +217,29 @@ BlockFailure DecodeItems(BitReader& in, const uint8_t* alphabet, uint32_t alphab
     }
 }
 
-BlockFailure Expand(const uint8_t* stored, uint32_t n, uint8_t** result, uint32_t* expandedSize) {
+BlockFailure Expand(const uint8_t* stored, uint32_t n, uint8_t** result, uint32_t* expandedSize)
+{
     // A block this long was always refused (its first buffer, twice its
     // size, could not be counted in 32 bits); it stays refused.
-    if (2ull * n + COPY_SLACK > 0xFFFFFFFFu) return BLOCK_TOO_LARGE;
+    if (2ull * n + COPY_SLACK > 0xFFFFFFFFu)
+        return BLOCK_TOO_LARGE;
 
     uint8_t alphabet[512];  // symbols are at most 9 bits wide
     memset(alphabet, 0, sizeof alphabet);
     uint32_t alphabetSize = 0;
     for (uint32_t value = 0; value < 256; ++value) {
-        if (stored[value >> 3] & (1u << (value & 7u))) alphabet[alphabetSize++] = (uint8_t)value;
+        if (stored[value >> 3] & (1u << (value & 7u)))
+            alphabet[alphabetSize++] = (uint8_t)value;
     }
 
     const BitReader start = {0, 0, stored + BLOCK_PRESENCE_BYTES, stored + n};
     uint32_t total = 0;
     BlockFailure measured = MeasureExpansion(start, BlockSymbolWidth(alphabetSize), &total);
-    if (measured != BLOCK_EXPANDS) return measured;
+    if (measured != BLOCK_EXPANDS)
+        return measured;
     uint8_t* out = (uint8_t*)PackageAllocate((size_t)total + COPY_SLACK);
-    if (!out) return BLOCK_OUT_OF_MEMORY;
+    if (!out)
+        return BLOCK_OUT_OF_MEMORY;
     BitReader in = start;
     BlockFailure decoded = DecodeItems(in, alphabet, alphabetSize, out, total, expandedSize);
     if (decoded != BLOCK_EXPANDS) {
@@ -215,11 +252,15 @@ BlockFailure Expand(const uint8_t* stored, uint32_t n, uint8_t** result, uint32_
 
 }  // namespace
 
-uint8_t* UnpackBlock(const uint8_t* stored, uint32_t n, uint32_t* expandedSize, BlockFailure* failure) {
+uint8_t* UnpackBlock(const uint8_t* stored, uint32_t n, uint32_t* expandedSize,
+                     BlockFailure* failure)
+{
     BlockFailure ignored;
-    if (!failure) failure = &ignored;
+    if (!failure)
+        failure = &ignored;
     *failure = BLOCK_EXPANDS;
-    if (n <= BLOCK_PLAIN_LIMIT) return CopyPlain(stored, n, expandedSize, failure);
+    if (n <= BLOCK_PLAIN_LIMIT)
+        return CopyPlain(stored, n, expandedSize, failure);
     uint8_t* result = nullptr;
     *failure = Expand(stored, n, &result, expandedSize);
     return result;

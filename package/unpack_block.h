@@ -7,11 +7,11 @@
 enum BlockFailure {
     BLOCK_EXPANDS,
     BLOCK_OUT_OF_MEMORY,
-    BLOCK_TOO_LARGE,                // the expansion would not fit 32-bit sizes
-    BLOCK_CUT_OFF,                  // an item runs past the stored bytes, or no end item
+    BLOCK_TOO_LARGE,  // the expansion would not fit 32-bit sizes
+    BLOCK_CUT_OFF,    // an item runs past the stored bytes, or no end item
     BLOCK_SYMBOL_OUTSIDE_ALPHABET,
-    BLOCK_DISTANCE_BEFORE_START,    // a match reaches back before the first byte
-    BLOCK_DISTANCE_BELOW_LENGTH,    // a match would copy bytes it is itself producing
+    BLOCK_DISTANCE_BEFORE_START,  // a match reaches back before the first byte
+    BLOCK_DISTANCE_BELOW_LENGTH,  // a match would copy bytes it is itself producing
 };
 const char* BlockFailureText(BlockFailure failure);
 

@@ -21,7 +21,8 @@ struct Unpacked {
     BlockFailure failure = BLOCK_EXPANDS;
 };
 
-Unpacked Unpack(const Bytes& stored) {
+Unpacked Unpack(const Bytes& stored)
+{
     testpkg::ExactCopy exact(stored);
     Unpacked result;
     uint32_t size = 0xDEADu;
@@ -34,17 +35,23 @@ Unpacked Unpack(const Bytes& stored) {
     return result;
 }
 
-Bytes Text(const std::string& s) { return testpkg::BytesOf(s); }
+Bytes Text(const std::string& s)
+{
+    return testpkg::BytesOf(s);
+}
 
-Bytes WorkedExample() {
+Bytes WorkedExample()
+{
     Bytes block(41, 0);
     block[8] = 0x1E;  // presence of 'A' to 'D'
     const uint8_t items[] = {0x09, 0x44, 0x03, 0x04, 0x00, 0x84, 0x00, 0x08, 0x00};
-    for (size_t i = 0; i < sizeof items; ++i) block[32 + i] = items[i];
+    for (size_t i = 0; i < sizeof items; ++i)
+        block[32 + i] = items[i];
     return block;
 }
 
-TEST(ReadBits, TakesFieldsLeastSignificantBitFirst) {
+TEST(ReadBits, TakesFieldsLeastSignificantBitFirst)
+{
     const uint8_t block[] = {0x78, 0x56, 0x34, 0x12, 0xF0, 0xDE, 0xBC, 0x9A, 0xAB};
     struct Case {
         uint32_t position, width, expected;
@@ -56,21 +63,22 @@ TEST(ReadBits, TakesFieldsLeastSignificantBitFirst) {
         {4, 4, 0x7},
         {0, 32, 0x12345678u},
         {32, 32, 0x9ABCDEF0u},
-        {4, 32, 0x01234567u},       // straddles two words
-        {28, 8, 0x01},              // low nibble from word 0, high from word 1
+        {4, 32, 0x01234567u},  // straddles two words
+        {28, 8, 0x01},         // low nibble from word 0, high from word 1
         {3, 9, (0x5678u >> 3) & 0x1FF},
         {31, 1, 0},
-        {60, 12, 0xAB9},            // runs into the last, partial word
-        {68, 8, 0x0A},              // bits past the end read as zero
-        {72, 8, 0},                 // wholly past the end
-        {0xFFFFFFF0u, 16, 0},       // far past the end, no wrap-around
+        {60, 12, 0xAB9},       // runs into the last, partial word
+        {68, 8, 0x0A},         // bits past the end read as zero
+        {72, 8, 0},            // wholly past the end
+        {0xFFFFFFF0u, 16, 0},  // far past the end, no wrap-around
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, ReadBits(block, sizeof block, c.position, c.width))
             << "position " << c.position << " width " << c.width;
 }
 
-TEST(UnpackBlock, BlocksOfAtMost32BytesArePlainCopies) {
+TEST(UnpackBlock, BlocksOfAtMost32BytesArePlainCopies)
+{
     // Even bytes that would decode as a coded block are copied.
     Bytes looksCoded = WorkedExample();
     for (uint32_t n : {0u, 1u, 31u, 32u}) {
@@ -81,16 +89,19 @@ TEST(UnpackBlock, BlocksOfAtMost32BytesArePlainCopies) {
     }
 }
 
-TEST(UnpackBlock, WorkedExampleExpandsToFourTimesABCD) {
+TEST(UnpackBlock, WorkedExampleExpandsToFourTimesABCD)
+{
     Unpacked u = Unpack(WorkedExample());
     ASSERT_TRUE(u.ok);
     EXPECT_EQ(Text("ABCDABCDABCDABCD"), u.bytes);
     // The same block from the test builder, so the builder is trusted below.
-    Bytes built = BlockBuilder({'A', 'B', 'C', 'D'}).Literals("ABCD").Match(4, 4).Match(8, 8).End().Stored();
+    Bytes built =
+        BlockBuilder({'A', 'B', 'C', 'D'}).Literals("ABCD").Match(4, 4).Match(8, 8).End().Stored();
     EXPECT_EQ(WorkedExample(), built);
 }
 
-TEST(UnpackBlock, EndItemRightAfterAnEmptyAlphabetGivesNothing) {
+TEST(UnpackBlock, EndItemRightAfterAnEmptyAlphabetGivesNothing)
+{
     Bytes stored(33, 0);
     stored[32] = 0x01;
     Unpacked u = Unpack(stored);
@@ -98,7 +109,8 @@ TEST(UnpackBlock, EndItemRightAfterAnEmptyAlphabetGivesNothing) {
     EXPECT_TRUE(u.bytes.empty());
 }
 
-TEST(UnpackBlock, SymbolWidthIsTheBitLengthOfTheAlphabetSize) {
+TEST(UnpackBlock, SymbolWidthIsTheBitLengthOfTheAlphabetSize)
+{
     struct Case {
         size_t alphabetSize;
         uint32_t width;
@@ -106,7 +118,8 @@ TEST(UnpackBlock, SymbolWidthIsTheBitLengthOfTheAlphabetSize) {
     const Case cases[] = {{1, 1}, {2, 2}, {3, 2}, {4, 3}, {127, 7}, {128, 8}, {255, 8}, {256, 9}};
     for (const Case& c : cases) {
         std::vector<uint8_t> alphabet;
-        for (size_t i = 0; i < c.alphabetSize; ++i) alphabet.push_back((uint8_t)(255 - i * 256 / c.alphabetSize));
+        for (size_t i = 0; i < c.alphabetSize; ++i)
+            alphabet.push_back((uint8_t)(255 - i * 256 / c.alphabetSize));
         std::sort(alphabet.begin(), alphabet.end());
         BlockBuilder b(alphabet);
         ASSERT_EQ(c.width, b.Width());
@@ -132,7 +145,8 @@ TEST(UnpackBlock, SymbolWidthIsTheBitLengthOfTheAlphabetSize) {
     }
 }
 
-TEST(UnpackBlock, LongRunsAndMatchesRepeatWhatCameBefore) {
+TEST(UnpackBlock, LongRunsAndMatchesRepeatWhatCameBefore)
+{
     struct Case {
         const char* name;
         BlockBuilder block;
@@ -140,7 +154,8 @@ TEST(UnpackBlock, LongRunsAndMatchesRepeatWhatCameBefore) {
     };
     std::string abc = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijk";  // 63
     std::vector<uint8_t> letters;
-    for (char c = 'a'; c <= 'z'; ++c) letters.push_back((uint8_t)c);
+    for (char c = 'a'; c <= 'z'; ++c)
+        letters.push_back((uint8_t)c);
     std::vector<Case> cases = {
         {"run of 63 then another run", BlockBuilder(letters).Literals(abc).Literals("xyz").End(),
          abc + "xyz"},
@@ -150,15 +165,18 @@ TEST(UnpackBlock, LongRunsAndMatchesRepeatWhatCameBefore) {
         {"match reaching back past older output",
          BlockBuilder(letters).Literals("abcdefghij").Match(5, 10).Match(4, 12).End(),
          "abcdefghijabcdedefg"},
-        {"distance 32767", [&] {
+        {"distance 32767",
+         [&] {
              BlockBuilder b(letters);
-             for (int i = 0; i < 521; ++i) b.Literals(abc);  // 32823 bytes
+             for (int i = 0; i < 521; ++i)
+                 b.Literals(abc);  // 32823 bytes
              b.Match(19, 32767).End();
              return b;
          }(),
          [&] {
              std::string s;
-             for (int i = 0; i < 521; ++i) s += abc;
+             for (int i = 0; i < 521; ++i)
+                 s += abc;
              return s + s.substr(s.size() - 32767, 19);
          }()},
     };
@@ -169,7 +187,8 @@ TEST(UnpackBlock, LongRunsAndMatchesRepeatWhatCameBefore) {
     }
 }
 
-TEST(UnpackBlock, BitsAfterTheEndItemAreIgnored) {
+TEST(UnpackBlock, BitsAfterTheEndItemAreIgnored)
+{
     BlockBuilder b({'A', 'B', 'C', 'D'});
     b.Literals("DCBA").End();
     for (uint8_t fill : {0x00, 0xFF, 0xA5}) {
@@ -189,10 +208,14 @@ struct CountingAllocator {
     static int calls;
     static int failAt;
     static void* Allocate(size_t size) { return ++calls == failAt ? nullptr : malloc(size); }
-    static void* Reallocate(void* block, size_t size) { return ++calls == failAt ? nullptr : realloc(block, size); }
+    static void* Reallocate(void* block, size_t size)
+    {
+        return ++calls == failAt ? nullptr : realloc(block, size);
+    }
     const PackageAllocator table = {Allocate, Reallocate};
     const PackageAllocator* before;
-    explicit CountingAllocator(int failing = 0) : before(SetPackageAllocator(&table)) {
+    explicit CountingAllocator(int failing = 0) : before(SetPackageAllocator(&table))
+    {
         calls = 0;
         failAt = failing;
     }
@@ -204,11 +227,13 @@ int CountingAllocator::failAt = 0;
 // A long run of one byte value: literal runs and then matches that reach
 // far past twice the stored size. The output is allocated once, however
 // long it gets (growing it item by item made start-up quadratic).
-TEST(UnpackBlock, OutputIsAllocatedOnceAtItsExactSize) {
+TEST(UnpackBlock, OutputIsAllocatedOnceAtItsExactSize)
+{
     for (uint32_t matches : {0u, 5u, 20000u}) {
         BlockBuilder b({'z'});
         b.Symbols(std::vector<uint32_t>(63, 0)).Symbols(std::vector<uint32_t>(19, 0));
-        for (uint32_t i = 0; i < matches; ++i) b.Match(19, 19);
+        for (uint32_t i = 0; i < matches; ++i)
+            b.Match(19, 19);
         b.End();
         Bytes stored = b.Stored(40, 0xFF);
         Unpacked u;
@@ -224,7 +249,8 @@ TEST(UnpackBlock, OutputIsAllocatedOnceAtItsExactSize) {
     }
 }
 
-TEST(UnpackBlock, AnAllocationFailureIsToldApartFromADamagedBlock) {
+TEST(UnpackBlock, AnAllocationFailureIsToldApartFromADamagedBlock)
+{
     Bytes example = WorkedExample();
     Bytes plain = Text("short and plain");
     for (const Bytes* stored : {&example, &plain}) {
@@ -235,7 +261,8 @@ TEST(UnpackBlock, AnAllocationFailureIsToldApartFromADamagedBlock) {
     }
 }
 
-TEST(UnpackBlock, InvalidBlocksFail) {
+TEST(UnpackBlock, InvalidBlocksFail)
+{
     std::vector<uint8_t> abcd = {'A', 'B', 'C', 'D'};
     struct Case {
         const char* name;
@@ -248,18 +275,29 @@ TEST(UnpackBlock, InvalidBlocksFail) {
     };
     Bytes example = WorkedExample();
     std::vector<Case> cases = {
-        {"symbol equal to K", BlockBuilder(abcd).Symbols({0, 4}).End().Stored(), BLOCK_SYMBOL_OUTSIDE_ALPHABET},
-        {"symbol above K", BlockBuilder(abcd).Symbols({7}).End().Stored(), BLOCK_SYMBOL_OUTSIDE_ALPHABET},
-        {"literal with an empty alphabet", BlockBuilder({}).Symbols({0}).End().Stored(), BLOCK_SYMBOL_OUTSIDE_ALPHABET},
-        {"distance beyond the output", BlockBuilder(abcd).Literals("ABCD").Match(4, 5).End().Stored(), BLOCK_DISTANCE_BEFORE_START},
-        {"distance shorter than the length", BlockBuilder(abcd).Literals("ABCDABCD").Match(8, 4).End().Stored(), BLOCK_DISTANCE_BELOW_LENGTH},
-        {"distance zero", BlockBuilder(abcd).Literals("ABCD").Match(4, 0).End().Stored(), BLOCK_DISTANCE_BELOW_LENGTH},
+        {"symbol equal to K", BlockBuilder(abcd).Symbols({0, 4}).End().Stored(),
+         BLOCK_SYMBOL_OUTSIDE_ALPHABET},
+        {"symbol above K", BlockBuilder(abcd).Symbols({7}).End().Stored(),
+         BLOCK_SYMBOL_OUTSIDE_ALPHABET},
+        {"literal with an empty alphabet", BlockBuilder({}).Symbols({0}).End().Stored(),
+         BLOCK_SYMBOL_OUTSIDE_ALPHABET},
+        {"distance beyond the output",
+         BlockBuilder(abcd).Literals("ABCD").Match(4, 5).End().Stored(),
+         BLOCK_DISTANCE_BEFORE_START},
+        {"distance shorter than the length",
+         BlockBuilder(abcd).Literals("ABCDABCD").Match(8, 4).End().Stored(),
+         BLOCK_DISTANCE_BELOW_LENGTH},
+        {"distance zero", BlockBuilder(abcd).Literals("ABCD").Match(4, 0).End().Stored(),
+         BLOCK_DISTANCE_BELOW_LENGTH},
         {"match first", BlockBuilder(abcd).Match(4, 4).End().Stored(), BLOCK_DISTANCE_BEFORE_START},
-        {"no end item, zero padding", BlockBuilder(abcd).Literals("ABCD").Stored(33), BLOCK_CUT_OFF},
-        {"no end item after a match", BlockBuilder(abcd).Literals("ABCD").Match(4, 4).Stored(0), BLOCK_CUT_OFF},
+        {"no end item, zero padding", BlockBuilder(abcd).Literals("ABCD").Stored(33),
+         BLOCK_CUT_OFF},
+        {"no end item after a match", BlockBuilder(abcd).Literals("ABCD").Match(4, 4).Stored(0),
+         BLOCK_CUT_OFF},
         {"end item cut off", cut(example, 40), BLOCK_CUT_OFF},
         {"match cut off", cut(example, 36), BLOCK_CUT_OFF},
-        {"run cut inside its symbols", cut(BlockBuilder(abcd).Literals(std::string(40, 'A')).End().Stored(), 40), BLOCK_CUT_OFF},
+        {"run cut inside its symbols",
+         cut(BlockBuilder(abcd).Literals(std::string(40, 'A')).End().Stored(), 40), BLOCK_CUT_OFF},
         {"presence set only", Bytes(33, 0), BLOCK_CUT_OFF},
         {"all ones", Bytes(64, 0xFF), BLOCK_CUT_OFF},
     };
@@ -270,7 +308,8 @@ TEST(UnpackBlock, InvalidBlocksFail) {
     }
 }
 
-TEST(UnpackBlock, RefusesABlockWhoseBufferWouldOutgrow32Bits) {
+TEST(UnpackBlock, RefusesABlockWhoseBufferWouldOutgrow32Bits)
+{
     // Only the size is checked before anything else is read.
     Bytes small(64, 0);
     uint32_t size = 0;

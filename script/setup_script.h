@@ -20,8 +20,7 @@ int FindScriptValue(const ScriptView& script, const char* key, char* dest, uint3
 
 // The same over an explicit script text (used by the builder's checks).
 int FindScriptValueIn(const char* script, uint32_t length, const char* key, char* dest,
-                      uint32_t destSize, int32_t start, int32_t* next,
-                      bool* truncated = nullptr);
+                      uint32_t destSize, int32_t start, int32_t* next, bool* truncated = nullptr);
 
 // The line rules shared by the reader and the builder's checks.
 // Offset of the CR or LF that ends the line starting at p, or length.

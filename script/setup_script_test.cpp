@@ -18,13 +18,12 @@ struct Lookup {
     bool truncated;
 };
 
-Lookup Find(const std::string& script, const char* key, int32_t start = 0,
-            uint32_t destSize = 256)
+Lookup Find(const std::string& script, const char* key, int32_t start = 0, uint32_t destSize = 256)
 {
     std::vector<char> dest(destSize + 1, '#');
     Lookup r{0, "", -7, true};
-    r.found = FindScriptValueIn(script.data(), (uint32_t)script.size(), key, dest.data(),
-                                destSize, start, &r.next, &r.truncated);
+    r.found = FindScriptValueIn(script.data(), (uint32_t)script.size(), key, dest.data(), destSize,
+                                start, &r.next, &r.truncated);
     if (r.found)
         r.value = std::string(dest.data(), strlen(dest.data()));
     return r;
@@ -36,8 +35,8 @@ std::vector<std::string> FindAll(const std::string& script, const char* key)
     std::vector<std::string> values;
     int32_t next = 0;
     char dest[256];
-    while (FindScriptValueIn(script.data(), (uint32_t)script.size(), key, dest, sizeof dest,
-                             next, &next)) {
+    while (FindScriptValueIn(script.data(), (uint32_t)script.size(), key, dest, sizeof dest, next,
+                             &next)) {
         values.push_back(dest);
     }
     return values;
@@ -99,7 +98,11 @@ TEST(FindScriptValue, KeyComparison)
         {"title = x", "title=", 0},  // the "=" is part of the key
         {"title:x", "title=", 0},
         {"titlex=x", "title=", 0},
-        {"\xC9" "con=x", "\xE9" "con=", 0},  // bytes above 127 are never folded
+        {"\xC9"
+         "con=x",
+         "\xE9"
+         "con=",
+         0},                         // bytes above 127 are never folded
         {"tit", "title=", 0},        // shorter than the key
         {"tit\nle=x", "title=", 0},  // a short line never matches across its end
         {"[x=1", "{x=", 0},          // folding by bit 5 alone would take '[' for '{'
@@ -170,9 +173,8 @@ TEST(FindScriptValue, ValueLimits)
     } cases[] = {
         {255, 256, 255, false},  // the longest value that fits
         {256, 256, 255, true},   // one byte too long
-        {511, 512, 511, false},
-        {600, 512, 511, true},
-        {0, 1, 0, false},        // only the terminator fits, and it is enough
+        {511, 512, 511, false}, {600, 512, 511, true},
+        {0, 1, 0, false},  // only the terminator fits, and it is enough
         {1, 1, 0, true},
     };
     for (const Case& c : cases) {
@@ -181,8 +183,8 @@ TEST(FindScriptValue, ValueLimits)
         std::vector<char> dest(c.destSize + 8, '#');
         bool truncated = !c.truncated;
         std::string script = "title=" + value + "\nicon=i";
-        ASSERT_EQ(1, FindScriptValueIn(script.data(), (uint32_t)script.size(), "title=",
-                                       dest.data(), c.destSize, 0, nullptr, &truncated));
+        ASSERT_EQ(1, FindScriptValueIn(script.data(), (uint32_t)script.size(),
+                                       "title=", dest.data(), c.destSize, 0, nullptr, &truncated));
         EXPECT_EQ(std::string(c.kept, 'v'), std::string(dest.data()));
         EXPECT_EQ(c.truncated, truncated);
         // Nothing past the field is touched.
@@ -207,8 +209,8 @@ TEST(FindScriptValue, NotFoundLeavesTheDestinationUntouched)
     char dest[16] = "Unknown";
     int32_t next = 0;
     bool truncated = true;
-    EXPECT_EQ(0, FindScriptValueIn("title=T\nicon=x", 14, "appname=", dest, sizeof dest, 0,
-                                   &next, &truncated));
+    EXPECT_EQ(0, FindScriptValueIn("title=T\nicon=x", 14, "appname=", dest, sizeof dest, 0, &next,
+                                   &truncated));
     EXPECT_STREQ("Unknown", dest);
     EXPECT_EQ(15, next);
     EXPECT_FALSE(truncated);
@@ -221,12 +223,8 @@ TEST(FindScriptValue, EmptyScriptAndOffsetsAtOrPastTheEnd)
         int32_t start;
         int32_t next;
     } cases[] = {
-        {"", 0, 1},
-        {"", 5, 1},
-        {"icon=x", 6, 7},
-        {"icon=x", 7, 7},
-        {"icon=x", 1000, 7},
-        {"icon=x", -1, 7},       // a negative offset names no line
+        {"", 0, 1},          {"", 5, 1},        {"icon=x", 6, 7}, {"icon=x", 7, 7},
+        {"icon=x", 1000, 7}, {"icon=x", -1, 7},  // a negative offset names no line
         {"icon=x\n", 7, 8},
     };
     for (const Case& c : cases) {

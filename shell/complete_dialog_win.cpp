@@ -25,8 +25,7 @@ static void StartApplication(HWND dialog)
         return;
     SetCurrentDirectoryA(g_setup.installDir);
     // A failed start is not reported: the installation itself is complete.
-    ShellExecuteA(dialog, nullptr, command.path,
-                  command.hasArguments ? command.arguments : nullptr,
+    ShellExecuteA(dialog, nullptr, command.path, command.hasArguments ? command.arguments : nullptr,
                   g_setup.installDir, SW_SHOW);
 }
 

@@ -6,5 +6,9 @@ const char DEFAULT_PROGRAM_FILES[] = "c:\\program files";
 
 bool ComposeDefaultPath(char* dest, uint32_t size, const char* base, const char* appName)
 {
-    return FixedText(dest, size, TEXT_CUT_TO_FIT).Append(base).Append("\\tEvo\\").Append(appName).Fits();
+    return FixedText(dest, size, TEXT_CUT_TO_FIT)
+        .Append(base)
+        .Append("\\tEvo\\")
+        .Append(appName)
+        .Fits();
 }

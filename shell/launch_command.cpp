@@ -29,6 +29,9 @@ bool LaunchCommand::Build(const char* entry, bool entryTruncated, const char* in
     }
 
     // Left empty when it does not fit: a cut path would start another program.
-    return FixedText(path, sizeof path, TEXT_REFUSE).Append(installDir).AppendChar('\\')
-        .AppendPart(entry, programLength).Fits();
+    return FixedText(path, sizeof path, TEXT_REFUSE)
+        .Append(installDir)
+        .AppendChar('\\')
+        .AppendPart(entry, programLength)
+        .Fits();
 }

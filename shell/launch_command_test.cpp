@@ -46,7 +46,10 @@ TEST(LaunchCommand, LaunchPathMustFitItsField)
 {
     const std::string dir = "C:\\" + std::string(200, 'd');
     const size_t room = LAUNCH_FIELD_SIZE - 1 - dir.size() - 1;
-    struct Case { size_t programLength; bool ok; };
+    struct Case {
+        size_t programLength;
+        bool ok;
+    };
     for (Case c : {Case{room, true}, Case{room + 1, false}}) {
         std::string entry = std::string(c.programLength, 'p') + " /x,Name";
         LaunchCommand command;

@@ -11,19 +11,32 @@ namespace {
 
 int g_calls = 0;
 int g_failAt = 0;
-void* Allocate(size_t size) { return ++g_calls == g_failAt ? nullptr : malloc(size); }
-void* Reallocate(void* block, size_t size) { return ++g_calls == g_failAt ? nullptr : realloc(block, size); }
+void* Allocate(size_t size)
+{
+    return ++g_calls == g_failAt ? nullptr : malloc(size);
+}
+void* Reallocate(void* block, size_t size)
+{
+    return ++g_calls == g_failAt ? nullptr : realloc(block, size);
+}
 const PackageAllocator kFailing = {Allocate, Reallocate};
 
 testpkg::Bytes PackageWithABlock()
 {
-    testpkg::Bytes coded =
-        testpkg::BlockBuilder({'A', 'B', 'C', 'D'}).Literals("ABCD").Match(4, 4).Match(8, 8).End().Stored();
-    return testpkg::MakePackage(testpkg::Parent(0, {
-        testpkg::Leaf(NODE_SCRIPT, testpkg::BytesOf("appname=App\r\n")),
-        testpkg::Leaf(NODE_LICENSE, coded, NODE_FLAG_COMPRESSED),
-        testpkg::Parent(NODE_FILE, {testpkg::Leaf(NODE_FILE, testpkg::BytesOf(std::string("a.txt", 6)))}),
-    }));
+    testpkg::Bytes coded = testpkg::BlockBuilder({'A', 'B', 'C', 'D'})
+                               .Literals("ABCD")
+                               .Match(4, 4)
+                               .Match(8, 8)
+                               .End()
+                               .Stored();
+    return testpkg::MakePackage(testpkg::Parent(
+        0,
+        {
+            testpkg::Leaf(NODE_SCRIPT, testpkg::BytesOf("appname=App\r\n")),
+            testpkg::Leaf(NODE_LICENSE, coded, NODE_FLAG_COMPRESSED),
+            testpkg::Parent(NODE_FILE,
+                            {testpkg::Leaf(NODE_FILE, testpkg::BytesOf(std::string("a.txt", 6)))}),
+        }));
 }
 
 TEST(OutOfMemory, EveryFailedAllocationIsToldApartFromDamage)
@@ -37,7 +50,8 @@ TEST(OutOfMemory, EveryFailedAllocationIsToldApartFromDamage)
         PackageReader reader;
         PackageNode root;
         bool outOfMemory = false;
-        bool loaded = LoadSetupPackage(reader, root, bytes.data(), (uint32_t)bytes.size(), &outOfMemory);
+        bool loaded =
+            LoadSetupPackage(reader, root, bytes.data(), (uint32_t)bytes.size(), &outOfMemory);
         SetPackageAllocator(before);
         if (loaded) {
             EXPECT_FALSE(outOfMemory);

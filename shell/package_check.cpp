@@ -9,12 +9,11 @@ bool PackageLooksSound(const PackageNode& root)
     // Without a script there is no application name, title or shortcut list.
     // A file path that climbs out of the install directory would let the
     // package write anywhere on the disk.
-    return root.FirstChild(NODE_SCRIPT) != nullptr &&
-           PackagePathsAreSafe(root);
+    return root.FirstChild(NODE_SCRIPT) != nullptr && PackagePathsAreSafe(root);
 }
 
-bool LoadSetupPackage(PackageReader& reader, PackageNode& root, const void* bytes,
-                      uint32_t length, bool* outOfMemory)
+bool LoadSetupPackage(PackageReader& reader, PackageNode& root, const void* bytes, uint32_t length,
+                      bool* outOfMemory)
 {
     if (outOfMemory)
         *outOfMemory = false;

@@ -15,5 +15,5 @@ bool PackageLooksSound(const PackageNode& root);
 // full, or a tree that PackageLooksSound rejects. `outOfMemory` (when given)
 // tells a load that failed only because an allocation failed: the package
 // may be sound, and the user is told so rather than that it is damaged.
-bool LoadSetupPackage(PackageReader& reader, PackageNode& root, const void* bytes,
-                      uint32_t length, bool* outOfMemory = nullptr);
+bool LoadSetupPackage(PackageReader& reader, PackageNode& root, const void* bytes, uint32_t length,
+                      bool* outOfMemory = nullptr);

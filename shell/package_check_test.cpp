@@ -13,11 +13,12 @@ using testpkg::Parent;
 
 testpkg::Bytes SoundPackage()
 {
-    return MakePackage(Parent(0, {
-        Leaf(NODE_SCRIPT, BytesOf("appname=App\r\n")),
-        Leaf(NODE_LICENSE, BytesOf("Licence")),
-        Parent(NODE_FILE, {Leaf(NODE_FILE, BytesOf(std::string("a.txt", 6)))}),
-    }));
+    return MakePackage(
+        Parent(0, {
+                      Leaf(NODE_SCRIPT, BytesOf("appname=App\r\n")),
+                      Leaf(NODE_LICENSE, BytesOf("Licence")),
+                      Parent(NODE_FILE, {Leaf(NODE_FILE, BytesOf(std::string("a.txt", 6)))}),
+                  }));
 }
 
 testpkg::Bytes Changed(testpkg::Bytes bytes, size_t newSize, size_t at = 0, uint8_t value = 0)
@@ -30,10 +31,12 @@ testpkg::Bytes Changed(testpkg::Bytes bytes, size_t newSize, size_t at = 0, uint
 
 testpkg::Bytes WithFilePath(const std::string& path)
 {
-    return MakePackage(Parent(0, {
-        Leaf(NODE_SCRIPT, BytesOf("appname=App")),
-        Parent(NODE_FILE, {Leaf(NODE_FILE, BytesOf(std::string(path.c_str(), path.size() + 1)))}),
-    }));
+    return MakePackage(Parent(
+        0, {
+               Leaf(NODE_SCRIPT, BytesOf("appname=App")),
+               Parent(NODE_FILE,
+                      {Leaf(NODE_FILE, BytesOf(std::string(path.c_str(), path.size() + 1)))}),
+           }));
 }
 
 TEST(PackageCheck, OnlyWholeSoundPackagesLoad)

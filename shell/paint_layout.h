@@ -45,11 +45,11 @@ int32_t RightMarginForScreen(int32_t screenWidth);
 // margin already taken off its right edge), given the rectangles DrawText's
 // DT_CALCRECT answered for each piece in its own font.
 struct WordMarkLayout {
-    int32_t tallest;   // the largest of the three measured heights
-    int32_t overlap;   // an eighth of the large letter's width
-    PaintRect lastTwo; // base font, left-aligned, vertically centred
-    PaintRect second;  // large font, centred
-    PaintRect first;   // symbol font, right-aligned, vertically centred
+    int32_t tallest;    // the largest of the three measured heights
+    int32_t overlap;    // an eighth of the large letter's width
+    PaintRect lastTwo;  // base font, left-aligned, vertically centred
+    PaintRect second;   // large font, centred
+    PaintRect first;    // symbol font, right-aligned, vertically centred
 };
 WordMarkLayout LayoutWordMark(const PaintRect& area, const PaintRect& firstSize,
                               const PaintRect& secondSize, const PaintRect& lastTwoSize);

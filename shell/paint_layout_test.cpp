@@ -50,7 +50,8 @@ TEST(PaintBands, HeightBelow32LeavesBandsEmptyButCoversEveryRow)
         EXPECT_EQ(covered, height);
         EXPECT_EQ(filled, height) << "each filled band is one row here";
         if (height > 0) {
-            EXPECT_EQ(BandBottom(PAINT_BAND_COUNT - 1, height) - BandTop(PAINT_BAND_COUNT - 1, height), 1)
+            EXPECT_EQ(
+                BandBottom(PAINT_BAND_COUNT - 1, height) - BandTop(PAINT_BAND_COUNT - 1, height), 1)
                 << "the last band always holds the bottom row";
         }
     }
@@ -73,21 +74,22 @@ TEST(PaintFonts, HeightsAndMarginFollowTheScreenWidth)
         int32_t screenWidth, base, large, symbol, margin;
     };
     const Case cases[] = {
-        {800, -50, -100, -60, 16},    // -60.0 truncated, not -59
-        {1024, -64, -128, -76, 20},   // from -76.8
+        {800, -50, -100, -60, 16},   // -60.0 truncated, not -59
+        {1024, -64, -128, -76, 20},  // from -76.8
         {1152, -72, -144, -86, 23},
         {1280, -80, -160, -96, 25},
         {1366, -85, -170, -102, 27},  // -(1366 / 16) truncated toward zero
         {1920, -120, -240, -144, 38},
         {640, -40, -80, -48, 12},
-        {15, 0, 0, 0, 0},             // a degenerate screen asks for default heights
+        {15, 0, 0, 0, 0},  // a degenerate screen asks for default heights
     };
     for (const Case& c : cases) {
         const PaintFontHeights h = FontHeightsForScreen(c.screenWidth);
         EXPECT_EQ(h.base, c.base) << "screen width " << c.screenWidth;
         EXPECT_EQ(h.large, c.large) << "screen width " << c.screenWidth;
         EXPECT_EQ(h.symbol, c.symbol) << "screen width " << c.screenWidth;
-        EXPECT_EQ(RightMarginForScreen(c.screenWidth), c.margin) << "screen width " << c.screenWidth;
+        EXPECT_EQ(RightMarginForScreen(c.screenWidth), c.margin)
+            << "screen width " << c.screenWidth;
     }
 }
 
@@ -109,7 +111,8 @@ TEST(PaintWordMark, PiecesOverlapByAnEighthOfTheLargeLetter)
 {
     // 1024 x 768 client area, margin 20: the text ends at x = 1004.
     const PaintRect area = {0, 0, 1004, 768};
-    const WordMarkLayout m = LayoutWordMark(area, Measured(40, 70), Measured(79, 147), Measured(90, 74));
+    const WordMarkLayout m =
+        LayoutWordMark(area, Measured(40, 70), Measured(79, 147), Measured(90, 74));
     EXPECT_EQ(m.tallest, 147);
     EXPECT_EQ(m.overlap, 9);  // 79 / 8 truncated
     // An eighth of the tallest height is 18 and a sixteenth 9, each truncated on its own.
@@ -130,7 +133,8 @@ TEST(PaintWordMark, TallestPieceSetsTheCommonTop)
     };
     const PaintRect area = {0, 0, 800, 600};
     for (const Case& c : cases) {
-        const WordMarkLayout m = LayoutWordMark(area, Measured(5, c.h1), Measured(16, c.h2), Measured(7, c.h3));
+        const WordMarkLayout m =
+            LayoutWordMark(area, Measured(5, c.h1), Measured(16, c.h2), Measured(7, c.h3));
         EXPECT_EQ(m.tallest, c.tallest);
         EXPECT_EQ(m.lastTwo.top, 600 - c.tallest);
         EXPECT_EQ(m.second.top, 600 - c.tallest);
@@ -143,9 +147,12 @@ TEST(PaintWordMark, MeasuredRectanglesAreUsedAsWidthAndHeight)
 {
     // Rectangles measured from a non-zero origin give the same layout.
     const PaintRect area = {0, 0, 784, 600};
-    const WordMarkLayout atOrigin = LayoutWordMark(area, Measured(30, 60), Measured(64, 115), Measured(60, 58));
-    const WordMarkLayout shifted = LayoutWordMark(area, {7, 3, 37, 63}, {7, 3, 71, 118}, {7, 3, 67, 61});
-    ExpectRect(shifted.first, atOrigin.first.left, atOrigin.first.top, atOrigin.first.right, atOrigin.first.bottom);
+    const WordMarkLayout atOrigin =
+        LayoutWordMark(area, Measured(30, 60), Measured(64, 115), Measured(60, 58));
+    const WordMarkLayout shifted =
+        LayoutWordMark(area, {7, 3, 37, 63}, {7, 3, 71, 118}, {7, 3, 67, 61});
+    ExpectRect(shifted.first, atOrigin.first.left, atOrigin.first.top, atOrigin.first.right,
+               atOrigin.first.bottom);
     ExpectRect(shifted.second, atOrigin.second.left, atOrigin.second.top, atOrigin.second.right,
                atOrigin.second.bottom);
     ExpectRect(shifted.lastTwo, atOrigin.lastTwo.left, atOrigin.lastTwo.top, atOrigin.lastTwo.right,
@@ -157,7 +164,8 @@ TEST(PaintWordMark, MissingPiecesMeasureZero)
     // A font that could not be created leaves its piece unmeasured (0 x 0);
     // the other pieces still line up at the right edge.
     const PaintRect area = {0, 0, 784, 600};
-    const WordMarkLayout m = LayoutWordMark(area, Measured(0, 0), Measured(64, 115), Measured(0, 0));
+    const WordMarkLayout m =
+        LayoutWordMark(area, Measured(0, 0), Measured(64, 115), Measured(0, 0));
     ExpectRect(m.second, 784 - 64, 600 - 115, 784, 600);
     EXPECT_EQ(m.first.right, 784 - 64 + 8);
     EXPECT_EQ(m.first.left, m.first.right);

@@ -21,7 +21,7 @@ const uint32_t INSTALL_DIR_SIZE = 256;
 struct SetupState {
     HINSTANCE instance = nullptr;
     PackageNode root;
-    ScriptView script;   // NODE_SCRIPT's data, not zero-terminated
+    ScriptView script;  // NODE_SCRIPT's data, not zero-terminated
     char appName[APP_NAME_SIZE] = "Unknown";
     char title[TITLE_SIZE] = "";
     char installDir[INSTALL_DIR_SIZE] = "";

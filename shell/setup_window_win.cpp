@@ -28,15 +28,13 @@ HWND CreateSetupWindow()
     RECT area = {0, 0, 0, 0};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
     return CreateWindowExA(WS_EX_APPWINDOW, SETUP_CLASS_NAME, "Setup", WS_POPUP | WS_VISIBLE,
-                           area.left, area.top, area.right - area.left,
-                           area.bottom - area.top, nullptr, nullptr,
-                           g_setup.instance, nullptr);
+                           area.left, area.top, area.right - area.left, area.bottom - area.top,
+                           nullptr, nullptr, g_setup.instance, nullptr);
 }
 
 static INT_PTR RunDialog(HWND owner, int templateId, DLGPROC proc)
 {
-    return DialogBoxParamA(g_setup.instance, MAKEINTRESOURCEA(templateId), owner,
-                           proc, 0);
+    return DialogBoxParamA(g_setup.instance, MAKEINTRESOURCEA(templateId), owner, proc, 0);
 }
 
 // Runs a step dialog; true when it ended with IDOK (accepted, confirmed).
@@ -88,7 +86,8 @@ LRESULT CALLBACK SetupWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             DestroyWindow(window);
         return 0;
     case WM_SETUP_INSTALL:
-        PostMessageA(window, InstallCompleted(window) ? WM_SETUP_COMPLETE : WM_SETUP_DIRECTORY, 0, 0);
+        PostMessageA(window, InstallCompleted(window) ? WM_SETUP_COMPLETE : WM_SETUP_DIRECTORY, 0,
+                     0);
         return 0;
     case WM_SETUP_COMPLETE:
         RunDialog(window, IDD_COMPLETE, CompleteDlgProc);

@@ -34,7 +34,8 @@ static void SetScriptView()
 // Application name and title; a value longer than its field is cut to fit.
 static void ReadNames()
 {
-    FindScriptValue(g_setup.script, "appname=", g_setup.appName, sizeof g_setup.appName, 0, nullptr);
+    FindScriptValue(g_setup.script, "appname=", g_setup.appName, sizeof g_setup.appName, 0,
+                    nullptr);
     if (!FindScriptValue(g_setup.script, "title=", g_setup.title, sizeof g_setup.title, 0, nullptr))
         CopyText(g_setup.title, sizeof g_setup.title, g_setup.appName);
 }

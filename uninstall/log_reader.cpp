@@ -27,7 +27,8 @@ bool ParseLogRecord(const char* line, uint32_t length, LogRecordKind* kind, cons
 }
 
 LogReader::LogReader(LogRecordSink recordSink, void* sinkContext)
-    : sink(recordSink), context(sinkContext), length(0), overlong(false), lines(0), firstValid(false)
+    : sink(recordSink), context(sinkContext), length(0), overlong(false), lines(0),
+      firstValid(false)
 {
 }
 
@@ -35,7 +36,7 @@ void LogReader::EndLine()
 {
     uint32_t n = length;
     if (n > 0 && line[n - 1] == '\r')
-        --n;   // CR LF
+        --n;  // CR LF
     LogRecordKind kind;
     const char* value;
     uint32_t valueLength;

@@ -6,14 +6,15 @@
 // so a log of any length is read with one fixed line buffer.
 
 enum LogRecordKind {
-    LOG_FILE,     // "file=": a file to delete
-    LOG_DIR,      // "dir=": a folder to remove when it is empty
-    LOG_REGKEY,   // "regkey=": a key below HKEY_LOCAL_MACHINE
+    LOG_FILE,    // "file=": a file to delete
+    LOG_DIR,     // "dir=": a folder to remove when it is empty
+    LOG_REGKEY,  // "regkey=": a key below HKEY_LOCAL_MACHINE
 };
 
 // Receives each well-formed record, in log order. The value is not
 // terminated and is at most LogReader::MAX_VALUE bytes long.
-typedef void (*LogRecordSink)(void* context, LogRecordKind kind, const char* value, uint32_t length);
+typedef void (*LogRecordSink)(void* context, LogRecordKind kind, const char* value,
+                              uint32_t length);
 
 struct LogReader {
     // Longer values are skipped whole, never cut: no path or key the
@@ -25,9 +26,9 @@ struct LogReader {
     void* context;
     char line[MAX_LINE];
     uint32_t length;
-    bool overlong;     // the current line outgrew the buffer: it is skipped
-    uint32_t lines;    // lines ended so far
-    bool firstValid;   // the first line held a record
+    bool overlong;    // the current line outgrew the buffer: it is skipped
+    uint32_t lines;   // lines ended so far
+    bool firstValid;  // the first line held a record
 
     LogReader(LogRecordSink recordSink, void* sinkContext);
     void Feed(const char* bytes, uint32_t count);

@@ -8,14 +8,15 @@
 namespace {
 
 struct Read {
-    std::vector<std::string> records;   // "kind|value"
+    std::vector<std::string> records;  // "kind|value"
     bool isLog = false;
 };
 
 void Collect(void* context, LogRecordKind kind, const char* value, uint32_t length)
 {
     static const char* const names[] = {"file", "dir", "regkey"};
-    ((Read*)context)->records.push_back(std::string(names[kind]) + "|" + std::string(value, length));
+    ((Read*)context)
+        ->records.push_back(std::string(names[kind]) + "|" + std::string(value, length));
 }
 
 // Feeds the text in pieces of `piece` bytes (0: all at once).
@@ -60,16 +61,17 @@ TEST(LogReader, ReadsTheInstallersRecordsWithEitherLineEnd)
 TEST(LogReader, SkipsUnknownKindsAndMalformedLines)
 {
     const std::string text = std::string("file=C:\\a\\uninstall.inf\r\n") +
-                             "\r\n"                    // empty line
-                             "shortcut=C:\\x.lnk\r\n"  // unknown kind
-                             "FILE=C:\\a\\b\r\n"       // kinds are lower case
-                             "file C:\\a\\c\r\n"       // no "="
-                             "file=\r\n"               // no value
-                             "dir=C:\\a\\\rb\r\n"      // a CR inside
+                             "\r\n"                                      // empty line
+                             "shortcut=C:\\x.lnk\r\n"                    // unknown kind
+                             "FILE=C:\\a\\b\r\n"                         // kinds are lower case
+                             "file C:\\a\\c\r\n"                         // no "="
+                             "file=\r\n"                                 // no value
+                             "dir=C:\\a\\\rb\r\n"                        // a CR inside
                              + std::string("file=C:\\a\\\0d\r\n", 13) +  // a zero byte inside
                              " dir=C:\\a\r\n"
                              "dir=C:\\a\\data\n";
-    EXPECT_EQ((std::vector<std::string>{"file|C:\\a\\uninstall.inf", "dir|C:\\a\\data"}), ReadLog(text).records);
+    EXPECT_EQ((std::vector<std::string>{"file|C:\\a\\uninstall.inf", "dir|C:\\a\\data"}),
+              ReadLog(text).records);
 }
 
 TEST(LogReader, SkipsAnOverlongLineWholeAndGoesOn)
@@ -77,10 +79,11 @@ TEST(LogReader, SkipsAnOverlongLineWholeAndGoesOn)
     const std::string longValue(LogReader::MAX_VALUE + 1, 'x');
     const std::string longest(LogReader::MAX_VALUE, 'y');
     const std::string huge(100000, 'z');
-    Read read = ReadLog("dir=C:\\a\r\nfile=" + longValue + "\r\nregkey=" + longest + "\r\nfile=" + huge +
-                            "\ndir=C:\\b\r\n",
+    Read read = ReadLog("dir=C:\\a\r\nfile=" + longValue + "\r\nregkey=" + longest +
+                            "\r\nfile=" + huge + "\ndir=C:\\b\r\n",
                         700);
-    EXPECT_EQ((std::vector<std::string>{"dir|C:\\a", "regkey|" + longest, "dir|C:\\b"}), read.records);
+    EXPECT_EQ((std::vector<std::string>{"dir|C:\\a", "regkey|" + longest, "dir|C:\\b"}),
+              read.records);
 }
 
 TEST(LogReader, ALogIsAFileWhoseFirstLineIsARecord)
@@ -94,7 +97,9 @@ TEST(LogReader, ALogIsAFileWhoseFirstLineIsARecord)
         {"", false},
         {"\r\nfile=C:\\a\\uninstall.inf\r\n", false},
         {"[Setup]\r\nfile=C:\\a\\uninstall.inf\r\n", false},
-        {"\xEF\xBB\xBF" "file=C:\\a\\uninstall.inf\r\n", false},   // a byte-order mark
+        {"\xEF\xBB\xBF"
+         "file=C:\\a\\uninstall.inf\r\n",
+         false},  // a byte-order mark
         {"MZ\x90\0\3\0\0\0", false},
         {"file=" + std::string(5000, 'x') + "\r\ndir=C:\\a\r\n", false},
     };

@@ -121,8 +121,8 @@ bool IsDots(const char* path, const PathPart& part, uint32_t count)
 }
 
 // Adds the parts of path[pos, length) to the writer, "." and ".." resolved.
-bool AddParts(PartWriter& writer, const char* path, uint32_t length, uint32_t pos, LeadByteTable lead,
-              bool fileName)
+bool AddParts(PartWriter& writer, const char* path, uint32_t length, uint32_t pos,
+              LeadByteTable lead, bool fileName)
 {
     while (pos < length) {
         PathPart part;
@@ -130,12 +130,12 @@ bool AddParts(PartWriter& writer, const char* path, uint32_t length, uint32_t po
             return false;
         pos = part.end + 1;
         if (part.end == part.start)
-            continue;   // doubled separator
+            continue;  // doubled separator
         if (IsDots(path, part, 1) || IsDots(path, part, 2)) {
             if (!fileName)
                 return false;
             if (IsDots(path, part, 2) && !writer.Pop())
-                return false;   // climbs above the root
+                return false;  // climbs above the root
             continue;
         }
         uint32_t end = fileName ? part.trimmedEnd : part.end;
@@ -152,8 +152,8 @@ uint32_t AddNetworkRoot(PartWriter& writer, const char* path, uint32_t length, L
     uint32_t pos = 2;
     for (int n = 0; n < 2; ++n) {
         PathPart part;
-        if (!ReadPart(path, length, pos, lead, true, part) || part.forbidden || part.trimmedEnd != part.end ||
-            part.end == part.start)
+        if (!ReadPart(path, length, pos, lead, true, part) || part.forbidden ||
+            part.trimmedEnd != part.end || part.end == part.start)
             return 0;
         if (!writer.Append(n == 0 ? "\\\\" : "\\", n == 0 ? 2 : 1) ||
             !writer.Append(path + part.start, part.end - part.start))
@@ -165,7 +165,8 @@ uint32_t AddNetworkRoot(PartWriter& writer, const char* path, uint32_t length, L
 
 }  // namespace
 
-bool NormalizePath(const char* path, uint32_t length, char* out, uint32_t outSize, LeadByteTable lead)
+bool NormalizePath(const char* path, uint32_t length, char* out, uint32_t outSize,
+                   LeadByteTable lead)
 {
     if (outSize == 0)
         return false;
@@ -179,19 +180,21 @@ bool NormalizePath(const char* path, uint32_t length, char* out, uint32_t outSiz
         uint32_t pos = AddNetworkRoot(writer, path, length, lead);
         ok = pos != 0 && AddParts(writer, path, length, pos, lead, true);
     } else {
-        ok = false;   // relative, or relative to a drive's current folder
+        ok = false;  // relative, or relative to a drive's current folder
     }
     return ok && writer.CopyTo(out, outSize, 0);
 }
 
-bool NormalizeKeyPath(const char* path, uint32_t length, char* out, uint32_t outSize, LeadByteTable lead)
+bool NormalizeKeyPath(const char* path, uint32_t length, char* out, uint32_t outSize,
+                      LeadByteTable lead)
 {
     if (outSize == 0)
         return false;
     out[0] = 0;
     PartWriter writer;
     // The writer puts a backslash before every part; a key path has none first.
-    return AddParts(writer, path, length, 0, lead, false) && writer.parts > 0 && writer.CopyTo(out, outSize, 1);
+    return AddParts(writer, path, length, 0, lead, false) && writer.parts > 0 &&
+           writer.CopyTo(out, outSize, 1);
 }
 
 // Compares a's start with all of b; returns how many bytes of a matched b
@@ -243,7 +246,7 @@ uint32_t ParentLength(const char* path, LeadByteTable lead)
         }
     }
     if (!found || path[last + 1] == 0)
-        return 0;   // no folder part, or a drive root
+        return 0;  // no folder part, or a drive root
     return last == 2 && path[1] == ':' ? 3 : last;
 }
 

@@ -14,7 +14,7 @@ const uint32_t KEY_PATH_CAPACITY = 512;
 // Which bytes of the system code page start a two-byte character. On such a
 // code page a trail byte may look like a backslash or a letter, so it is
 // never taken for a separator and never folded. Null: a one-byte code page.
-typedef const bool* LeadByteTable;   // 256 entries
+typedef const bool* LeadByteTable;  // 256 entries
 
 // Brings a full path to its plain form: '/' read as '\', empty and "." parts
 // dropped, ".." taking away the part before it, trailing dots and blanks of a
@@ -23,7 +23,8 @@ typedef const bool* LeadByteTable;   // 256 entries
 // empty, for anything else: a relative path, a climb above the root, a part
 // made only of dots and blanks, a colon past the drive, a wildcard or control
 // character, or a result that does not fit `outSize`. Never cut short.
-bool NormalizePath(const char* path, uint32_t length, char* out, uint32_t outSize, LeadByteTable lead);
+bool NormalizePath(const char* path, uint32_t length, char* out, uint32_t outSize,
+                   LeadByteTable lead);
 
 // True when `path` is `folder` or lies below it (both in plain form),
 // comparing without regard to ASCII case.
@@ -40,7 +41,8 @@ uint32_t ParentLength(const char* path, LeadByteTable lead);
 // trailing backslashes dropped. False (`out` empty) for a "." or ".." part,
 // which the registry would take as a name and a reader as a step, for a
 // control character, or when it does not fit.
-bool NormalizeKeyPath(const char* path, uint32_t length, char* out, uint32_t outSize, LeadByteTable lead);
+bool NormalizeKeyPath(const char* path, uint32_t length, char* out, uint32_t outSize,
+                      LeadByteTable lead);
 
 // The key every uninstall entry lies below, without a trailing backslash.
 extern const char UNINSTALL_KEY_PATH[];

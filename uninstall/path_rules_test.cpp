@@ -20,7 +20,8 @@ struct ShiftJis {
 };
 const ShiftJis kShiftJis;
 
-std::string Normal(const std::string& path, LeadByteTable lead = nullptr, uint32_t size = PATH_CAPACITY)
+std::string Normal(const std::string& path, LeadByteTable lead = nullptr,
+                   uint32_t size = PATH_CAPACITY)
 {
     char out[1024];
     memset(out, '#', sizeof out);
@@ -37,27 +38,27 @@ TEST(NormalizePath, ResolvesDotsDoubledSeparatorsAndTrailingDots)
     } cases[] = {
         {"C:\\Program Files\\tEvo\\Demo", "C:\\Program Files\\tEvo\\Demo"},
         {"C:\\Program Files\\tEvo\\Demo\\", "C:\\Program Files\\tEvo\\Demo"},
-        {"D:\\\\uninstall.inf", "D:\\uninstall.inf"},             // install dir typed "D:\"
+        {"D:\\\\uninstall.inf", "D:\\uninstall.inf"},  // install dir typed "D:\"
         {"C:\\Apps\\Demo\\\\data\\a.dat", "C:\\Apps\\Demo\\data\\a.dat"},
         {"c:/apps/demo/./data//a.dat", "c:\\apps\\demo\\data\\a.dat"},
         {"C:\\Apps\\Demo\\..\\Other\\x", "C:\\Apps\\Other\\x"},
-        {"C:\\Apps\\Demo. .\\x.txt. ", "C:\\Apps\\Demo\\x.txt"},   // Windows drops them too
+        {"C:\\Apps\\Demo. .\\x.txt. ", "C:\\Apps\\Demo\\x.txt"},  // Windows drops them too
         {"C:\\", "C:\\"},
         {"C:\\a\\..", "C:\\"},
         {"\\\\server\\share\\tEvo\\..\\x", "\\\\server\\share\\x"},
         {"C:\\. a\\b", "C:\\. a\\b"},
         // refused
-        {"Program Files\\tEvo", nullptr},           // relative
-        {"\\Program Files\\tEvo", nullptr},         // relative to the current drive
-        {"C:Program Files", nullptr},               // relative to the drive's current folder
+        {"Program Files\\tEvo", nullptr},    // relative
+        {"\\Program Files\\tEvo", nullptr},  // relative to the current drive
+        {"C:Program Files", nullptr},        // relative to the drive's current folder
         {"C:", nullptr},
-        {"C:\\..\\Windows\\win.ini", nullptr},      // climbs above the root
+        {"C:\\..\\Windows\\win.ini", nullptr},  // climbs above the root
         {"C:\\a\\..\\..\\Windows", nullptr},
         {"\\\\server\\share\\..\\other\\x", nullptr},
         {"\\\\server", nullptr},
-        {"\\\\?\\C:\\Windows\\win.ini", nullptr},   // device paths
+        {"\\\\?\\C:\\Windows\\win.ini", nullptr},  // device paths
         {"\\\\.\\C:\\Windows\\win.ini", nullptr},
-        {"C:\\a\\...\\b", nullptr},                 // made only of dots
+        {"C:\\a\\...\\b", nullptr},  // made only of dots
         {"C:\\a\\. .\\b", nullptr},
         {"C:\\a\\b.txt:stream", nullptr},
         {"C:\\a\\*.txt", nullptr},
@@ -110,10 +111,19 @@ TEST(PathIsInside, ComparesWholePartsWithoutCase)
         {"E:\\x", "D:\\", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.inside, PathIsInside(c.path, c.folder, nullptr)) << c.path << " in " << c.folder;
+        EXPECT_EQ(c.inside, PathIsInside(c.path, c.folder, nullptr))
+            << c.path << " in " << c.folder;
     // Letters in a trail byte are not folded: these are two different names.
-    EXPECT_FALSE(PathIsInside("C:\\\x83" "A\\x", "C:\\\x83" "a", kShiftJis.lead));
-    EXPECT_TRUE(PathIsInside("C:\\\x83" "A\\x", "C:\\\x83" "A", kShiftJis.lead));
+    EXPECT_FALSE(PathIsInside("C:\\\x83"
+                              "A\\x",
+                              "C:\\\x83"
+                              "a",
+                              kShiftJis.lead));
+    EXPECT_TRUE(PathIsInside("C:\\\x83"
+                             "A\\x",
+                             "C:\\\x83"
+                             "A",
+                             kShiftJis.lead));
 }
 
 TEST(ParentLength, EndsAtTheLastSeparatorAndKeepsADrivesBackslash)
@@ -143,7 +153,7 @@ TEST(NormalizeKeyPath, DropsDoubledBackslashesAndRefusesDotParts)
          "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo 1.0"},
         {"\\Software\\\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\My\\App\\",
          "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\My\\App"},
-        {"Software\\a/b. ", "Software\\a/b. "},   // a key name may hold these
+        {"Software\\a/b. ", "Software\\a/b. "},  // a key name may hold these
         {"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\..\\Run", nullptr},
         {"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\.", nullptr},
         {"Software\\a\tb", nullptr},

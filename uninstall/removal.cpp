@@ -15,7 +15,8 @@ static const char* RootOf(const UninstallPlan& plan, const char* path)
     const char* root = nullptr;
     const char* folders[] = {plan.installDir, plan.startMenuDir};
     for (const char* folder : folders) {
-        if (folder[0] && PathIsInside(path, folder, plan.lead) && (!root || strlen(folder) < strlen(root)))
+        if (folder[0] && PathIsInside(path, folder, plan.lead) &&
+            (!root || strlen(folder) < strlen(root)))
             root = folder;
     }
     return root;
@@ -111,7 +112,8 @@ static void RemoveFolders(UninstallPlan& plan, const UninstallOps& ops)
         item.state = StateOf(ops.removeEmptyFolder(path));
         // The product folder in the Start menu is shared by every tEvo
         // product: other products' shortcuts may rightly keep it.
-        if (item.state == ITEM_LEFT && plan.startMenuDir[0] && PathIsInside(path, plan.startMenuDir, plan.lead) &&
+        if (item.state == ITEM_LEFT && plan.startMenuDir[0] &&
+            PathIsInside(path, plan.startMenuDir, plan.lead) &&
             !PathIsInside(path, plan.installDir, plan.lead))
             item.state = ITEM_SHARED;
     }

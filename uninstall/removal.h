@@ -3,7 +3,7 @@
 
 enum RemoveResult {
     REMOVE_DONE,
-    REMOVE_GONE,     // it was not there
+    REMOVE_GONE,  // it was not there
     REMOVE_FAILED,
 };
 

@@ -21,7 +21,7 @@ std::string Lower(std::string text)
 // Windows, recording every call the removal makes.
 struct FakeSystem {
     std::set<std::string> files, folders, links, inUse;
-    std::map<std::string, int> keys;   // key path -> number of values
+    std::map<std::string, int> keys;  // key path -> number of values
     std::vector<std::string> calls;
 
     static bool Below(const std::string& path, const std::string& folder)
@@ -102,22 +102,45 @@ const std::string UNINSTALL = "Software\\Microsoft\\Windows\\CurrentVersion\\Uni
 // The log of the twelve-record example: three files, a shortcut, a "del=" line.
 std::string ExampleLog(const std::string& dir = DIR, const std::string& title = "Demo 1.0")
 {
-    return "file=" + dir + "\\uninstall.inf\r\n"
-           "dir=" + dir + "\r\n"
-           "regkey=" + UNINSTALL + "\\" + title + "\r\n"
-           "file=" + dir + "\\readme.txt\r\n"
-           "file=" + dir + "\\data\\a.dat\r\n"
-           "dir=" + dir + "\\data\r\n"
-           "file=" + dir + "\\data\\b.dat\r\n"
-           "dir=" + dir + "\\data\r\n"
-           "dir=" + PROGRAMS + "\\tEvo\r\n"
-           "file=" + PROGRAMS + "\\tEvo\\Demo.lnk\r\n"
-           "file=" + dir + "\\demo.ini\r\n"
-           "dir=" + dir + "\r\n";
+    return "file=" + dir +
+           "\\uninstall.inf\r\n"
+           "dir=" +
+           dir +
+           "\r\n"
+           "regkey=" +
+           UNINSTALL + "\\" + title +
+           "\r\n"
+           "file=" +
+           dir +
+           "\\readme.txt\r\n"
+           "file=" +
+           dir +
+           "\\data\\a.dat\r\n"
+           "dir=" +
+           dir +
+           "\\data\r\n"
+           "file=" +
+           dir +
+           "\\data\\b.dat\r\n"
+           "dir=" +
+           dir +
+           "\\data\r\n"
+           "dir=" +
+           PROGRAMS +
+           "\\tEvo\r\n"
+           "file=" +
+           PROGRAMS +
+           "\\tEvo\\Demo.lnk\r\n"
+           "file=" +
+           dir +
+           "\\demo.ini\r\n"
+           "dir=" +
+           dir + "\r\n";
 }
 
 // What the example setup left on disk and in the registry.
-void InstallExample(FakeSystem& fake, const std::string& dir = DIR, const std::string& title = "Demo 1.0")
+void InstallExample(FakeSystem& fake, const std::string& dir = DIR,
+                    const std::string& title = "Demo 1.0")
 {
     for (const char* name : {"\\uninstall.inf", "\\readme.txt", "\\data\\a.dat", "\\data\\b.dat"})
         fake.AddFile(dir + name);
@@ -169,15 +192,16 @@ TEST(RunRemoval, RemovesTheExampleInOrderAndLeavesTheSharedUninstaller)
                   "file " + DIR + "\\data\\a.dat",
                   "file " + DIR + "\\data\\b.dat",
                   "file " + PROGRAMS + "\\tEvo\\Demo.lnk",
-                  "file " + DIR + "\\demo.ini",   // a "del=" file that never existed
+                  "file " + DIR + "\\demo.ini",  // a "del=" file that never existed
                   "file " + DIR + "\\uninstall.inf",
-                  "dir " + PROGRAMS + "\\tEvo",   // the longest path first
+                  "dir " + PROGRAMS + "\\tEvo",  // the longest path first
                   "dir " + DIR + "\\data",
                   "dir " + DIR,
                   "key " + UNINSTALL + "\\Demo 1.0",
               }),
               fake.calls);
-    EXPECT_EQ((std::set<std::string>{Lower(WINDOWS + "\\tEvoUninstall.exe"), Lower(WINDOWS + "\\win.ini")}),
+    EXPECT_EQ((std::set<std::string>{Lower(WINDOWS + "\\tEvoUninstall.exe"),
+                                     Lower(WINDOWS + "\\win.ini")}),
               fake.files);
     EXPECT_TRUE(fake.HasKey(UNINSTALL));
     EXPECT_FALSE(fake.HasKey(UNINSTALL + "\\Demo 1.0"));
@@ -191,15 +215,16 @@ TEST(RunRemoval, KeepsAFileTheUserAddedAndItsFolder)
     fake.AddFile(DIR + "\\data\\notes.txt");
     Uninstall run;
     EXPECT_FALSE(run.Remove(fake, DIR + "\\uninstall.inf", ExampleLog()));
-    EXPECT_EQ((std::set<std::string>{Lower(DIR + "\\data\\notes.txt"), Lower(WINDOWS + "\\tEvoUninstall.exe"),
+    EXPECT_EQ((std::set<std::string>{Lower(DIR + "\\data\\notes.txt"),
+                                     Lower(WINDOWS + "\\tEvoUninstall.exe"),
                                      Lower(WINDOWS + "\\win.ini")}),
               fake.files);
     EXPECT_TRUE(fake.HasFolder(DIR + "\\data"));
     // Nothing else of the product is left, the entry included.
     EXPECT_FALSE(fake.HasFolder(PROGRAMS + "\\tEvo"));
     EXPECT_FALSE(fake.HasKey(UNINSTALL + "\\Demo 1.0"));
-    EXPECT_EQ("Not all of Demo 1.0 could be removed. These are left:\n\n" + DIR + " - still holds files\n" + DIR +
-                  "\\data - still holds files\n",
+    EXPECT_EQ("Not all of Demo 1.0 could be removed. These are left:\n\n" + DIR +
+                  " - still holds files\n" + DIR + "\\data - still holds files\n",
               run.Outcome());
 }
 
@@ -217,7 +242,8 @@ TEST(RunRemoval, AFileInUseKeepsTheLogAndTheEntryForTheNextRun)
     EXPECT_FALSE(fake.HasFolder(DIR + "\\data"));
     EXPECT_FALSE(fake.HasFolder(PROGRAMS + "\\tEvo"));
     std::string outcome = first.Outcome();
-    EXPECT_NE(std::string::npos, outcome.find(DIR + "\\readme.txt - in use or protected\n")) << outcome;
+    EXPECT_NE(std::string::npos, outcome.find(DIR + "\\readme.txt - in use or protected\n"))
+        << outcome;
     EXPECT_NE(std::string::npos, outcome.find("run the uninstall again")) << outcome;
 
     // Once the program ends, the same log removes the rest.
@@ -236,18 +262,34 @@ TEST(RunRemoval, NeverTouchesWhatLiesOutsideTheProductsFolders)
     fake.AddKey("Software\\Microsoft\\Windows\\CurrentVersion\\Run", 3);
     const std::string forged = ExampleLog() +
                                "file=C:\\windows\\win.ini\r\n"
-                               "file=" + DIR + "\\..\\..\\..\\WINDOWS\\win.ini\r\n"
-                               "file=" + DIR + "\\data\\..\\..\\Other\\x.dll\r\n"
-                               "file=" + PROGRAMS + "\\tEvo\\..\\Other.lnk\r\n"
-                               "file=" + WINDOWS + "\\tEvoUninstall.exe\r\n"
-                               "file=" + DIR + "\r\n"   // a file may not be the folder itself
+                               "file=" +
+                               DIR +
+                               "\\..\\..\\..\\WINDOWS\\win.ini\r\n"
+                               "file=" +
+                               DIR +
+                               "\\data\\..\\..\\Other\\x.dll\r\n"
+                               "file=" +
+                               PROGRAMS +
+                               "\\tEvo\\..\\Other.lnk\r\n"
+                               "file=" +
+                               WINDOWS +
+                               "\\tEvoUninstall.exe\r\n"
+                               "file=" +
+                               DIR +
+                               "\r\n"  // a file may not be the folder itself
                                "file=uninstall.inf\r\n"
                                "file=\\\\?\\C:\\WINDOWS\\win.ini\r\n"
                                "dir=C:\\WINDOWS\r\n"
-                               "dir=" + DIR + "\\..\r\n"
+                               "dir=" +
+                               DIR +
+                               "\\..\r\n"
                                "regkey=Software\\Microsoft\\Windows\\CurrentVersion\\Run\r\n"
-                               "regkey=" + UNINSTALL + "\r\n"
-                               "regkey=" + UNINSTALL + "\\..\\Run\r\n"
+                               "regkey=" +
+                               UNINSTALL +
+                               "\r\n"
+                               "regkey=" +
+                               UNINSTALL +
+                               "\\..\\Run\r\n"
                                "regkey=System\\CurrentControlSet\\Services\\x\r\n";
     Uninstall run;
     EXPECT_FALSE(run.Remove(fake, DIR + "\\uninstall.inf", forged));
@@ -256,16 +298,19 @@ TEST(RunRemoval, NeverTouchesWhatLiesOutsideTheProductsFolders)
     EXPECT_TRUE(fake.HasKey("Software\\Microsoft\\Windows\\CurrentVersion\\Run"));
     EXPECT_TRUE(fake.HasKey(UNINSTALL));
     for (const std::string& call : fake.calls) {
-        EXPECT_TRUE(call.find(DIR) != std::string::npos || call.find(PROGRAMS + "\\tEvo") != std::string::npos ||
+        EXPECT_TRUE(call.find(DIR) != std::string::npos ||
+                    call.find(PROGRAMS + "\\tEvo") != std::string::npos ||
                     call == "key " + UNINSTALL + "\\Demo 1.0")
             << call;
     }
     // The rest of the product went, and the final message names every skipped record.
     EXPECT_FALSE(fake.HasFolder(DIR));
     std::string outcome = run.Outcome();
-    EXPECT_NE(std::string::npos, outcome.find("C:\\windows\\win.ini - outside the product's folders, not touched"))
+    EXPECT_NE(std::string::npos,
+              outcome.find("C:\\windows\\win.ini - outside the product's folders, not touched"))
         << outcome;
-    EXPECT_NE(std::string::npos, outcome.find("System\\CurrentControlSet\\Services\\x - outside")) << outcome;
+    EXPECT_NE(std::string::npos, outcome.find("System\\CurrentControlSet\\Services\\x - outside"))
+        << outcome;
 }
 
 TEST(RunRemoval, GuardsTheSharedUninstallerEvenInAnInstallFolderThatHoldsIt)
@@ -275,7 +320,8 @@ TEST(RunRemoval, GuardsTheSharedUninstallerEvenInAnInstallFolderThatHoldsIt)
     fake.AddFile(WINDOWS + "\\uninstall.inf");
     Uninstall run;
     run.Remove(fake, WINDOWS + "\\uninstall.inf",
-               "file=" + WINDOWS + "\\uninstall.inf\r\nfile=" + WINDOWS + "\\TEVOUNINSTALL.EXE\r\n");
+               "file=" + WINDOWS + "\\uninstall.inf\r\nfile=" + WINDOWS +
+                   "\\TEVOUNINSTALL.EXE\r\n");
     EXPECT_TRUE(fake.HasFile(WINDOWS + "\\tEvoUninstall.exe"));
 }
 
@@ -291,19 +337,20 @@ TEST(RunRemoval, StopsAtAPathThroughALink)
     EXPECT_TRUE(fake.HasFile(PROGRAMS + "\\tEvo\\Demo.lnk"));
     EXPECT_FALSE(fake.HasFile(DIR + "\\readme.txt"));
     // The link itself is an entry of the install folder like any other.
-    EXPECT_NE(std::find(fake.calls.begin(), fake.calls.end(), "dir " + DIR + "\\data"), fake.calls.end());
+    EXPECT_NE(std::find(fake.calls.begin(), fake.calls.end(), "dir " + DIR + "\\data"),
+              fake.calls.end());
 }
 
 TEST(RunRemoval, PrunesEmptyParentKeysOfANestedTitleUpToTheUninstallKey)
 {
     const struct {
-        const char* otherKey;   // relative to the Uninstall key, or null
+        const char* otherKey;  // relative to the Uninstall key, or null
         int otherValues;
         bool parentStays;
     } cases[] = {
         {nullptr, 0, false},
-        {"My", 2, true},           // "My" is itself a product's entry
-        {"My\\Other", 2, true},    // another product below "My"
+        {"My", 2, true},         // "My" is itself a product's entry
+        {"My\\Other", 2, true},  // another product below "My"
     };
     for (const auto& c : cases) {
         FakeSystem fake;
@@ -329,7 +376,7 @@ TEST(RunRemoval, ReadsAnInstallFolderTypedWithATrailingBackslash)
     // Every path of the log holds a doubled backslash, the log's own path too.
     EXPECT_TRUE(run.Remove(fake, dir + "\\\\uninstall.inf", ExampleLog(dir + "\\")));
     EXPECT_FALSE(fake.HasFolder(dir));
-    EXPECT_EQ(10u, fake.calls.size());   // repeated records once each
+    EXPECT_EQ(10u, fake.calls.size());  // repeated records once each
     EXPECT_EQ("file " + dir + "\\readme.txt", fake.calls[0]);
 }
 
@@ -352,7 +399,7 @@ TEST(RunRemoval, RemovesALogOnlyWhenItNamesItself)
     Uninstall run;
     EXPECT_TRUE(run.Remove(fake, DIR + "\\uninstall.inf", "file=" + DIR + "\\readme.txt\r\n"));
     EXPECT_TRUE(fake.HasFile(DIR + "\\uninstall.inf"));
-    EXPECT_EQ("Demo was removed.", run.Outcome());   // no key record: the folder's name
+    EXPECT_EQ("Demo was removed.", run.Outcome());  // no key record: the folder's name
 }
 
 TEST(RunRemoval, ListsTwentyLeftItemsAndCountsTheRest)

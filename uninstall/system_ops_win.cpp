@@ -8,7 +8,8 @@ static RemoveResult ResultOf(BOOL done)
     if (done)
         return REMOVE_DONE;
     DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? REMOVE_GONE : REMOVE_FAILED;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? REMOVE_GONE
+                                                                          : REMOVE_FAILED;
 }
 
 static RemoveResult DeleteOneFile(const char* path)
@@ -40,13 +41,15 @@ static RemoveResult DeleteKey(const char* keyPath, bool onlyWhenEmpty)
     if (status != ERROR_SUCCESS)
         return REMOVE_FAILED;
     DWORD subkeys = 1, values = 1;
-    status = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
-                              nullptr, nullptr, nullptr);
+    status = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                              nullptr, nullptr, nullptr, nullptr);
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || subkeys > 0 || (onlyWhenEmpty && values > 0))
         return REMOVE_FAILED;
     status = RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyPath);
-    return status == ERROR_SUCCESS ? REMOVE_DONE : status == ERROR_FILE_NOT_FOUND ? REMOVE_GONE : REMOVE_FAILED;
+    return status == ERROR_SUCCESS          ? REMOVE_DONE
+           : status == ERROR_FILE_NOT_FOUND ? REMOVE_GONE
+                                            : REMOVE_FAILED;
 }
 
 const UninstallOps WINDOWS_UNINSTALL_OPS = {DeleteOneFile, RemoveEmptyFolder, IsLink, DeleteKey};
@@ -73,13 +76,15 @@ void ReadProgramsFolder(char* folder, uint32_t size)
     static const DWORD SETUP_FIELD = 256;
     lstrcpynA(folder, DEFAULT_PROGRAMS, (int)size);
     HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+    if (RegOpenKeyExA(HKEY_CURRENT_USER,
+                      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
                       KEY_READ, &key) != ERROR_SUCCESS)
         return;
     char value[SETUP_FIELD + 1];
     DWORD length = SETUP_FIELD;
-    if (RegQueryValueExA(key, "Programs", nullptr, nullptr, (BYTE*)value, &length) == ERROR_SUCCESS) {
-        value[length] = 0;   // a stored text need not end in a zero byte
+    if (RegQueryValueExA(key, "Programs", nullptr, nullptr, (BYTE*)value, &length) ==
+        ERROR_SUCCESS) {
+        value[length] = 0;  // a stored text need not end in a zero byte
         size_t textLength = strlen(value);
         if (textLength < SETUP_FIELD && textLength < size)
             lstrcpynA(folder, value, (int)size);

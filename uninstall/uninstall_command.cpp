@@ -32,7 +32,8 @@ bool ParseUninstallCommand(const char* commandLine, UninstallCommand* command)
     command->silent = false;
     command->logPath[0] = 0;
     const char* p = SkipBlanks(SkipProgram(commandLine ? commandLine : ""));
-    if ((p[0] == '/' || p[0] == '-') && (p[1] == 'S' || p[1] == 's') && (p[2] == 0 || IsBlank(p[2]))) {
+    if ((p[0] == '/' || p[0] == '-') && (p[1] == 'S' || p[1] == 's') &&
+        (p[2] == 0 || IsBlank(p[2]))) {
         command->silent = true;
         p = SkipBlanks(p + 2);
     }
@@ -41,7 +42,7 @@ bool ParseUninstallCommand(const char* commandLine, UninstallCommand* command)
         ++p;
         end = strchr(p, '"');
         if (end && *SkipBlanks(end + 1))
-            return false;   // more than one argument
+            return false;  // more than one argument
         if (!end)
             end = p + strlen(p);
     } else {

@@ -8,8 +8,8 @@
 // The program's own path may be quoted; the log's path may be quoted or
 // not (then it runs to the end of the line, blanks inside included).
 struct UninstallCommand {
-    bool silent;                   // /S: no dialogs, the result in the exit code only
-    char logPath[PATH_CAPACITY];   // empty when none was given
+    bool silent;                  // /S: no dialogs, the result in the exit code only
+    char logPath[PATH_CAPACITY];  // empty when none was given
 };
 
 // False when the log path is longer than a path can be (it is never cut),

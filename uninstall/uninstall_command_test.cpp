@@ -15,15 +15,18 @@ TEST(ParseUninstallCommand, ReadsTheLogPathAsWindowsPassesIt)
         bool silent;
         const char* log;
     } cases[] = {
-        {"C:\\WINDOWS\\tEvoUninstall.exe \"C:\\Program Files\\tEvo\\Demo\\uninstall.inf\"", true, false,
-         "C:\\Program Files\\tEvo\\Demo\\uninstall.inf"},
+        {"C:\\WINDOWS\\tEvoUninstall.exe \"C:\\Program Files\\tEvo\\Demo\\uninstall.inf\"", true,
+         false, "C:\\Program Files\\tEvo\\Demo\\uninstall.inf"},
         {"\"C:\\My Windows\\tEvoUninstall.exe\" \"C:\\Apps\\Demo\\uninstall.inf\"", true, false,
          "C:\\Apps\\Demo\\uninstall.inf"},
         {"tEvoUninstall.exe C:\\Program Files\\Demo\\uninstall.inf  ", true, false,
          "C:\\Program Files\\Demo\\uninstall.inf"},
-        {"tEvoUninstall.exe /S \"C:\\Apps\\Demo\\uninstall.inf\"", true, true, "C:\\Apps\\Demo\\uninstall.inf"},
-        {"tEvoUninstall.exe /s C:\\Apps\\Demo\\uninstall.inf", true, true, "C:\\Apps\\Demo\\uninstall.inf"},
-        {"tEvoUninstall.exe \"C:\\Apps\\Demo\\uninstall.inf", true, false, "C:\\Apps\\Demo\\uninstall.inf"},
+        {"tEvoUninstall.exe /S \"C:\\Apps\\Demo\\uninstall.inf\"", true, true,
+         "C:\\Apps\\Demo\\uninstall.inf"},
+        {"tEvoUninstall.exe /s C:\\Apps\\Demo\\uninstall.inf", true, true,
+         "C:\\Apps\\Demo\\uninstall.inf"},
+        {"tEvoUninstall.exe \"C:\\Apps\\Demo\\uninstall.inf", true, false,
+         "C:\\Apps\\Demo\\uninstall.inf"},
         {"tEvoUninstall.exe /Sx", true, false, "/Sx"},
         {"tEvoUninstall.exe", true, false, ""},
         {"tEvoUninstall.exe /S", true, true, ""},
@@ -54,8 +57,9 @@ TEST(ComposeLogProblem, SaysWhatIsWrongAndNamesThePath)
 {
     char text[MESSAGE_CAPACITY];
     ComposeLogProblem(text, sizeof text, LOG_MISSING, "C:\\Apps\\Demo\\uninstall.inf");
-    EXPECT_EQ("The uninstall log does not exist:\n\nC:\\Apps\\Demo\\uninstall.inf\n\nNothing was removed.",
-              std::string(text));
+    EXPECT_EQ(
+        "The uninstall log does not exist:\n\nC:\\Apps\\Demo\\uninstall.inf\n\nNothing was removed.",
+        std::string(text));
     ComposeLogProblem(text, sizeof text, LOG_NOT_A_LOG, "C:\\x.txt");
     EXPECT_EQ(0u, std::string(text).find("This file is not an uninstall log:\n\nC:\\x.txt"));
     // A small field gets what fits and its terminator, nothing past it.

@@ -31,11 +31,12 @@ static int Refuse(bool silent, LogProblem problem, const char* path)
 // it cannot be read or is no log; nothing has been removed then.
 static bool ReadLog(const char* path, UninstallPlan& plan, LogProblem* problem)
 {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        *problem = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LOG_MISSING : LOG_UNREADABLE;
+        *problem = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LOG_MISSING
+                                                                                  : LOG_UNREADABLE;
         return false;
     }
     LogReader reader(UninstallPlan::AddRecord, &plan);
@@ -58,8 +59,8 @@ static int Uninstall(bool silent, const char* fullLogPath, UninstallPlan& plan)
     ReadProgramsFolder(programs, sizeof programs);
     char windowsDir[PATH_CAPACITY];
     UINT length = GetWindowsDirectoryA(windowsDir, sizeof windowsDir);
-    if (!plan.Begin(fullLogPath, programs, length > 0 && length < sizeof windowsDir ? windowsDir : nullptr,
-                    leadBytes))
+    if (!plan.Begin(fullLogPath, programs,
+                    length > 0 && length < sizeof windowsDir ? windowsDir : nullptr, leadBytes))
         return Refuse(silent, LOG_UNREADABLE, fullLogPath);
     LogProblem problem;
     if (!ReadLog(fullLogPath, plan, &problem))
@@ -70,7 +71,8 @@ static int Uninstall(bool silent, const char* fullLogPath, UninstallPlan& plan)
     char text[MESSAGE_CAPACITY];
     if (!silent) {
         ComposeQuestion(text, sizeof text, title);
-        if (MessageBoxA(nullptr, text, UNINSTALL_CAPTION, MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDYES)
+        if (MessageBoxA(nullptr, text, UNINSTALL_CAPTION,
+                        MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDYES)
             return EXIT_DONE;
     }
     // A process's current folder cannot be removed: leave the product's.

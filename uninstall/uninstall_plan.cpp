@@ -13,7 +13,7 @@ static bool AppendTail(char* dest, uint32_t size, const char* folder, const char
     dest[0] = 0;
     size_t folderLength = strlen(folder);
     if (folderLength > 0 && folder[folderLength - 1] == '\\')
-        --folderLength;   // a drive root
+        --folderLength;  // a drive root
     size_t tailLength = strlen(tail);
     if (!folder[0] || folderLength + tailLength >= size)
         return false;
@@ -30,8 +30,8 @@ static void NormalizeFolder(char* dest, const char* folder, const char* tail, Le
         AppendTail(dest, PATH_CAPACITY, plain, tail);
 }
 
-bool UninstallPlan::Begin(const char* logFullPath, const char* programsFolder, const char* windowsDir,
-                          LeadByteTable leadBytes)
+bool UninstallPlan::Begin(const char* logFullPath, const char* programsFolder,
+                          const char* windowsDir, LeadByteTable leadBytes)
 {
     lead = leadBytes;
     logItem = -1;
@@ -57,7 +57,8 @@ static bool MayRemove(const UninstallPlan& plan, LogRecordKind kind, const char*
             continue;
         if (kind == LOG_FILE && SameText(path, root, plan.lead))
             continue;
-        if (kind == LOG_FILE && plan.sharedUninstaller[0] && SameText(path, plan.sharedUninstaller, plan.lead))
+        if (kind == LOG_FILE && plan.sharedUninstaller[0] &&
+            SameText(path, plan.sharedUninstaller, plan.lead))
             return false;
         return true;
     }
@@ -149,7 +150,8 @@ void UninstallPlan::Add(LogRecordKind kind, const char* value, uint32_t length)
     uint32_t at = HashOf(kind, text, length, lead) & (slotCount - 1);
     for (; slots[at]; at = (at + 1) & (slotCount - 1)) {
         const PlanItem& seen = items[slots[at] - 1];
-        if (seen.kind == kind && seen.length == length && seen.state == state && SameText(Text(seen), text, lead))
+        if (seen.kind == kind && seen.length == length && seen.state == state &&
+            SameText(Text(seen), text, lead))
             return;
     }
     if (!Reserve((void**)&items, &capacity, count + 1, sizeof(PlanItem)) ||
@@ -190,7 +192,7 @@ void UninstallPlan::Title(char* out, uint32_t size) const
     }
     size_t length = strlen(title);
     if (length >= size)
-        length = size - 1;   // only shown
+        length = size - 1;  // only shown
     memcpy(out, title, length);
     out[length] = 0;
 }

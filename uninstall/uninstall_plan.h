@@ -8,20 +8,20 @@
 enum ItemState : uint8_t {
     ITEM_PENDING,
     ITEM_REMOVED,
-    ITEM_GONE,      // was not there any more
-    ITEM_LEFT,      // could not be removed: in use, denied, or a folder that still holds files
-    ITEM_SKIPPED,   // outside the product's folders (or no plain path): never touched
-    ITEM_KEPT,      // the log and the entry, kept while files are left so the uninstall can run again
-    ITEM_SHARED,    // a Start-menu folder that still holds other products' shortcuts
+    ITEM_GONE,     // was not there any more
+    ITEM_LEFT,     // could not be removed: in use, denied, or a folder that still holds files
+    ITEM_SKIPPED,  // outside the product's folders (or no plain path): never touched
+    ITEM_KEPT,    // the log and the entry, kept while files are left so the uninstall can run again
+    ITEM_SHARED,  // a Start-menu folder that still holds other products' shortcuts
 };
 
 struct PlanItem {
     LogRecordKind kind;
     ItemState state;
-    uint32_t text;     // offset in UninstallPlan::texts of the plain path or key,
-                       // or of the record's value as written when it is skipped
+    uint32_t text;  // offset in UninstallPlan::texts of the plain path or key,
+                    // or of the record's value as written when it is skipped
     uint32_t length;
-    uint32_t order;    // position among the kept records
+    uint32_t order;  // position among the kept records
 };
 
 // The records of one log, each once, checked against the folders and the
@@ -42,10 +42,10 @@ struct UninstallPlan {
     uint32_t textsLength, textsCapacity;
     PlanItem* items;
     uint32_t count, capacity;
-    uint32_t* slots;   // open-addressing table of item index + 1, for repeats
+    uint32_t* slots;  // open-addressing table of item index + 1, for repeats
     uint32_t slotCount;
     bool outOfMemory;
-    int32_t logItem;   // the "file=" record that names the log itself, or -1
+    int32_t logItem;  // the "file=" record that names the log itself, or -1
 
     // Sets the folders from the log's full path, the Programs folder and the
     // Windows directory (either may be null). False when the log path is not

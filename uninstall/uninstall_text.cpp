@@ -88,7 +88,9 @@ void ComposeOutcome(char* out, uint32_t size, const UninstallPlan& plan, const c
             continue;
         }
         if (listed++ == 0)
-            text.Append("Not all of ").Append(title).Append(" could be removed. These are left:\n\n");
+            text.Append("Not all of ")
+                .Append(title)
+                .Append(" could be removed. These are left:\n\n");
         text.AppendShown(plan.Text(item), plan.lead).Append(NoteOn(item)).Append("\n");
     }
     if (listed == 0) {

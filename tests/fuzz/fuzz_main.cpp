@@ -3,7 +3,9 @@
 
 #include "fuzz_targets.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!TEVO_FUZZ_CHECK(data, size)) abort();
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (!TEVO_FUZZ_CHECK(data, size))
+        abort();
     return 0;
 }

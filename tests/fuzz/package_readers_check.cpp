@@ -11,8 +11,10 @@
 #include "package/package_node.h"
 #include "package/package_reader.h"
 
-bool CheckPackageReaders(const uint8_t* data, size_t size) {
-    if (size > 0x7FFFFFF0u) return true;
+bool CheckPackageReaders(const uint8_t* data, size_t size)
+{
+    if (size > 0x7FFFFFF0u)
+        return true;
     std::vector<uint8_t> package;
     if (size >= 4 && memcmp(data, "tEvo", 4) == 0) {
         package.assign(data, data + size);
@@ -23,7 +25,8 @@ bool CheckPackageReaders(const uint8_t* data, size_t size) {
         package.resize(PACKAGE_HEADER_SIZE + size);
         memcpy(package.data(), "tEvo", 4);
         memcpy(package.data() + 4, &seed, 4);
-        if (size) memcpy(package.data() + PACKAGE_HEADER_SIZE, data, size);
+        if (size)
+            memcpy(package.data() + PACKAGE_HEADER_SIZE, data, size);
         static KeystreamTable table;
         static bool built = false;
         if (!built) {
@@ -47,7 +50,9 @@ bool CheckPackageReaders(const uint8_t* data, size_t size) {
     bool extractLoads = LoadPackageForExtract(package, extracted, error);
 
     // All three accept exactly the same packages, and a refusal says why.
-    if (installerLoads != listLoads || installerLoads != extractLoads) return false;
-    if (!listLoads && (!listing.error[0] || error.empty())) return false;
+    if (installerLoads != listLoads || installerLoads != extractLoads)
+        return false;
+    if (!listLoads && (!listing.error[0] || error.empty()))
+        return false;
     return true;
 }

@@ -33,7 +33,8 @@ bool ReferenceRead(const std::string& text, std::vector<std::string>& records)
     size_t lines = 0;
     for (size_t start = 0; start < text.size(); ++lines) {
         size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string line =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         start = end == std::string::npos ? text.size() : end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -72,8 +73,8 @@ bool PlainParts(const std::string& rest)
         if (end == std::string::npos)
             end = rest.size();
         std::string part = rest.substr(start, end - start);
-        if (part.empty() || part.find_first_not_of(". ") == std::string::npos || part.back() == '.' ||
-            part.back() == ' ' || part.find('/') != std::string::npos)
+        if (part.empty() || part.find_first_not_of(". ") == std::string::npos ||
+            part.back() == '.' || part.back() == ' ' || part.find('/') != std::string::npos)
             return false;
         start = end + 1;
     }
@@ -87,7 +88,8 @@ bool Within(const char* path, const std::string& folder)
     std::string p = Lower(path);
     if (p == folder)
         return true;
-    return p.compare(0, folder.size() + 1, folder + "\\") == 0 && PlainParts(p.substr(folder.size() + 1));
+    return p.compare(0, folder.size() + 1, folder + "\\") == 0 &&
+           PlainParts(p.substr(folder.size() + 1));
 }
 
 bool g_outside;
@@ -95,7 +97,8 @@ bool g_outside;
 RemoveResult CheckFile(const char* path)
 {
     g_outside |= !Within(path, INSTALL_DIR) && !Within(path, START_MENU_DIR);
-    g_outside |= Lower(path) == INSTALL_DIR || Lower(path) == START_MENU_DIR;   // a file is never a root
+    g_outside |=
+        Lower(path) == INSTALL_DIR || Lower(path) == START_MENU_DIR;  // a file is never a root
     return (strlen(path) & 3) == 0 ? REMOVE_FAILED : REMOVE_DONE;
 }
 
@@ -117,7 +120,8 @@ RemoveResult CheckKey(const char* key, bool)
     const size_t prefix = strlen(UNINSTALL_KEY);
     g_outside |= k.compare(0, prefix, UNINSTALL_KEY) != 0 || k.size() == prefix ||
                  k.find("\\\\") != std::string::npos || k.back() == '\\' ||
-                 (k + "\\").find("\\.\\") != std::string::npos || (k + "\\").find("\\..\\") != std::string::npos;
+                 (k + "\\").find("\\.\\") != std::string::npos ||
+                 (k + "\\").find("\\..\\") != std::string::npos;
     return (k.size() & 1) ? REMOVE_FAILED : REMOVE_DONE;
 }
 
@@ -141,8 +145,8 @@ bool CheckUninstallLog(const uint8_t* data, size_t size)
     pieceReader.Finish();
     std::vector<std::string> reference;
     bool referenceIsLog = ReferenceRead(text, reference);
-    if (whole.list != reference || pieces.list != reference || wholeReader.IsLog() != referenceIsLog ||
-        pieceReader.IsLog() != referenceIsLog)
+    if (whole.list != reference || pieces.list != reference ||
+        wholeReader.IsLog() != referenceIsLog || pieceReader.IsLog() != referenceIsLog)
         return false;
 
     // Whatever the records say, the removal reaches only the two folders and
@@ -158,7 +162,7 @@ bool CheckUninstallLog(const uint8_t* data, size_t size)
     RunRemoval(plan, ops);
     for (uint32_t i = 0; i < plan.count; ++i) {
         if (plan.items[i].state == ITEM_PENDING)
-            g_outside = true;   // every record gets an outcome
+            g_outside = true;  // every record gets an outcome
     }
     plan.Free();
     return !g_outside;

@@ -16,8 +16,10 @@ struct ReferenceBits {
     uint64_t position = 0;
 
     // False when the field would run past the stored bytes.
-    bool Field(uint32_t width, uint32_t* value) {
-        if (position + width > bitCount) return false;
+    bool Field(uint32_t width, uint32_t* value)
+    {
+        if (position + width > bitCount)
+            return false;
         *value = 0;
         for (uint32_t i = 0; i < width; ++i, ++position)
             *value |= (uint32_t)((bytes[position / 8] >> (position % 8)) & 1) << i;
@@ -30,7 +32,8 @@ struct ReferenceResult {
     std::vector<uint8_t> bytes;
 };
 
-ReferenceResult ReferenceUnpack(const uint8_t* stored, uint32_t n) {
+ReferenceResult ReferenceUnpack(const uint8_t* stored, uint32_t n)
+{
     ReferenceResult result;
     if (n <= 32) {
         result.ok = true;
@@ -39,33 +42,43 @@ ReferenceResult ReferenceUnpack(const uint8_t* stored, uint32_t n) {
     }
     std::vector<uint8_t> alphabet;
     for (uint32_t v = 0; v < 256; ++v)
-        if ((stored[v / 8] >> (v % 8)) & 1) alphabet.push_back((uint8_t)v);
+        if ((stored[v / 8] >> (v % 8)) & 1)
+            alphabet.push_back((uint8_t)v);
     uint32_t width = 0;
-    while ((size_t(1) << width) <= alphabet.size()) ++width;
-    if (alphabet.empty()) width = 0;
+    while ((size_t(1) << width) <= alphabet.size())
+        ++width;
+    if (alphabet.empty())
+        width = 0;
 
     ReferenceBits in{stored, (uint64_t)n * 8};
     in.position = 256;
     std::vector<uint8_t>& out = result.bytes;
     for (;;) {
         uint32_t flag;
-        if (!in.Field(1, &flag)) return result;
+        if (!in.Field(1, &flag))
+            return result;
         if (flag == 1) {
             uint32_t run;
-            if (!in.Field(6, &run)) return result;
-            if (run == 0) break;
+            if (!in.Field(6, &run))
+                return result;
+            if (run == 0)
+                break;
             for (uint32_t i = 0; i < run; ++i) {
                 uint32_t symbol;
-                if (!in.Field(width, &symbol) || symbol >= alphabet.size()) return result;
+                if (!in.Field(width, &symbol) || symbol >= alphabet.size())
+                    return result;
                 out.push_back(alphabet[symbol]);
             }
         } else {
             uint32_t m, d;
-            if (!in.Field(4, &m) || !in.Field(15, &d)) return result;
+            if (!in.Field(4, &m) || !in.Field(15, &d))
+                return result;
             uint32_t length = m + 4;
-            if (d < length || d > out.size()) return result;
+            if (d < length || d > out.size())
+                return result;
             size_t from = out.size() - d;
-            for (uint32_t i = 0; i < length; ++i) out.push_back(out[from + i]);
+            for (uint32_t i = 0; i < length; ++i)
+                out.push_back(out[from + i]);
         }
     }
     result.ok = true;
@@ -74,12 +87,15 @@ ReferenceResult ReferenceUnpack(const uint8_t* stored, uint32_t n) {
 
 }  // namespace
 
-bool CheckUnpackBlock(const uint8_t* data, size_t size) {
-    if (size > 0x7FFFFFF0u) return true;
+bool CheckUnpackBlock(const uint8_t* data, size_t size)
+{
+    if (size > 0x7FFFFFF0u)
+        return true;
     uint32_t n = (uint32_t)size;
     // An exact-size copy, so that ASan sees any read past the stored bytes.
     uint8_t* stored = (uint8_t*)malloc(n ? n : 1);
-    if (n) memcpy(stored, data, n);
+    if (n)
+        memcpy(stored, data, n);
 
     ReferenceResult expected = ReferenceUnpack(stored, n);
     uint32_t expandedSize = 0;
@@ -87,7 +103,8 @@ bool CheckUnpackBlock(const uint8_t* data, size_t size) {
     uint8_t* got = UnpackBlock(stored, n, &expandedSize, &failure);
     bool same = (got != nullptr) == expected.ok;
     // A failure always has a reason, and a small input is never out of memory.
-    if (!got && (failure == BLOCK_EXPANDS || failure == BLOCK_OUT_OF_MEMORY)) same = false;
+    if (!got && (failure == BLOCK_EXPANDS || failure == BLOCK_OUT_OF_MEMORY))
+        same = false;
     if (same && got) {
         same = expandedSize == expected.bytes.size() &&
                (expandedSize == 0 || memcmp(got, expected.bytes.data(), expandedSize) == 0);
@@ -100,9 +117,11 @@ bool CheckUnpackBlock(const uint8_t* data, size_t size) {
         uint32_t want = 0;
         for (uint32_t b = 0; b < width; ++b) {
             uint64_t bit = (uint64_t)position + b;
-            if (bit < (uint64_t)n * 8) want |= (uint32_t)((stored[bit / 8] >> (bit % 8)) & 1) << b;
+            if (bit < (uint64_t)n * 8)
+                want |= (uint32_t)((stored[bit / 8] >> (bit % 8)) & 1) << b;
         }
-        if (ReadBits(stored, n, position, width) != want) same = false;
+        if (ReadBits(stored, n, position, width) != want)
+            same = false;
     }
     free(got);
     free(stored);

@@ -94,10 +94,19 @@ struct Result {
     std::string text;
 };
 
-Result Ok(const std::string& text = "") { return {true, text}; }
-Result Fail(const std::string& text) { return {false, text}; }
+Result Ok(const std::string& text = "")
+{
+    return {true, text};
+}
+Result Fail(const std::string& text)
+{
+    return {false, text};
+}
 
-std::string Number(long long v) { return std::to_string(v); }
+std::string Number(long long v)
+{
+    return std::to_string(v);
+}
 
 Result WithWindow(const std::vector<std::string>& a, size_t need, HWND* window)
 {
@@ -162,10 +171,10 @@ Result Run(const std::vector<std::string>& a)
         return Ok(Number(GetSystemMetrics(SM_CXSCREEN)) + " " +
                   Number(GetSystemMetrics(SM_CYSCREEN)));
 
-    size_t need = (c == "settext" || c == "setcheck") ? 4
-                : (c == "click" || c == "gettext" || c == "checked" || c == "visible" ||
-                   c == "key") ? 3
-                : 2;
+    size_t need =
+        (c == "settext" || c == "setcheck")                                                  ? 4
+        : (c == "click" || c == "gettext" || c == "checked" || c == "visible" || c == "key") ? 3
+                                                                                             : 2;
     Result found = WithWindow(a, need, &w);
     if (!found.ok)
         return found;

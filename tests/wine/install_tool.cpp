@@ -87,9 +87,10 @@ static int MakeSetup(int argc, char** argv)
         return 1;
     }
     HANDLE update = BeginUpdateResourceA(out, FALSE);
-    if (!update || !UpdateResourceA(update, "BIN", MAKEINTRESOURCEA(IDR_PACKAGE),
-                                    MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), package.data(),
-                                    (DWORD)package.size()) ||
+    if (!update ||
+        !UpdateResourceA(update, "BIN", MAKEINTRESOURCEA(IDR_PACKAGE),
+                         MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), package.data(),
+                         (DWORD)package.size()) ||
         !EndUpdateResourceA(update, FALSE)) {
         fprintf(stderr, "install-tool: cannot embed the package into %s\n", out);
         return 1;
@@ -139,6 +140,7 @@ int main(int argc, char** argv)
         return MakeSetup(argc, argv);
     if (argc == 3 && strcmp(argv[1], "link") == 0)
         return ShowLink(argv[2]);
-    fprintf(stderr, "usage: install-tool package OUT.exe STUB.exe ITEM... | install-tool link FILE.lnk\n");
+    fprintf(stderr,
+            "usage: install-tool package OUT.exe STUB.exe ITEM... | install-tool link FILE.lnk\n");
     return 2;
 }

@@ -147,7 +147,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc == 7 && strcmp(argv[1], "window") == 0)
-        return ShowWindowPainted(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), argv[6]);
+        return ShowWindowPainted(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]),
+                                 argv[6]);
     fprintf(stderr, "usage: paint-probe fonts SX | layout SX RIGHT BOTTOM | title SX TEXT | "
                     "face NAME CHARSET | "
                     "window X Y W H TITLE\n");

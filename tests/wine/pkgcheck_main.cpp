@@ -9,7 +9,8 @@
 
 #include "builder/package_listing.h"
 
-int main() {
+int main()
+{
     // Binary stdout, so the listing matches the host tool's byte for byte.
     _setmode(_fileno(stdout), _O_BINARY);
     HRSRC found = FindResourceA(NULL, MAKEINTRESOURCEA(101), "bin");
