@@ -20,6 +20,11 @@ struct CommandLine;
 // Each returns 0, or the command's exit code after printing the problem.
 extern const std::vector<std::string> kPackValueOptions;
 extern const std::vector<std::string> kPackFlagOptions;
+// Parses the pack options (with `extraValueOptions`) for pack and setup and
+// checks the ones every packing needs. Returns -1 when the command goes on,
+// else its exit code (0 after --help).
+int ParsePackCommandLine(CommandLine& cl, int argc, char** argv,
+                         const std::vector<std::string>& extraValueOptions);
 // What a pack took in, for the summary line.
 struct PackStats {
     size_t files = 0;

@@ -172,12 +172,14 @@ int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package, PackStats*
     return 0;
 }
 
-int RunPackCommand(int argc, char** argv)
+int ParsePackCommandLine(CommandLine& cl, int argc, char** argv,
+                         const std::vector<std::string>& extraValueOptions)
 {
-    CommandLine cl("pack", kPackUsage);
+    std::vector<std::string> valueOptions = kPackValueOptions;
+    valueOptions.insert(valueOptions.end(), extraValueOptions.begin(), extraValueOptions.end());
     std::vector<std::string> flagOptions = kPackFlagOptions;
     flagOptions.push_back("--no-uninstaller");
-    if (!cl.Parse(argc, argv, kPackValueOptions, flagOptions))
+    if (!cl.Parse(argc, argv, valueOptions, flagOptions))
         return 2;
     if (cl.help) {
         cl.PrintHelp();
@@ -190,6 +192,15 @@ int RunPackCommand(int argc, char** argv)
             return cl.UsageError((std::string("missing ") + required).c_str()), 2;
     if (cl.Has("--uninstaller") && cl.Has("--no-uninstaller"))
         return cl.UsageError("give --uninstaller or --no-uninstaller, not both"), 2;
+    return -1;
+}
+
+int RunPackCommand(int argc, char** argv)
+{
+    CommandLine cl("pack", kPackUsage);
+    int status = ParsePackCommandLine(cl, argc, argv, {});
+    if (status >= 0)
+        return status;
     // Every product needs a way out: the shipped uninstaller goes in unless
     // the command says otherwise. Without one the package is still made,
     // as packages were before there was an uninstaller to ship.

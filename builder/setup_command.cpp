@@ -47,23 +47,9 @@ std::string HowToPass(const char* option, const char* alternative)
 int RunSetupCommand(int argc, char** argv)
 {
     CommandLine cl("setup", kSetupUsage);
-    std::vector<std::string> valueOptions = kPackValueOptions;
-    valueOptions.push_back("--stub");
-    std::vector<std::string> flagOptions = kPackFlagOptions;
-    flagOptions.push_back("--no-uninstaller");
-    if (!cl.Parse(argc, argv, valueOptions, flagOptions))
-        return 2;
-    if (cl.help) {
-        cl.PrintHelp();
-        return 0;
-    }
-    if (!cl.positional.empty())
-        return cl.UsageError(("unexpected argument " + cl.positional[0]).c_str()), 2;
-    for (const char* required : {"--script", "--files", "-o"})
-        if (!cl.Has(required))
-            return cl.UsageError((std::string("missing ") + required).c_str()), 2;
-    if (cl.Has("--uninstaller") && cl.Has("--no-uninstaller"))
-        return cl.UsageError("give --uninstaller or --no-uninstaller, not both"), 2;
+    int status = ParsePackCommandLine(cl, argc, argv, {"--stub"});
+    if (status >= 0)
+        return status;
 
     // Find the shipped programs before the long part, packing.
     std::string stub = cl.Value("--stub"), error;

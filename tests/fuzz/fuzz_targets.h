@@ -6,9 +6,14 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <vector>
+
 // Opens the bytes as a package (when they start with "tEvo") or as a plain
 // node stream behind a generated header, loads the tree and checks it.
 bool CheckPackageLoad(const uint8_t* data, size_t size);
+// The package those two checks open: the bytes themselves when they start
+// with "tEvo", else the bytes as a node stream behind a generated header.
+std::vector<uint8_t> FuzzBytesAsPackage(const uint8_t* data, size_t size);
 
 // Loads the bytes (a package, or a node stream given a header) through the
 // installer's load, `tevo-build list` and `extract`: all three must accept

@@ -95,32 +95,38 @@ bool LoadAndCheck(const uint8_t* package, size_t size)
 
 }  // namespace
 
+std::vector<uint8_t> FuzzBytesAsPackage(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> package;
+    if (size >= 4 && memcmp(data, "tEvo", 4) == 0) {
+        package.assign(data, data + size);
+        return package;
+    }
+    // A plain node stream: give it a header and scramble it, so that the
+    // fuzzer's mutations reach the tree load and not just the magic.
+    const uint32_t seed = 0x5EED5EEDu;
+    package.resize(PACKAGE_HEADER_SIZE + size);
+    memcpy(package.data(), "tEvo", 4);
+    memcpy(package.data() + 4, &seed, 4);
+    if (size)
+        memcpy(package.data() + PACKAGE_HEADER_SIZE, data, size);
+    static KeystreamTable table;  // built once: the seed never changes
+    static bool built = false;
+    if (!built) {
+        table.Build(seed);
+        built = true;
+    }
+    table.Apply(package.data() + PACKAGE_HEADER_SIZE, (uint32_t)size, PACKAGE_HEADER_SIZE);
+    return package;
+}
+
 bool CheckPackageLoad(const uint8_t* data, size_t size)
 {
     if (size > 0x7FFFFFF0u)
         return true;
     // The package bytes go into an exact-size block so that ASan sees any
     // read past them.
-    std::vector<uint8_t> package;
-    if (size >= 4 && memcmp(data, "tEvo", 4) == 0) {
-        package.assign(data, data + size);
-    } else {
-        // A plain node stream: give it a header and scramble it, so that the
-        // fuzzer's mutations reach the tree load and not just the magic.
-        const uint32_t seed = 0x5EED5EEDu;
-        package.resize(PACKAGE_HEADER_SIZE + size);
-        memcpy(package.data(), "tEvo", 4);
-        memcpy(package.data() + 4, &seed, 4);
-        if (size)
-            memcpy(package.data() + PACKAGE_HEADER_SIZE, data, size);
-        static KeystreamTable table;  // built once: the seed never changes
-        static bool built = false;
-        if (!built) {
-            table.Build(seed);
-            built = true;
-        }
-        table.Apply(package.data() + PACKAGE_HEADER_SIZE, (uint32_t)size, PACKAGE_HEADER_SIZE);
-    }
+    std::vector<uint8_t> package = FuzzBytesAsPackage(data, size);
     uint8_t* exact = (uint8_t*)malloc(package.size() ? package.size() : 1);
     if (!package.empty())
         memcpy(exact, package.data(), package.size());

@@ -15,26 +15,7 @@ bool CheckPackageReaders(const uint8_t* data, size_t size)
 {
     if (size > 0x7FFFFFF0u)
         return true;
-    std::vector<uint8_t> package;
-    if (size >= 4 && memcmp(data, "tEvo", 4) == 0) {
-        package.assign(data, data + size);
-    } else {
-        // A plain node stream behind a header, scrambled, so that mutations
-        // reach the tree and not just the magic.
-        const uint32_t seed = 0x5EED5EEDu;
-        package.resize(PACKAGE_HEADER_SIZE + size);
-        memcpy(package.data(), "tEvo", 4);
-        memcpy(package.data() + 4, &seed, 4);
-        if (size)
-            memcpy(package.data() + PACKAGE_HEADER_SIZE, data, size);
-        static KeystreamTable table;
-        static bool built = false;
-        if (!built) {
-            table.Build(seed);
-            built = true;
-        }
-        table.Apply(package.data() + PACKAGE_HEADER_SIZE, (uint32_t)size, PACKAGE_HEADER_SIZE);
-    }
+    std::vector<uint8_t> package = FuzzBytesAsPackage(data, size);
 
     // The installer's load.
     auto reader = std::make_unique<PackageReader>();
