@@ -1,7 +1,9 @@
 #pragma once
 // Test helpers: scratch folders and running tevo-build commands in-process.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -78,4 +80,18 @@ inline int RunTevoBuild(std::vector<std::string> args, std::string* out = nullpt
     if (out)
         *out = captured + errors;
     return rc;
+}
+
+// Runs a shell command line (a real program, not the command functions) and
+// returns what it printed on both streams, with its exit code in `code`.
+inline std::string RunProgram(const std::string& command, int& code)
+{
+    std::string output;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    char buffer[512];
+    while (p && fgets(buffer, sizeof buffer, p))
+        output += buffer;
+    int status = p ? pclose(p) : -1;
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
 }

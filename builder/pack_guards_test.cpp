@@ -297,8 +297,9 @@ TEST(PackGuards, SeedIsDecimalOrHex)
             continue;
         }
         ASSERT_EQ(code, 0) << out;
-        if (c.seed >= 0)
+        if (c.seed >= 0) {
             EXPECT_EQ(ReadBytes(p.dir / "out.pkg")[4], c.seed);
+        }
     }
 }
 

@@ -3,24 +3,11 @@
 // program runs from a prefix of its own, so it finds only that prefix's
 // share/tevo/.
 #include <stdio.h>
-#include <sys/wait.h>
 
 #include "builder/command_test_util.h"
 #include "builder/test_data.h"
 
 namespace {
-
-std::string RunShell(const std::string& command, int& code)
-{
-    std::string output;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    char buffer[512];
-    while (p && fgets(buffer, sizeof buffer, p))
-        output += buffer;
-    int status = p ? pclose(p) : -1;
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return output;
-}
 
 TEST(PackUninstaller, ShippedOneByDefaultNoneOnRequest)
 {
@@ -35,10 +22,10 @@ TEST(PackUninstaller, ShippedOneByDefaultNoneOnRequest)
                                (scratch / "in/app") + "'" + " --no-license -q";
     const std::string package = scratch / "app.pkg";
     int code = 0;
-    auto listing = [&] { return RunShell(tool + "list '" + package + "'", code); };
+    auto listing = [&] { return RunProgram(tool + "list '" + package + "'", code); };
 
     // Nothing shipped: the package is made without one, and the note says where the tool looked.
-    std::string out = RunShell(tool + "pack " + inputs + " -o '" + package + "'", code);
+    std::string out = RunProgram(tool + "pack " + inputs + " -o '" + package + "'", code);
     EXPECT_EQ(0, code) << out;
     EXPECT_EQ(
         "tevo-build pack: note: the package carries no uninstaller: no tevo-uninstall.exe found (looked in " +
@@ -47,18 +34,18 @@ TEST(PackUninstaller, ShippedOneByDefaultNoneOnRequest)
     EXPECT_EQ(std::string::npos, listing().find("NODE_UNINSTALLER"));
 
     WriteBytes(prefix + "/share/tevo/tevo-uninstall.exe", BytesOf("the shipped uninstaller"));
-    out = RunShell(tool + "pack " + inputs + " -o '" + package + "'", code);
+    out = RunProgram(tool + "pack " + inputs + " -o '" + package + "'", code);
     EXPECT_EQ(0, code) << out;
     EXPECT_EQ("", out);
     EXPECT_NE(std::string::npos, listing().find("NODE_UNINSTALLER  stored 23")) << listing();
 
-    out = RunShell(tool + "pack " + inputs + " --no-uninstaller -o '" + package + "'", code);
+    out = RunProgram(tool + "pack " + inputs + " --no-uninstaller -o '" + package + "'", code);
     EXPECT_EQ(0, code) << out;
     EXPECT_EQ(std::string::npos, listing().find("NODE_UNINSTALLER"));
 
     // Both at once is a usage error, and the package stays as it was.
     const std::vector<uint8_t> before = ReadBytes(package);
-    out = RunShell(tool + "pack " + inputs + " --no-uninstaller --uninstaller '" +
+    out = RunProgram(tool + "pack " + inputs + " --no-uninstaller --uninstaller '" +
                        (scratch / "in/app/app.exe") + "' -o '" + package + "'",
                    code);
     EXPECT_EQ(2, code);

@@ -257,12 +257,14 @@ TEST(ReadPackage, AllReadersRefuseATreeOneLevelTooDeep)
         WriteBytes(dir / "deep.pkg", package);
         std::string out;
         EXPECT_EQ(RunTevoBuild({"list", dir / "deep.pkg"}, &out), fits ? 0 : 1) << out;
-        if (!fits)
+        if (!fits) {
             EXPECT_NE(out.find("tree deeper than 64 levels"), std::string::npos) << out;
+        }
         EXPECT_EQ(RunTevoBuild({"extract", dir / "deep.pkg", dir / "x"}, &out), fits ? 0 : 1)
             << out;
-        if (!fits)
+        if (!fits) {
             EXPECT_NE(out.find("tree deeper than 64 levels"), std::string::npos) << out;
+        }
     }
 }
 

@@ -3,7 +3,6 @@
 // data folder beside an installed tevo-build.
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <thread>
@@ -124,18 +123,6 @@ TEST_F(SetupCommandTest, BadInputOrUsageLeavesOutputAlone)
 
 // The real program, copied into a prefix of its own: bin/tevo-build finds
 // share/tevo/ beside it, and says where it looked when nothing is there.
-std::string RunProgram(const std::string& command, int& code)
-{
-    std::string output;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    char buffer[512];
-    while (p && fgets(buffer, sizeof buffer, p))
-        output += buffer;
-    int status = p ? pclose(p) : -1;
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return output;
-}
-
 TEST_F(SetupCommandTest, InstalledToolFindsItsDataFolder)
 {
     const std::string prefix = scratch / "prefix";
