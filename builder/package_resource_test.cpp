@@ -17,13 +17,7 @@ using pe_test::TestImageOptions;
 
 std::vector<uint8_t> Package(size_t size, uint8_t seed)
 {
-    std::vector<uint8_t> bytes(size);
-    uint32_t x = seed * 2654435761u + 1;
-    for (uint8_t& b : bytes) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<uint8_t>(x >> 16);
-    }
-    return bytes;
+    return pe_test::SeededBytes(size, seed);
 }
 
 ResourceNode TreeOf(const std::vector<uint8_t>& file)

@@ -2,20 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "builder/pe_test_image.h"
+
 #include <algorithm>
 
 namespace {
-
-std::vector<uint8_t> Bytes(size_t size, uint8_t seed)
-{
-    std::vector<uint8_t> bytes(size);
-    uint32_t x = seed * 2654435761u + 1;
-    for (uint8_t& b : bytes) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<uint8_t>(x >> 16);
-    }
-    return bytes;
-}
 
 TEST(Checksum, MatchesTheDefinition)
 {
@@ -40,7 +31,7 @@ TEST(Checksum, MatchesTheDefinition)
     };
     for (size_t size : {size_t{0}, size_t{5}, size_t{64}, size_t{4097}, size_t{70000}}) {
         for (uint8_t seed : {1, 2}) {
-            std::vector<uint8_t> data = Bytes(size, seed);
+            std::vector<uint8_t> data = pe_test::SeededBytes(size, seed);
             if (seed == 2)
                 std::fill(data.begin(), data.end(), 0xff);  // many carries
             for (size_t field : {size_t{0}, size_t{3}, size_t{216}}) {

@@ -13,6 +13,19 @@
 
 namespace pe_test {
 
+// Bytes that look random and are the same for the same size and seed: a
+// package or section body that compresses to nothing useful.
+inline std::vector<uint8_t> SeededBytes(size_t size, uint8_t seed)
+{
+    std::vector<uint8_t> bytes(size);
+    uint32_t x = seed * 2654435761u + 1;
+    for (uint8_t& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 16);
+    }
+    return bytes;
+}
+
 struct TestSection {
     std::string name;
     std::vector<uint8_t> data;

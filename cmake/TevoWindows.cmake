@@ -28,6 +28,17 @@ function(tevo_win_program name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
 endfunction()
 
+# tevo_own_entry_point(TARGET FUNCTION): the program starts at FUNCTION (a
+# stdcall function without arguments) instead of the C runtime's start-up
+# code, which keeps the shipped programs small.
+function(tevo_own_entry_point target entry)
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+    set(entry _${entry}@0)
+  endif()
+  target_link_options(${target} PRIVATE -nostartfiles -Wl,--entry=${entry})
+  target_link_libraries(${target} PRIVATE msvcrt gcc)
+endfunction()
+
 # The installer without a package. tevo-build embed adds the package.
 tevo_sources_matching(TEVO_WIN_SOURCES _win shell install)
 if(EXISTS ${CMAKE_SOURCE_DIR}/resources/setup.rc)
@@ -35,13 +46,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/resources/setup.rc)
     SOURCES ${TEVO_WIN_SOURCES} ${CMAKE_SOURCE_DIR}/resources/setup.rc
     LIBS tevo_core ole32 uuid shell32 user32 gdi32 advapi32 kernel32)
   # Own entry point, no C runtime start-up code (see shell/entry_win.cpp).
-  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
-    set(TEVO_ENTRY _TevoEntry@0)
-  else()
-    set(TEVO_ENTRY TevoEntry)
-  endif()
-  target_link_options(tevo-stub PRIVATE -nostartfiles -Wl,--entry=${TEVO_ENTRY})
-  target_link_libraries(tevo-stub PRIVATE msvcrt gcc)
+  tevo_own_entry_point(tevo-stub TevoEntry)
   find_program(TEVO_OBJDUMP NAMES ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-objdump)
   if(TEVO_OBJDUMP AND CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     add_test(NAME stub_large_address_aware
