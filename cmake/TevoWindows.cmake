@@ -6,7 +6,7 @@ set(TEVO_BUILD "" CACHE FILEPATH "Host tevo-build used to pack and embed package
 
 # Small, self-contained programs: no exceptions, no RTTI, static runtime.
 set(TEVO_WIN_COMPILE_OPTIONS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-    -ffunction-sections -fdata-sections -Wall -Wextra)
+    -ffunction-sections -Wall -Wextra)
 # No link time stamp in the programs: the same sources give the same bytes.
 set(TEVO_WIN_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
 # Large-address-aware: a 32-bit setup holds its whole package in memory, and
@@ -49,8 +49,9 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/resources/setup.rc)
   tevo_own_entry_point(tevo-stub TevoEntry)
   find_program(TEVO_OBJDUMP NAMES ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-objdump)
   if(TEVO_OBJDUMP AND CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
-    add_test(NAME stub_large_address_aware
-      COMMAND sh -c "${TEVO_OBJDUMP} -p \"$1\" | grep -q 'large address aware'" sh $<TARGET_FILE:tevo-stub>)
+    add_test(NAME programs_large_address_aware
+      COMMAND sh -c "for p; do ${TEVO_OBJDUMP} -p \"$p\" | grep -q 'large address aware' || { echo \"$p: not large-address-aware\"; exit 1; }; done"
+        sh $<TARGET_FILE:tevo-stub> $<TARGET_FILE:tevo-uninstall>)
   endif()
 endif()
 
