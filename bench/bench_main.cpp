@@ -117,13 +117,23 @@ void LoadingRows(const std::vector<CorpusFile>& corpus, const Coded& best)
             crc = UpdateNodeChecksum(crc, NODE_FILE, f.bytes.data(), uint32_t(f.bytes.size()), 1);
         sink = crc;
     });
+    // The fallback for processors without the crc32 instruction.
+    double byTables = Fastest(3, [&] {
+        uint32_t crc = CRC32C_START;
+        for (const CorpusFile& f : corpus)
+            crc = UpdateCrc32cByTables(crc, f.bytes.data(), f.bytes.size());
+        sink = crc;
+    });
     (void)sink;
     Row("CRC-32C checksum vs UnpackBlock (output)",
         Fmt("%.0f MB/s", MBps(expandedBytes, checksum)).c_str(),
         Fmt("%.0f MB/s", MBps(expandedBytes, expand)).c_str(), expand / checksum, "");
     Row("checking adds to loading (descramble+expand)",
         Fmt("%.1f%%", 100 * checksum / (descramble + expand)).c_str(), "",
-        checksum / (descramble + expand), "");
+        checksum / (descramble + expand), "<= 0.10");
+    Row("  the same by tables (no crc32 instruction)",
+        Fmt("%.1f%%", 100 * byTables / (descramble + expand)).c_str(), "",
+        byTables / (descramble + expand), "");
 }
 
 }  // namespace

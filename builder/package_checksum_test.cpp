@@ -30,6 +30,40 @@ TEST(Crc32c, GivesTheStandardCheckValue)
     EXPECT_EQ(0x8A9136AAu, UpdateCrc32c(CRC32C_START, zeros.data(), zeros.size()) ^ CRC32C_START);
 }
 
+// The crc32-instruction path (taken on this machine when it has SSE4.2) joins
+// three stretches side by side; it must agree with the tables on every
+// length around the stretch borders, from any alignment and start value.
+TEST(Crc32c, InstructionAndTablesAgree)
+{
+    Bytes data(3 * 3 * 4096 + 64);
+    uint32_t seed = 0x12345678u;
+    for (uint8_t& b : data) {
+        seed = seed * 1103515245u + 12345u;
+        b = uint8_t(seed >> 24);
+    }
+    const size_t sizes[] = {0,
+                            1,
+                            7,
+                            8,
+                            9,
+                            4096,
+                            3 * 4096 - 1,
+                            3 * 4096,
+                            3 * 4096 + 1,
+                            3 * 4096 + 8,
+                            2 * 3 * 4096 + 5,
+                            3 * 3 * 4096};
+    for (size_t offset = 0; offset < 8; ++offset) {
+        for (size_t size : sizes) {
+            for (uint32_t start : {CRC32C_START, 0u, 0x9E3779B9u}) {
+                EXPECT_EQ(UpdateCrc32cByTables(start, data.data() + offset, size),
+                          UpdateCrc32c(start, data.data() + offset, size))
+                    << "offset " << offset << " size " << size << " start " << start;
+            }
+        }
+    }
+}
+
 // What the installer acts on: the root's children of the known keys, with
 // their keys, data and child counts and their subtrees, in order.
 void Describe(const PackageNode& node, std::string& out);

@@ -2,11 +2,16 @@
 
 #include <string.h>
 
+#include "package/crc32_instruction.h"
 #include "package/package_node.h"
 
 namespace {
 
-// Eight tables: the checksum takes eight bytes per step ("slicing by 8").
+const uint32_t kCastagnoli = 0x82F63B78u;  // reflected
+
+// Eight tables: without the crc32 instruction the checksum takes eight bytes
+// per step ("slicing by 8"). Filled at the first call rather than stored: as
+// static data they would add 8 KB to every setup program.
 uint32_t g_tables[8][256];
 bool g_tablesBuilt = false;
 
@@ -15,7 +20,7 @@ void BuildTables()
     for (uint32_t byte = 0; byte < 256; ++byte) {
         uint32_t crc = byte;
         for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0x82F63B78u & (0u - (crc & 1)));
+            crc = (crc >> 1) ^ (kCastagnoli & (0u - (crc & 1)));
         g_tables[0][byte] = crc;
     }
     for (uint32_t byte = 0; byte < 256; ++byte) {
@@ -59,7 +64,7 @@ uint32_t UpdateTree(uint32_t crc, const PackageNode& node, const PackageNode* sk
 
 }  // namespace
 
-uint32_t UpdateCrc32c(uint32_t crc, const void* data, size_t size)
+uint32_t UpdateCrc32cByTables(uint32_t crc, const void* data, size_t size)
 {
     if (!g_tablesBuilt)
         BuildTables();
@@ -77,6 +82,13 @@ uint32_t UpdateCrc32c(uint32_t crc, const void* data, size_t size)
     while (size--)
         crc = (crc >> 8) ^ g_tables[0][(crc ^ *p++) & 0xFF];
     return crc;
+}
+
+uint32_t UpdateCrc32c(uint32_t crc, const void* data, size_t size)
+{
+    if (Crc32InstructionAvailable())
+        return UpdateCrc32cByInstruction(crc, data, size);
+    return UpdateCrc32cByTables(crc, data, size);
 }
 
 uint32_t UpdateNodeChecksum(uint32_t crc, uint32_t key, const uint8_t* data, uint32_t size,

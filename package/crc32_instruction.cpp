@@ -1,0 +1,117 @@
+#include "package/crc32_instruction.h"
+
+#include <string.h>
+
+#include "package/package_checksum.h"
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <cpuid.h>
+
+#define TEVO_CRC_TARGET __attribute__((target("sse4.2")))
+
+namespace {
+
+// One instruction takes a machine word; a 32-bit build takes half as much per step.
+#ifdef __x86_64__
+typedef unsigned long long Word;
+#define TEVO_CRC_WORD __builtin_ia32_crc32di
+#else
+typedef unsigned int Word;
+#define TEVO_CRC_WORD __builtin_ia32_crc32si
+#endif
+
+// The instruction needs three cycles for a result but starts a new one every
+// cycle, so three stretches are checksummed side by side and then joined:
+// moving a register past a stretch of the next bytes is linear in the
+// register, so a table per register byte does it in four lookups.
+const size_t kStretch = 4096;
+uint32_t g_pastStretch[4][256];
+int g_available = -1;
+
+TEVO_CRC_TARGET inline uint32_t Step(uint32_t crc, const uint8_t* p)
+{
+    Word word;
+    memcpy(&word, p, sizeof word);
+    return (uint32_t)TEVO_CRC_WORD(crc, word);
+}
+
+TEVO_CRC_TARGET uint32_t PastZeroStretch(uint32_t crc)
+{
+    for (size_t i = 0; i < kStretch; i += sizeof(Word))
+        crc = (uint32_t)TEVO_CRC_WORD(crc, 0);
+    return crc;
+}
+
+void BuildStretchTable()
+{
+    uint32_t pastBit[32];
+    for (int bit = 0; bit < 32; ++bit)
+        pastBit[bit] = PastZeroStretch(1u << bit);
+    for (int byteIndex = 0; byteIndex < 4; ++byteIndex) {
+        for (uint32_t value = 0; value < 256; ++value) {
+            uint32_t moved = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                if (value >> bit & 1)
+                    moved ^= pastBit[byteIndex * 8 + bit];
+            }
+            g_pastStretch[byteIndex][value] = moved;
+        }
+    }
+}
+
+uint32_t PastStretch(uint32_t crc)
+{
+    return g_pastStretch[0][crc & 0xFF] ^ g_pastStretch[1][(crc >> 8) & 0xFF] ^
+           g_pastStretch[2][(crc >> 16) & 0xFF] ^ g_pastStretch[3][crc >> 24];
+}
+
+}  // namespace
+
+bool Crc32InstructionAvailable()
+{
+    if (g_available < 0) {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        bool has = __get_cpuid(1, &a, &b, &c, &d) && (c & bit_SSE4_2);
+        if (has)
+            BuildStretchTable();
+        g_available = has;
+    }
+    return g_available != 0;
+}
+
+TEVO_CRC_TARGET uint32_t UpdateCrc32cByInstruction(uint32_t crc, const void* data, size_t size)
+{
+    const uint8_t* p = (const uint8_t*)data;
+    while (size >= 3 * kStretch) {
+        // The later stretches start from zero: a register over A then B is
+        // the register over A moved past B, XOR the register over B alone.
+        uint32_t first = crc, second = 0, third = 0;
+        for (size_t i = 0; i < kStretch; i += sizeof(Word)) {
+            first = Step(first, p + i);
+            second = Step(second, p + kStretch + i);
+            third = Step(third, p + 2 * kStretch + i);
+        }
+        crc = PastStretch(PastStretch(first) ^ second) ^ third;
+        p += 3 * kStretch;
+        size -= 3 * kStretch;
+    }
+    for (; size >= sizeof(Word); p += sizeof(Word), size -= sizeof(Word))
+        crc = Step(crc, p);
+    while (size--)
+        crc = __builtin_ia32_crc32qi(crc, *p++);
+    return crc;
+}
+
+#else
+
+bool Crc32InstructionAvailable()
+{
+    return false;
+}
+
+uint32_t UpdateCrc32cByInstruction(uint32_t crc, const void* data, size_t size)
+{
+    return UpdateCrc32cByTables(crc, data, size);
+}
+
+#endif
