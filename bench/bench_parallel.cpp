@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -133,15 +134,46 @@ void ParallelRows(const std::vector<CorpusFile>& corpus)
     };
     auto peer = [&](std::vector<std::string> args) { return Run(args, allPath, outPath, outPath); };
 
-    ToolRun best1 = pack("files", "best", "1");
-    ToolRun bestN = pack("files", "best", n);
-    ToolRun fastN = pack("files", "fast", n);
-    ToolRun oneBest1 = pack("one", "best", "1");
-    ToolRun oneBestN = pack("one", "best", n);
-    ToolRun pigz9 = peer({"pigz", "-9", "-p", n, "-c"});
-    ToolRun pigz6 = peer({"pigz", "-6", "-p", n, "-c"});
-    ToolRun xz9 = peer({"xz", "-9", "-T", n, "-c"});
-    ToolRun zstd19 = peer({"zstd", "-19", "-T" + n, "-c", "-q"});
+    // Every program runs kRounds times, one after the other in turn, so that
+    // a busy spell on the shared machine hits them all alike; the fastest
+    // run of each counts, and the highest peak.
+    ToolRun best1, bestN, fastN, oneBest1, oneBestN, pigz9, pigz6, xz9, zstd19;
+    struct Entry {
+        ToolRun& result;
+        std::function<ToolRun()> run;
+    } entries[] = {
+        {best1, [&] { return pack("files", "best", "1"); }},
+        {bestN, [&] { return pack("files", "best", n); }},
+        {fastN, [&] { return pack("files", "fast", n); }},
+        {oneBest1, [&] { return pack("one", "best", "1"); }},
+        {oneBestN, [&] { return pack("one", "best", n); }},
+        {pigz9,
+         [&] {
+             return peer({"pigz", "-9", "-p", n, "-c"});
+         }},
+        {pigz6,
+         [&] {
+             return peer({"pigz", "-6", "-p", n, "-c"});
+         }},
+        {xz9,
+         [&] {
+             return peer({"xz", "-9", "-T", n, "-c"});
+         }},
+        {zstd19,
+         [&] {
+             return peer({"zstd", "-19", "-T" + n, "-c", "-q"});
+         }},
+    };
+    const int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        for (Entry& e : entries) {
+            ToolRun r = e.run();
+            double peak = std::max(e.result.peakBytes, r.peakBytes);
+            if (!e.result.ok || (r.ok && r.seconds < e.result.seconds))
+                e.result = r;
+            e.result.peakBytes = peak;
+        }
+    }
     fs::remove_all(dir);
 
     printf("\n%u threads, wall clock (input %s):\n", threads, MB(input).c_str());
