@@ -24,6 +24,9 @@
 //   close CAPTION                close box (WM_SYSCOMMAND SC_CLOSE)
 //   workarea                     the desktop work area: left top right bottom
 //   screen                       primary screen size: width height
+//   copy SOURCE TARGET           copy a folder tree with CopyFileA (a plain copy
+//                                to measure an installation against); prints
+//                                the number of files
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -142,8 +145,32 @@ Result Wait(const std::vector<std::string>& a, bool present)
         if (GetTickCount() - start > timeout)
             return Fail(std::string(present ? "timed out waiting for \"" : "still there: \"") +
                         a[1] + "\"");
-        Sleep(50);
+        Sleep(10);  // fine enough to time a window's appearance
     }
+}
+
+// Copies the files below source into target, creating the folders.
+bool CopyTree(const std::string& source, const std::string& target, long long* files)
+{
+    if (!CreateDirectoryA(target.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return false;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((source + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return true;
+    bool ok = true;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        std::string from = source + "\\" + name, to = target + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ok = CopyTree(from, to, files);
+        else if ((ok = CopyFileA(from.c_str(), to.c_str(), FALSE) != 0))
+            ++*files;
+    } while (ok && FindNextFileA(search, &found));
+    FindClose(search);
+    return ok;
 }
 
 Result Run(const std::vector<std::string>& a)
@@ -170,6 +197,15 @@ Result Run(const std::vector<std::string>& a)
     if (c == "screen")
         return Ok(Number(GetSystemMetrics(SM_CXSCREEN)) + " " +
                   Number(GetSystemMetrics(SM_CYSCREEN)));
+    if (c == "copy") {
+        long long files = 0;
+        if (a.size() < 3)
+            return Fail("missing arguments for copy");
+        if (!CopyTree(a[1], a[2], &files))
+            return Fail("copy " + a[1] + " to " + a[2] + " failed after " + Number(files) +
+                        " files");
+        return Ok(Number(files));
+    }
 
     size_t need =
         (c == "settext" || c == "setcheck")                                                  ? 4
