@@ -300,6 +300,59 @@ TEST(Embed, SurvivesEveryDamagedHeaderOrResourceByte)
     }
 }
 
+// The setup program's bytes stay exactly those of earlier builds of this
+// tool: a setup rebuilt from the same stub and package must not differ. The
+// digests were taken from the tool that put the whole setup together in
+// memory, before it wrote the package straight into the output.
+TEST(Embed, GivesTheSameBytesAsEarlierBuilds)
+{
+    auto digest = [](uint64_t hash, const std::vector<uint8_t>& bytes) {
+        for (uint8_t b : bytes)
+            hash = (hash ^ b) * 0x100000001b3u;  // FNV-1a
+        return hash;
+    };
+    TestImageOptions withOverlay;
+    withOverlay.overlay = Package(777, 9);
+    withOverlay.symbolTableInOverlay = true;
+    withOverlay.debugDataInOverlay = true;
+    struct Case {
+        const char* what;
+        std::vector<pe_test::TestSection> sections;
+        TestImageOptions options;
+        uint64_t digest;  // of the setups for both image kinds and every package size
+    };
+    const Case cases[] = {
+        {"no resources", {Code()}, {}, 13321494355768076503u},
+        {"resources last", {Code(), Resources()}, {}, 14401903306275865049u},
+        {"relocations after the resources",
+         {Code(), Resources(), Relocations()},
+         {},
+         15336275624567318572u},
+        {"overlay, resources last", {Code(), Resources()}, withOverlay, 2506169261910546578u},
+        {"overlay, relocations last",
+         {Code(), Resources(), Relocations()},
+         withOverlay,
+         7504184570226734232u},
+    };
+    for (const Case& c : cases) {
+        uint64_t hash = 0xcbf29ce484222325u;
+        for (bool is64 : {false, true}) {
+            TestImageOptions options = c.options;
+            options.is64 = is64;
+            const std::vector<uint8_t> stub =
+                MakeTestImage(c.sections, options, pe_test::StubResources());
+            std::string error;
+            for (size_t size : {size_t{1}, size_t{4097}, size_t{100000}}) {
+                std::vector<uint8_t> setup;
+                ASSERT_TRUE(EmbedPackage(stub, Package(size, uint8_t(size)), setup, error))
+                    << error;
+                hash = digest(hash, setup);
+            }
+        }
+        EXPECT_EQ(hash, c.digest) << c.what;
+    }
+}
+
 TEST(ReadPackage, ReportsMissingPackageAndBadFiles)
 {
     std::vector<uint8_t> package;
