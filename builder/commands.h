@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/byte_pieces.h"
+
 int RunPackCommand(int argc, char** argv);
 int RunListCommand(int argc, char** argv);
 int RunExtractCommand(int argc, char** argv);
@@ -36,10 +38,11 @@ struct PackStats {
 int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package, PackStats* stats = nullptr);
 // Puts `package` (named `packageName` in messages) into the stub's resources,
 // after checking that the stub is a tEvo installer and the package loads
-// (both skipped with --unchecked).
+// (both skipped with --unchecked). `setup` points at the package's bytes
+// (no copy): keep `package` until the setup is written.
 int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath,
                      const std::vector<uint8_t>& package, const std::string& packageName,
-                     std::vector<uint8_t>& setup);
+                     BytePieces& setup);
 // Writes the setup program atomically, with the stub's permission bits.
-int WriteSetupProgram(const CommandLine& cl, const std::string& output,
-                      const std::vector<uint8_t>& setup, const std::string& stubPath);
+int WriteSetupProgram(const CommandLine& cl, const std::string& output, const BytePieces& setup,
+                      const std::string& stubPath);

@@ -35,7 +35,7 @@ const char kUsage[] =
 
 int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath,
                      const std::vector<uint8_t>& package, const std::string& packageName,
-                     std::vector<uint8_t>& setup)
+                     BytePieces& setup)
 {
     std::vector<uint8_t> stub;
     std::string error;
@@ -47,16 +47,16 @@ int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath,
     } else if (package.empty() || LooksLikePE(package)) {
         return cl.Fail(packageName + ": is not a package");
     }
-    if (!EmbedPackage(stub, package, setup, error))
+    if (!EmbedPackage(stub, ByteSpan{package.data(), package.size()}, setup, error))
         return cl.Fail(stubPath + ": " + error);
     return 0;
 }
 
-int WriteSetupProgram(const CommandLine& cl, const std::string& output,
-                      const std::vector<uint8_t>& setup, const std::string& stubPath)
+int WriteSetupProgram(const CommandLine& cl, const std::string& output, const BytePieces& setup,
+                      const std::string& stubPath)
 {
     std::string error;
-    if (!WriteFileAtomically(output, setup, error))
+    if (!WriteFileAtomically(output, setup.Spans(), error))
         return cl.Fail(error);
     // Keep the stub's executable bits, as a copy of the stub would.
     std::error_code ec;
@@ -87,7 +87,10 @@ int RunEmbedCommand(int argc, char** argv)
         return usageError("missing -o SETUP");
     const std::string& packagePath = cl.positional[0];
 
-    std::vector<uint8_t> package, setup;
+    // The package is read once and written from where it is: the setup
+    // is never put together in memory.
+    std::vector<uint8_t> package;
+    BytePieces setup;
     std::string error;
     if (!CheckEmbedPlan(stubPath, packagePath, output, error))
         return cl.Fail(error);
@@ -97,7 +100,7 @@ int RunEmbedCommand(int argc, char** argv)
         return rc;
     if (int rc = WriteSetupProgram(cl, output, setup, stubPath))
         return rc;
-    std::printf("%s: %zu bytes (package %zu bytes)\n", output.c_str(), setup.size(),
-                package.size());
+    std::printf("%s: %llu bytes (package %zu bytes)\n", output.c_str(),
+                static_cast<unsigned long long>(setup.Size()), package.size());
     return 0;
 }

@@ -80,10 +80,14 @@ TEST_F(EmbedCommandTest, MakesSetupThatCarriesThePackage)
     const std::string package = Write("app.pkg", kPackage);
     const std::string setup = (dir / "setup.exe").string();
     ASSERT_EQ(Run({"--stub", stub, package, "-o", setup}), 0);
-    std::vector<uint8_t> read;
+    std::vector<uint8_t> read, inMemory;
     std::string error;
     ASSERT_TRUE(ReadPackageFromPE(Read(setup), read, error)) << error;
     EXPECT_EQ(read, kPackage);
+    // Written piece by piece, straight from the package: the same bytes as
+    // the setup put together in memory.
+    ASSERT_TRUE(EmbedPackage(Read(stub), kPackage, inMemory, error)) << error;
+    EXPECT_EQ(Read(setup), inMemory);
     // The long option and any order work too, and a setup can be the stub of
     // another: its package is replaced.
     const std::vector<uint8_t> other = MakePackage("appname=Other\r\n");

@@ -85,9 +85,8 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
-using Spans = std::vector<std::pair<const uint8_t*, size_t>>;
-
-static bool WriteSpansAtomically(const std::string& path, const Spans& spans, std::string& error)
+bool WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& spans,
+                         std::string& error)
 {
     std::string temp = path + ".tmp-XXXXXX";
     int fd = mkstemp(&temp[0]);
@@ -97,7 +96,7 @@ static bool WriteSpansAtomically(const std::string& path, const Spans& spans, st
     }
     bool ok = true;
     for (const auto& span : spans)
-        ok = ok && WriteAll(fd, span.first, span.second);
+        ok = ok && WriteAll(fd, span.bytes, span.size);
     ok = ok && FlushToDisk(fd);
     if (!ok)
         error = Problem(path, "cannot write");
@@ -121,16 +120,16 @@ static bool WriteSpansAtomically(const std::string& path, const Spans& spans, st
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
                          std::string& error)
 {
-    return WriteSpansAtomically(path, {{bytes.data(), bytes.size()}}, error);
+    return WriteFileAtomically(path, std::vector<ByteSpan>{{bytes.data(), bytes.size()}}, error);
 }
 
 bool WriteFileAtomically(const std::string& path, const std::vector<std::vector<uint8_t>>& pieces,
                          std::string& error)
 {
-    Spans spans;
+    std::vector<ByteSpan> spans;
     for (const std::vector<uint8_t>& piece : pieces)
         spans.push_back({piece.data(), piece.size()});
-    return WriteSpansAtomically(path, spans, error);
+    return WriteFileAtomically(path, spans, error);
 }
 
 bool WriteFileCreatingFolders(const std::string& path, const uint8_t* bytes, size_t n,

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/byte_pieces.h"
+
 // Largest file or package the 32-bit sizes of the format can describe.
 const uint64_t kMaxPackageBytes = 0xFFFFFFFFu;
 
@@ -15,6 +17,9 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
                          std::string& error);
 // The same for a file given in pieces, written one after the other.
 bool WriteFileAtomically(const std::string& path, const std::vector<std::vector<uint8_t>>& pieces,
+                         std::string& error);
+// The same for pieces that lie wherever they are, written without a copy.
+bool WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces,
                          std::string& error);
 
 // Writes a file, creating the folders above it first.

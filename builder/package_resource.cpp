@@ -46,8 +46,8 @@ bool ReadPackageFromPE(const std::vector<uint8_t>& file, std::vector<uint8_t>& p
     return true;
 }
 
-bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
-                  std::vector<uint8_t>& setup, std::string& error)
+bool EmbedPackage(const std::vector<uint8_t>& stub, ByteSpan package, BytePieces& setup,
+                  std::string& error)
 {
     pe::Image image;
     pe::ResourceNode root;
@@ -58,8 +58,19 @@ bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& 
     pe::ResourceNode& name =
         root.ChildDirectory(kPackageType).ChildDirectory(pe::ResourceKey::Id(kPackageId));
     name.children.clear();
-    pe::SetResource(root, kPackageType, pe::ResourceKey::Id(kPackageId), kPackageLanguage, package);
+    pe::SetBorrowedResource(root, kPackageType, pe::ResourceKey::Id(kPackageId), kPackageLanguage,
+                            package);
     return pe::WriteWithResources(stub, image, root, setup, error);
+}
+
+bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
+                  std::vector<uint8_t>& setup, std::string& error)
+{
+    BytePieces pieces;
+    if (!EmbedPackage(stub, ByteSpan{package.data(), package.size()}, pieces, error))
+        return false;
+    setup = pieces.Join();
+    return true;
 }
 
 bool CheckInstallerStub(const std::vector<uint8_t>& stub, std::string& error)

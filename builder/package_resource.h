@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/byte_pieces.h"
+
 // Finds the resource of the named type "BIN" (any case), id 101, in any
 // language (1033 preferred), and copies its bytes into `package`.
 bool ReadPackageFromPE(const std::vector<uint8_t>& file, std::vector<uint8_t>& package,
@@ -17,6 +19,11 @@ bool LooksLikePE(const std::vector<uint8_t>& file);
 // Makes a setup program: `stub` with `package` as resource "BIN" / 101 /
 // language 1033 (replacing any earlier package), every other resource kept.
 // On failure `error` says what is wrong with the stub, without its name.
+// `setup` points at the package's bytes rather than copying them: keep
+// them until the setup is written.
+bool EmbedPackage(const std::vector<uint8_t>& stub, ByteSpan package, BytePieces& setup,
+                  std::string& error);
+// The same, the setup in one buffer.
 bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
                   std::vector<uint8_t>& setup, std::string& error);
 

@@ -1,5 +1,6 @@
 #include "builder/pe_image.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pe {
@@ -166,20 +167,34 @@ const uint8_t* BytesAtRva(const std::vector<uint8_t>& file, const Image& image, 
 
 uint32_t ComputeChecksum(const std::vector<uint8_t>& file, size_t checksumOffset)
 {
+    return ComputeChecksum(std::vector<ByteSpan>{{file.data(), file.size()}}, checksumOffset);
+}
+
+uint32_t ComputeChecksum(const std::vector<ByteSpan>& file, size_t checksumOffset)
+{
     // Summing everything and folding once equals folding after every add:
     // both keep the sum's value modulo 0xffff in the range 1..0xffff.
-    const size_t n = file.size();
-    uint64_t sum = 0;
-    for (size_t i = 0; i + 1 < n; i += 2)
-        sum += file[i] | (file[i + 1] << 8);
-    if (n % 2)
-        sum += file[n - 1];
-    // The checksum field itself counts as zero.
-    for (size_t k = checksumOffset; k < checksumOffset + 4 && k < n; ++k)
-        sum -= uint64_t{file[k]} << (8 * (k % 2));
+    // Words start at even file offsets, wherever the pieces break.
+    uint64_t sum = 0, offset = 0;
+    for (const ByteSpan& piece : file) {
+        const uint8_t* p = piece.bytes;
+        const uint8_t* end = p + piece.size;
+        // The checksum field itself counts as zero.
+        const uint64_t fieldFrom = std::max<uint64_t>(offset, checksumOffset);
+        const uint64_t fieldTo = std::min<uint64_t>(offset + piece.size, checksumOffset + 4);
+        for (uint64_t k = fieldFrom; k < fieldTo; ++k)
+            sum -= uint64_t{piece.bytes[k - offset]} << (8 * (k % 2));
+        if (p != end && offset % 2)
+            sum += uint64_t{*p++} << 8;
+        for (; end - p >= 2; p += 2)
+            sum += p[0] | (p[1] << 8);
+        if (p != end)
+            sum += *p;
+        offset += piece.size;
+    }
     while (sum >> 16)
         sum = (sum & 0xffff) + (sum >> 16);
-    return static_cast<uint32_t>(sum) + static_cast<uint32_t>(n);
+    return static_cast<uint32_t>(sum) + static_cast<uint32_t>(offset);
 }
 
 }  // namespace pe

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/byte_pieces.h"
+
 namespace pe {
 
 constexpr uint32_t kDirResource = 2;
@@ -91,5 +93,7 @@ const uint8_t* BytesAtRva(const std::vector<uint8_t>& file, const Image& image, 
 // The PE checksum: 16-bit one's-complement-style sum of the file (with the
 // checksum field counted as zero) folded to 16 bits, plus the file length.
 uint32_t ComputeChecksum(const std::vector<uint8_t>& file, size_t checksumOffset);
+// The same for a file given as pieces one after the other.
+uint32_t ComputeChecksum(const std::vector<ByteSpan>& file, size_t checksumOffset);
 
 }  // namespace pe

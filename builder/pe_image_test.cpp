@@ -42,4 +42,29 @@ TEST(Checksum, MatchesTheDefinition)
     }
 }
 
+TEST(Checksum, SameForTheFileInPieces)
+{
+    const std::vector<uint8_t> file = pe_test::SeededBytes(4099, 3);
+    struct Case {
+        const char* what;
+        std::vector<size_t> breaks;  // where one piece ends and the next begins
+    };
+    const Case cases[] = {
+        {"odd break before the field", {1}},
+        {"breaks inside the field", {217, 218, 219}},
+        {"empty pieces", {0, 100, 100, 4099}},
+        {"odd pieces throughout", {3, 6, 1001, 4000}},
+    };
+    for (const Case& c : cases) {
+        std::vector<ByteSpan> pieces;
+        size_t from = 0;
+        for (size_t to : c.breaks) {
+            pieces.push_back({file.data() + from, to - from});
+            from = to;
+        }
+        pieces.push_back({file.data() + from, file.size() - from});
+        EXPECT_EQ(pe::ComputeChecksum(pieces, 216), pe::ComputeChecksum(file, 216)) << c.what;
+    }
+}
+
 }  // namespace

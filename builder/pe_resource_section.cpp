@@ -70,7 +70,7 @@ constexpr uint32_t kDebugEntrySize = 28;
 // RVA; data in the overlay moves from oldEnd to newEnd. Entries inside the
 // rewritten part of the file (from `rewrittenFrom` on) are left alone.
 void MoveOverlayDebugData(const std::vector<uint8_t>& file, const Image& image, uint32_t oldEnd,
-                          uint32_t newEnd, uint32_t rewrittenFrom, std::vector<uint8_t>& out)
+                          uint32_t newEnd, uint32_t rewrittenFrom, uint8_t* out)
 {
     const DataDirectory dir = image.Directory(kDirDebug);
     const uint8_t* entries = BytesAtRva(file, image, dir.rva, dir.size);
@@ -80,7 +80,7 @@ void MoveOverlayDebugData(const std::vector<uint8_t>& file, const Image& image, 
     if (offset + dir.size > rewrittenFrom)
         return;
     for (uint32_t i = 0; i + kDebugEntrySize <= dir.size; i += kDebugEntrySize) {
-        uint8_t* pointer = out.data() + offset + i + 24;
+        uint8_t* pointer = out + offset + i + 24;
         const uint32_t raw = Read32(pointer);
         if (raw >= oldEnd)
             Write32(pointer, raw - oldEnd + newEnd);
@@ -112,8 +112,9 @@ bool ReadResourceTree(const std::vector<uint8_t>& file, const Image& image, Reso
 }
 
 bool WriteWithResources(const std::vector<uint8_t>& file, const Image& image,
-                        const ResourceNode& root, std::vector<uint8_t>& out, std::string& error)
+                        const ResourceNode& root, BytePieces& out, std::string& error)
 {
+    out = BytePieces{};
     if (image.Directory(kDirSecurity).size != 0) {
         return Fail(error,
                     "is signed (has a certificate table); embedding would break the signature - "
@@ -140,45 +141,56 @@ bool WriteWithResources(const std::vector<uint8_t>& file, const Image& image,
     rsrc.virtualAddress = inPlace ? inPlace->virtualAddress
                                   : AlignUp(image.EndOfVirtualImage(), image.sectionAlignment);
     rsrc.rawPointer = inPlace ? inPlace->rawPointer : AlignUp(oldEnd, image.fileAlignment);
-    const std::vector<uint8_t> data = SerializeResourceTree(root, rsrc.virtualAddress);
-    const uint64_t alignedData = (uint64_t{data.size()} + image.fileAlignment - 1) /
-                                 image.fileAlignment * image.fileAlignment;
-    const uint64_t imageEnd = uint64_t{rsrc.virtualAddress} + data.size() + image.sectionAlignment;
+    // The headers are patched in the copy of what lies before the section;
+    // a (damaged) section that starts inside them cannot be rewritten.
+    const size_t headersEnd =
+        image.sectionTableOffset + kSectionHeaderSize * (image.sections.size() + (inPlace ? 0 : 1));
+    if (headersEnd > rsrc.rawPointer)
+        return Fail(error, "has a resource section that overlaps its headers");
+
+    BytePieces section;
+    LayOutResourceTree(root, rsrc.virtualAddress, section);
+    const uint64_t alignedData =
+        (section.Size() + image.fileAlignment - 1) / image.fileAlignment * image.fileAlignment;
+    const uint64_t imageEnd =
+        uint64_t{rsrc.virtualAddress} + section.Size() + image.sectionAlignment;
     if (rsrc.rawPointer + alignedData > 0x7fffffffu || imageEnd > 0x7fffffffu) {
         return Fail(error, "would grow beyond 2 GB");
     }
-    rsrc.virtualSize = static_cast<uint32_t>(data.size());
+    rsrc.virtualSize = static_cast<uint32_t>(section.Size());
     rsrc.rawSize = static_cast<uint32_t>(alignedData);
     const uint32_t newEnd = rsrc.rawPointer + rsrc.rawSize;
 
-    // Headers and sections, then the new section, then the overlay.
-    out.assign(file.begin(),
-               file.begin() + std::min<size_t>(inPlace ? rsrc.rawPointer : oldEnd, file.size()));
-    out.resize(rsrc.rawPointer, 0);
-    out.insert(out.end(), data.begin(), data.end());
-    out.resize(newEnd, 0);
+    // Headers and sections, then the new section, then the overlay. What
+    // comes before the new section is one owned piece: the headers are
+    // patched in it below.
+    out.Append(file.data(), std::min<size_t>(inPlace ? rsrc.rawPointer : oldEnd, file.size()));
+    out.AppendZeros(size_t(rsrc.rawPointer - out.Size()));
+    out.Append(section);
+    out.AppendZeros(size_t(newEnd - out.Size()));
     if (file.size() > oldEnd)
-        out.insert(out.end(), file.begin() + oldEnd, file.end());
+        out.Append(file.data() + oldEnd, file.size() - oldEnd);
 
-    uint8_t* coff = out.data() + image.coffOffset;
-    uint8_t* opt = out.data() + image.optionalOffset;
+    uint8_t* const head = out.OwnedAt(0, rsrc.rawPointer);
+    uint8_t* coff = head + image.coffOffset;
+    uint8_t* opt = head + image.optionalOffset;
     if (inPlace) {
-        WriteSectionHeader(out.data() + inPlace->headerOffset, rsrc);
+        WriteSectionHeader(head + inPlace->headerOffset, rsrc);
     } else {
         // Tools find resources by section name: the old section stays mapped but
         // must not be mistaken for the new one.
         for (const Section& s : image.sections) {
             if (s.name == ".rsrc")
-                std::memcpy(out.data() + s.headerOffset, ".oldrsrc", 8);
+                std::memcpy(head + s.headerOffset, ".oldrsrc", 8);
         }
-        WriteSectionHeader(out.data() + newHeaderOffset, rsrc);
+        WriteSectionHeader(head + newHeaderOffset, rsrc);
         Write16(coff + 2, static_cast<uint16_t>(image.sections.size() + 1));
     }
     // A COFF symbol table or debug data in the overlay moves with it.
     if (image.pointerToSymbolTable != 0 && image.pointerToSymbolTable >= oldEnd) {
         Write32(coff + 8, image.pointerToSymbolTable - oldEnd + newEnd);
     }
-    MoveOverlayDebugData(file, image, oldEnd, newEnd, inPlace ? inPlace->rawPointer : oldEnd, out);
+    MoveOverlayDebugData(file, image, oldEnd, newEnd, inPlace ? inPlace->rawPointer : oldEnd, head);
     const uint32_t droppedRaw = inPlace ? inPlace->rawSize : 0;
     const uint32_t initialized =
         image.sizeOfInitializedData >= droppedRaw ? image.sizeOfInitializedData - droppedRaw : 0;
@@ -189,10 +201,10 @@ bool WriteWithResources(const std::vector<uint8_t>& file, const Image& image,
             virtualEnd = std::max(virtualEnd, s.virtualAddress + s.MappedSize());
     }
     Write32(opt + 56, AlignUp(virtualEnd, image.sectionAlignment));
-    uint8_t* resourceDir = out.data() + image.dataDirectoryOffset + 8 * kDirResource;
+    uint8_t* resourceDir = head + image.dataDirectoryOffset + 8 * kDirResource;
     Write32(resourceDir, rsrc.virtualAddress);
     Write32(resourceDir + 4, rsrc.virtualSize);
-    Write32(out.data() + image.checksumOffset, ComputeChecksum(out, image.checksumOffset));
+    Write32(head + image.checksumOffset, ComputeChecksum(out.Spans(), image.checksumOffset));
     return true;
 }
 

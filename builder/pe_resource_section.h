@@ -16,7 +16,8 @@ namespace pe {
 bool ReadResourceTree(const std::vector<uint8_t>& file, const Image& image, ResourceNode& root,
                       std::string& error);
 
-// Writes `file` with `root` as its resources into `out`. When the current
+// Writes `file` with `root` as its resources into `out` (borrowed resource
+// bytes stay borrowed; everything else is copied). When the current
 // resource section is the image's last section it is rewritten and resized
 // in place; otherwise (no resources, or sections such as .reloc after it) a
 // new ".rsrc" section is appended and data directory 2 points at it. Data
@@ -24,6 +25,6 @@ bool ReadResourceTree(const std::vector<uint8_t>& file, const Image& image, Reso
 // behind the new section. Refuses signed images: the signature would no
 // longer match.
 bool WriteWithResources(const std::vector<uint8_t>& file, const Image& image,
-                        const ResourceNode& root, std::vector<uint8_t>& out, std::string& error);
+                        const ResourceNode& root, BytePieces& out, std::string& error);
 
 }  // namespace pe

@@ -224,6 +224,7 @@ ResourceNode& ResourceNode::ChildDirectory(const ResourceKey& key)
         if (!found->isDirectory) {
             found->isDirectory = true;
             found->data.clear();
+            found->borrowed = ByteSpan{};
         }
         return *found;
     }
@@ -241,7 +242,7 @@ bool ParseResourceTree(const uint8_t* section, size_t sectionSize, const RvaRead
     return parser.ReadDirectory(0, root, 0);
 }
 
-std::vector<uint8_t> SerializeResourceTree(const ResourceNode& root, uint32_t sectionRva)
+void LayOutResourceTree(const ResourceNode& root, uint32_t sectionRva, BytePieces& pieces)
 {
     Layout layout;
     layout.Collect(root);
@@ -268,14 +269,17 @@ std::vector<uint8_t> SerializeResourceTree(const ResourceNode& root, uint32_t se
     for (size_t i = 0; i < layout.leaves.size(); ++i) {
         end = AlignSize(end);
         dataOffset[i] = end;
-        end += layout.leaves[i]->data.size();
+        end += layout.leaves[i]->Bytes().size;
     }
 
     auto indexOf = [](const std::vector<const ResourceNode*>& list, const ResourceNode* node) {
         return static_cast<size_t>(std::find(list.begin(), list.end(), node) - list.begin());
     };
 
-    std::vector<uint8_t> out(end, 0);
+    // Everything before the first data is made here; the data follows as
+    // it is, borrowed where the leaf borrows.
+    const size_t headEnd = layout.leaves.empty() ? end : dataOffset[0];
+    std::vector<uint8_t> out(headEnd, 0);
     for (size_t d = 0; d < layout.directories.size(); ++d) {
         const ResourceNode& dir = *layout.directories[d];
         uint8_t* h = out.data() + directoryOffset[d];
@@ -315,21 +319,54 @@ std::vector<uint8_t> SerializeResourceTree(const ResourceNode& root, uint32_t se
         const ResourceNode& leaf = *layout.leaves[i];
         uint8_t* p = out.data() + entryOffset[i];
         Write32(p, sectionRva + static_cast<uint32_t>(dataOffset[i]));
-        Write32(p + 4, static_cast<uint32_t>(leaf.data.size()));
+        Write32(p + 4, static_cast<uint32_t>(leaf.Bytes().size));
         Write32(p + 8, leaf.codePage);
-        std::copy(leaf.data.begin(), leaf.data.end(), out.begin() + dataOffset[i]);
     }
-    return out;
+    const uint64_t sectionStart = pieces.Size();
+    pieces.Append(out.data(), out.size());
+    for (size_t i = 0; i < layout.leaves.size(); ++i) {
+        pieces.AppendZeros(size_t(sectionStart + dataOffset[i] - pieces.Size()));
+        const ResourceNode& leaf = *layout.leaves[i];
+        if (leaf.borrowed.bytes)
+            pieces.Borrow(leaf.borrowed);
+        else
+            pieces.Append(leaf.data.data(), leaf.data.size());
+    }
 }
 
-void SetResource(ResourceNode& root, const ResourceKey& type, const ResourceKey& name,
-                 uint32_t language, std::vector<uint8_t> bytes)
+std::vector<uint8_t> SerializeResourceTree(const ResourceNode& root, uint32_t sectionRva)
+{
+    BytePieces section;
+    LayOutResourceTree(root, sectionRva, section);
+    return section.Join();
+}
+
+namespace {
+
+ResourceNode& EmptyLeaf(ResourceNode& root, const ResourceKey& type, const ResourceKey& name,
+                        uint32_t language)
 {
     ResourceNode& leaf =
         root.ChildDirectory(type).ChildDirectory(name).ChildDirectory(ResourceKey::Id(language));
     leaf.isDirectory = false;
     leaf.children.clear();
-    leaf.data = std::move(bytes);
+    leaf.data.clear();
+    leaf.borrowed = ByteSpan{};
+    return leaf;
+}
+
+}  // namespace
+
+void SetResource(ResourceNode& root, const ResourceKey& type, const ResourceKey& name,
+                 uint32_t language, std::vector<uint8_t> bytes)
+{
+    EmptyLeaf(root, type, name, language).data = std::move(bytes);
+}
+
+void SetBorrowedResource(ResourceNode& root, const ResourceKey& type, const ResourceKey& name,
+                         uint32_t language, ByteSpan bytes)
+{
+    EmptyLeaf(root, type, name, language).borrowed = bytes;
 }
 
 }  // namespace pe

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/byte_pieces.h"
+
 namespace pe {
 
 // A directory entry is known either by a 16-bit-style integer id or by a
@@ -36,9 +38,16 @@ struct ResourceNode {
     uint16_t majorVersion = 0;
     uint16_t minorVersion = 0;
     std::vector<ResourceNode> children;  // directories only
-    // Leaves only.
+    // Leaves only: their bytes are `data`, or `borrowed` when it points
+    // somewhere (a large resource that is written out without a copy).
     std::vector<uint8_t> data;
+    ByteSpan borrowed;
     uint32_t codePage = 0;
+
+    ByteSpan Bytes() const
+    {
+        return borrowed.bytes ? borrowed : ByteSpan{data.data(), data.size()};
+    }
 
     ResourceNode* FindChild(const ResourceKey& key);
     const ResourceNode* FindChild(const ResourceKey& key) const;
@@ -58,11 +67,19 @@ bool ParseResourceTree(const uint8_t* section, size_t sectionSize, const RvaRead
 
 // Lays the tree out for a section that will be mapped at `sectionRva`:
 // directory tables, name strings, data entries, then the data, each item
-// aligned to 8 bytes. Entries are sorted as the loader expects.
+// aligned to 8 bytes. Entries are sorted as the loader expects. Appends the
+// section to `out` (which may end anywhere: alignment counts from the
+// section's start); borrowed leaf bytes stay borrowed.
+void LayOutResourceTree(const ResourceNode& root, uint32_t sectionRva, BytePieces& out);
+// The same section in one buffer.
 std::vector<uint8_t> SerializeResourceTree(const ResourceNode& root, uint32_t sectionRva);
 
 // Sets the leaf type/name/language to `bytes`, adding the path as needed.
 void SetResource(ResourceNode& root, const ResourceKey& type, const ResourceKey& name,
                  uint32_t language, std::vector<uint8_t> bytes);
+// The same without a copy: the leaf points at `bytes`, which the caller
+// keeps alive and unchanged until the tree is laid out.
+void SetBorrowedResource(ResourceNode& root, const ResourceKey& type, const ResourceKey& name,
+                         uint32_t language, ByteSpan bytes);
 
 }  // namespace pe

@@ -67,7 +67,9 @@ int RunSetupCommand(int argc, char** argv)
     // The stub is an input too: never written over, checked before packing.
     if (!CheckRegularInput(stub, error) || !CheckOutputApart(cl.Value("-o"), {stub}, {}, error))
         return cl.Fail(error);
-    std::vector<uint8_t> package, setup;
+    // The setup is written from the package in memory, without a copy.
+    std::vector<uint8_t> package;
+    BytePieces setup;
     PackStats stats;
     if (int rc = MakePackage(cl, package, &stats))
         return rc;
@@ -76,7 +78,7 @@ int RunSetupCommand(int argc, char** argv)
     if (int rc = WriteSetupProgram(cl, cl.Value("-o"), setup, stub))
         return rc;
     if (!cl.Has("-q"))
-        printf("%s\n", PackSummary(cl.Value("-o"), stats.files, stats.inputBytes, setup.size(),
+        printf("%s\n", PackSummary(cl.Value("-o"), stats.files, stats.inputBytes, setup.Size(),
                                    "setup", ProgressLine::Now() - stats.started)
                            .c_str());
     return 0;
