@@ -1,9 +1,15 @@
 #include "builder/embed_checks.h"
 
+#include <stdlib.h>
+
+#include <memory>
+
 #include "builder/file_io.h"
 #include "builder/input_guard.h"
-#include "builder/package_listing.h"
 #include "builder/package_resource.h"
+#include "package/package_node.h"
+#include "package/package_reader.h"
+#include "package/tree_load.h"
 
 bool CheckEmbedPlan(const std::string& stubPath, const std::string& packagePath,
                     const std::string& output, std::string& error)
@@ -35,9 +41,21 @@ bool CheckPackageLoads(const std::string& packagePath, const std::vector<uint8_t
         error = packagePath + ": larger than 4 GiB, which a package cannot hold";
         return false;
     }
-    PackageListing listing;
-    if (!ListPackage(package.data(), uint32_t(package.size()), listing)) {
-        error = packagePath + ": package does not load: " + listing.error +
+    // The installer's own load, node by node; each node's data goes as soon
+    // as it has loaded, so the check holds one expanded node, not them all.
+    auto reader = std::make_unique<PackageReader>();  // its key table is 24 KB
+    reader->OpenMemory(package.data(), uint32_t(package.size()));
+    PackageNode root;
+    LoadReport report;
+    auto release = [](void*, PackageNode& node, const NodeOrigin&) {
+        free(node.data);
+        node.data = nullptr;
+        node.size = 0;
+    };
+    if (!LoadPackageTree(root, *reader, &report, release)) {
+        char why[200];
+        DescribeLoadFailure(report, why, sizeof why);
+        error = packagePath + ": package does not load: " + why +
                 "; the setup would only say it is damaged";
         return false;
     }

@@ -66,7 +66,7 @@ struct Lister {
         file.path[length] = 0;
     }
 
-    static void NodeLoaded(void* context, const PackageNode& node, const NodeOrigin& origin)
+    static void NodeLoaded(void* context, PackageNode& node, const NodeOrigin& origin)
     {
         Lister& self = *(Lister*)context;
         ListedNode* listed = self.Append();

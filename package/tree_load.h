@@ -50,8 +50,10 @@ struct NodeOrigin {
     uint32_t storedSize;
 };
 // Called once a node's own fields are loaded, before its children (so in
-// stream order). Its parent link is already set.
-typedef void (*NodeLoaded)(void* context, const PackageNode& node, const NodeOrigin& origin);
+// stream order). Its parent link is already set. The load no longer needs
+// the node's data: a caller that only checks the package may free it here,
+// so that the whole expanded package is never held at once.
+typedef void (*NodeLoaded)(void* context, PackageNode& node, const NodeOrigin& origin);
 
 // Loads the whole tree from the reader into root, as PackageNode::Load does;
 // fills `report` (when given) and calls `loaded` (when given) for each node.
