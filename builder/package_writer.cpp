@@ -2,6 +2,10 @@
 
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "builder/file_io.h"
 #include "package/keystream.h"
 #include "package/package_node.h"
@@ -94,9 +98,12 @@ bool PackageWriter::Put(uint32_t key, const uint8_t* stored, size_t storedSize, 
     if (storedSize <= kSmallData) {
         tail->insert(tail->end(), stored, stored + storedSize);
     } else {
-        if (owner)
+        if (owner) {
+            // A block is coded into room for the whole input; kept as it
+            // is, that room would count as much as the file itself.
+            owner->shrink_to_fit();
             pieces_.push_back(std::move(*owner));
-        else
+        } else
             pieces_.emplace_back(stored, stored + storedSize);
         tailOpen_ = false;
         tail = &Tail();
@@ -138,6 +145,22 @@ void PackageWriter::Scramble()
     }
 }
 
+namespace {
+
+// The pieces were allocated by the coding threads, in their own heaps. Once
+// freed, the C library keeps their pages for later allocations, so without
+// handing them back the copy would hold the package twice.
+const size_t kTrimEvery = 16 << 20;
+
+void ReturnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 bool PackageWriter::Finish(std::vector<uint8_t>& package)
 {
     if (!error.empty())
@@ -148,9 +171,15 @@ bool PackageWriter::Finish(std::vector<uint8_t>& package)
     package.clear();
     package.shrink_to_fit();
     package.reserve(size_t(size_));
+    size_t freed = 0;
     for (std::vector<uint8_t>& piece : pieces_) {
         package.insert(package.end(), piece.begin(), piece.end());
+        freed += piece.size();
         std::vector<uint8_t>().swap(piece);
+        if (freed >= kTrimEvery) {
+            ReturnFreedMemory();
+            freed = 0;
+        }
     }
     pieces_.clear();
     tailOpen_ = false;
