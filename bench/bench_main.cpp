@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_corpus.h"
+#include "bench/bench_embed.h"
 #include "bench/bench_parallel.h"
 #include "bench/bench_table.h"
 #include "builder/block_compressor.h"
@@ -144,6 +145,11 @@ int main(int argc, char** argv)
     // --parallel: only the rows that run the programs on every core.
     if (argc > 1 && !strcmp(argv[1], "--parallel")) {
         ParallelRows(corpus);
+        return 0;
+    }
+    // --embed: peak memory of embed and setup on a large package.
+    if (argc > 1 && !strcmp(argv[1], "--embed")) {
+        EmbedRows(corpus);
         return 0;
     }
     uint64_t corpusBytes = 0;

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/bench_run.h"
 #include "bench/bench_table.h"
 
 namespace fs = std::filesystem;
@@ -26,73 +27,6 @@ namespace {
 // segment byte), its parse steps and its code.
 const double kStatedBytesPerThread = 26e6;
 
-double WallSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + t.tv_nsec * 1e-9;
-}
-
-struct ToolRun {
-    bool ok = false;
-    double seconds = 0;  // wall clock
-    double peakBytes = 0;
-    double outputBytes = 0;
-};
-
-// Runs a program with stdin from `input` (if any) and stdout into `stdoutPath`;
-// `output` is the file whose size counts as its result. The peak memory comes
-// from GNU time: a child forked from this large process would count this
-// process's pages as its own.
-ToolRun Run(std::vector<std::string> args, const std::string& input, const std::string& stdoutPath,
-            const std::string& output)
-{
-    ToolRun r;
-    std::string peakFile = output + ".peak";
-    args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", peakFile});
-    double start = WallSeconds();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!input.empty()) {
-            int in = open(input.c_str(), O_RDONLY);
-            if (in < 0 || dup2(in, 0) < 0)
-                _exit(127);
-        }
-        int out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, 1) < 0)
-            _exit(127);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
-        return r;
-    r.seconds = WallSeconds() - start;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    std::ifstream peak(peakFile);
-    peak >> r.peakBytes;
-    r.peakBytes *= 1024;
-    std::error_code ec;
-    r.outputBytes = double(fs::file_size(output, ec));
-    if (!r.ok)
-        fprintf(stderr, "tevo-bench: %s failed (is it installed?)\n", args[6].c_str());
-    return r;
-}
-
-void Write(const fs::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary)
-        .write((const char*)bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string MB(double bytes)
-{
-    return Fmt("%.1f MB", bytes / 1e6);
-}
 std::string MBps(double bytes, double seconds)
 {
     return Fmt("%.1f MB/s", bytes / seconds / 1e6);

@@ -1,0 +1,24 @@
+#pragma once
+// Running a whole program for a row of tevo-bench: its wall-clock time, its
+// peak memory and the size of what it made.
+#include <stdint.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct ToolRun {
+    bool ok = false;
+    double seconds = 0;  // wall clock
+    double peakBytes = 0;
+    double outputBytes = 0;
+};
+
+// Runs a program with stdin from `input` (if any) and stdout into `stdoutPath`;
+// `output` is the file whose size counts as its result.
+ToolRun Run(std::vector<std::string> args, const std::string& input, const std::string& stdoutPath,
+            const std::string& output);
+
+void Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+std::string MB(double bytes);
