@@ -22,6 +22,8 @@ const double kPackageBytes = 300e6;
 // "A few MB" beyond the setup and the stub: the program itself, the
 // resource directory and the one node the load check holds at a time.
 const double kEmbedSlack = 16e6;
+// The one file of the last row.
+const size_t kLargeFileBytes = 100000000;
 // What setup needs per thread beyond the package (README, "Memory"): the
 // segment's tables while coding, and the files read ahead for it.
 const double kStatedBytesPerThread = 26e6;
@@ -77,9 +79,24 @@ void EmbedRows(const std::vector<CorpusFile>& corpus)
         Run(tool({"embed", "--stub", stub, package, "-o", setup}, {}), "", "/dev/null", setup);
     ToolRun made = Run(tool({"setup", "--level", "best", "--jobs", n, "-o", setup}, inputs), "",
                        "/dev/null", setup);
+    // The load check holds one node at a time: a package of one large file
+    // holds that file once more while it is checked.
+    fs::remove_all(dir / "files");
+    fs::create_directories(dir / "files");
+    std::vector<uint8_t> large;
+    while (large.size() < kLargeFileBytes) {
+        for (const CorpusFile& f : corpus)
+            large.insert(large.end(), f.bytes.begin(), f.bytes.end());
+    }
+    Write(dir / "files" / "large.bin", large);
+    const double largeBytes = double(large.size());
+    std::vector<uint8_t>().swap(large);
+    ToolRun packedLarge = Run(pack, "", "/dev/null", package);
+    ToolRun embedLarge =
+        Run(tool({"embed", "--stub", stub, package, "-o", setup}, {}), "", "/dev/null", setup);
     const double stubBytes = double(fs::file_size(stub));
     fs::remove_all(dir);
-    if (!packed.ok || !embed.ok || !made.ok)
+    if (!packed.ok || !embed.ok || !made.ok || !packedLarge.ok || !embedLarge.ok)
         return;
 
     printf("\nembed and setup, peak memory (%zu files, %s, %u threads):\n", files,
@@ -88,6 +105,12 @@ void EmbedRows(const std::vector<CorpusFile>& corpus)
     Row("peak RSS, embed vs setup + stub", MB(embed.peakBytes).c_str(), MB(setupAndStub).c_str(),
         embed.peakBytes / setupAndStub,
         Fmt("<= %.3f (+16 MB)", (setupAndStub + kEmbedSlack) / setupAndStub).c_str());
+    const double largeSetupAndStub = embedLarge.outputBytes + stubBytes;
+    Row(Fmt("  the same, one file of %.0f MB", largeBytes / 1e6).c_str(),
+        MB(embedLarge.peakBytes).c_str(), MB(largeSetupAndStub).c_str(),
+        embedLarge.peakBytes / largeSetupAndStub,
+        Fmt("<= %.3f (+file)", (largeSetupAndStub + largeBytes + kEmbedSlack) / largeSetupAndStub)
+            .c_str());
     // Setup codes with `best`: its package is the smaller, in memory.
     const double stated =
         made.outputBytes + stubBytes + threads * (kStatedBytesPerThread + kReadAheadPerThread);
