@@ -59,6 +59,8 @@ void ExpectWellFormed(const std::vector<uint8_t>& file)
     EXPECT_EQ(rsrc->name, ".rsrc");
     EXPECT_EQ(rsrc->virtualAddress, dir.rva);
     EXPECT_EQ(rsrc->virtualSize, dir.size);
+    // On a page boundary in the file, so that Wine maps the package instead of reading it.
+    EXPECT_EQ(rsrc->rawPointer % 4096, 0u);
     size_t named = 0;
     for (const pe::Section& s : image.sections)
         named += s.name == ".rsrc" ? 1 : 0;
@@ -303,7 +305,8 @@ TEST(Embed, SurvivesEveryDamagedHeaderOrResourceByte)
 // The setup program's bytes stay exactly those of earlier builds of this
 // tool: a setup rebuilt from the same stub and package must not differ. The
 // digests were taken from the tool that put the whole setup together in
-// memory, before it wrote the package straight into the output.
+// memory, before it wrote the package straight into the output, and taken
+// again once when the resource section moved to a page boundary in the file.
 TEST(Embed, GivesTheSameBytesAsEarlierBuilds)
 {
     auto digest = [](uint64_t hash, const std::vector<uint8_t>& bytes) {
@@ -322,17 +325,17 @@ TEST(Embed, GivesTheSameBytesAsEarlierBuilds)
         uint64_t digest;  // of the setups for both image kinds and every package size
     };
     const Case cases[] = {
-        {"no resources", {Code()}, {}, 13321494355768076503u},
-        {"resources last", {Code(), Resources()}, {}, 14401903306275865049u},
+        {"no resources", {Code()}, {}, 10779358841126460455u},
+        {"resources last", {Code(), Resources()}, {}, 15906147984950470356u},
         {"relocations after the resources",
          {Code(), Resources(), Relocations()},
          {},
-         15336275624567318572u},
-        {"overlay, resources last", {Code(), Resources()}, withOverlay, 2506169261910546578u},
+         6849883048761902252u},
+        {"overlay, resources last", {Code(), Resources()}, withOverlay, 7160269804195216037u},
         {"overlay, relocations last",
          {Code(), Resources(), Relocations()},
          withOverlay,
-         7504184570226734232u},
+         2539243285904765040u},
     };
     for (const Case& c : cases) {
         uint64_t hash = 0xcbf29ce484222325u;

@@ -65,6 +65,7 @@ void WriteSectionHeader(uint8_t* h, const Section& s)
 
 constexpr uint32_t kDirDebug = 6;
 constexpr uint32_t kDebugEntrySize = 28;
+constexpr uint32_t kPageSize = 4096;
 
 // Debug directory entries address their data by file offset as well as by
 // RVA; data in the overlay moves from oldEnd to newEnd. Entries inside the
@@ -140,12 +141,18 @@ bool WriteWithResources(const std::vector<uint8_t>& file, const Image& image,
     rsrc.characteristics = kScnInitializedData | kScnMemRead;
     rsrc.virtualAddress = inPlace ? inPlace->virtualAddress
                                   : AlignUp(image.EndOfVirtualImage(), image.sectionAlignment);
-    rsrc.rawPointer = inPlace ? inPlace->rawPointer : AlignUp(oldEnd, image.fileAlignment);
+    const uint32_t sectionStart =
+        inPlace ? inPlace->rawPointer : AlignUp(oldEnd, image.fileAlignment);
+    // The section starts on a page boundary in the file too, so that a loader
+    // can map the package straight from the file (Wine reads a section whose
+    // file offset is not page-aligned into fresh memory instead: a second
+    // pass over the whole package before the setup starts).
+    rsrc.rawPointer = AlignUp(sectionStart, std::max<uint32_t>(image.fileAlignment, kPageSize));
     // The headers are patched in the copy of what lies before the section;
     // a (damaged) section that starts inside them cannot be rewritten.
     const size_t headersEnd =
         image.sectionTableOffset + kSectionHeaderSize * (image.sections.size() + (inPlace ? 0 : 1));
-    if (headersEnd > rsrc.rawPointer)
+    if (headersEnd > sectionStart)
         return Fail(error, "has a resource section that overlaps its headers");
 
     BytePieces section;
@@ -164,7 +171,7 @@ bool WriteWithResources(const std::vector<uint8_t>& file, const Image& image,
     // Headers and sections, then the new section, then the overlay. What
     // comes before the new section is one owned piece: the headers are
     // patched in it below.
-    out.Append(file.data(), std::min<size_t>(inPlace ? rsrc.rawPointer : oldEnd, file.size()));
+    out.Append(file.data(), std::min<size_t>(inPlace ? inPlace->rawPointer : oldEnd, file.size()));
     out.AppendZeros(size_t(rsrc.rawPointer - out.Size()));
     out.Append(section);
     out.AppendZeros(size_t(newEnd - out.Size()));
