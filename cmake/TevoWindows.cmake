@@ -16,6 +16,11 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   list(APPEND TEVO_WIN_LINK_OPTIONS -Wl,--large-address-aware)
 endif()
 target_compile_options(tevo_core PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
+# A setup spends its start-up in descrambling and expanding the package and
+# checking its checksum: these loops are built for speed (the later -O2
+# wins over -Os); the rest stays small.
+set_source_files_properties(package/keystream.cpp package/unpack_block.cpp
+  package/package_checksum.cpp PROPERTIES COMPILE_OPTIONS -O2)
 
 function(tevo_win_program name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
