@@ -29,6 +29,8 @@ void KeystreamTable::Build(uint32_t seed)
         words[i] = NextKeystream();
     for (uint32_t w = 0; w < KEYSTREAM_PERIOD_WORDS; ++w)
         period[w] = WordFor(w);
+    period[KEYSTREAM_PERIOD_WORDS] = period[0];
+    period[KEYSTREAM_PERIOD_WORDS + 1] = period[1];
 }
 
 // Host tools (the builder, tests, benchmarks) pick the widest vector unit at

@@ -108,23 +108,28 @@ struct TreeLoad {
         report.bytesLeft = available;
         if (available < reserved || storedSize > available - reserved)
             return Fail(LOAD_DATA_PAST_END);
-        node->data = (uint8_t*)PackageAllocate(storedSize ? storedSize : 1);
-        if (!node->data)
-            return Fail(LOAD_OUT_OF_MEMORY);
-        if (!reader.Read(node->data, storedSize))
-            return Fail(LOAD_DATA_PAST_END);
-        node->size = storedSize;
-
         if (node->flags & NODE_FLAG_COMPRESSED) {
+            // Expanded straight from the package bytes, descrambled as they
+            // are read: a copy of the stored block would cost its size in
+            // memory and a pass over it.
+            const uint32_t start = reader.offset;
+            const uint8_t* scrambled = reader.Skip(storedSize);
+            if (!scrambled)
+                return Fail(LOAD_DATA_PAST_END);
             uint32_t expandedSize = 0;
-            uint8_t* expanded =
-                UnpackBlock(node->data, storedSize, &expandedSize, &report.blockFailure);
-            free(node->data);
-            node->data = expanded;
-            node->size = expanded ? expandedSize : 0;
-            if (!expanded)
+            node->data = UnpackScrambledBlock(scrambled, storedSize, reader.table, start,
+                                              &expandedSize, &report.blockFailure);
+            if (!node->data)
                 return Fail(report.blockFailure == BLOCK_OUT_OF_MEMORY ? LOAD_OUT_OF_MEMORY
                                                                        : LOAD_BLOCK_DAMAGED);
+            node->size = expandedSize;
+        } else {
+            node->data = (uint8_t*)PackageAllocate(storedSize ? storedSize : 1);
+            if (!node->data)
+                return Fail(LOAD_OUT_OF_MEMORY);
+            if (!reader.Read(node->data, storedSize))
+                return Fail(LOAD_DATA_PAST_END);
+            node->size = storedSize;
         }
 
         uint32_t count;

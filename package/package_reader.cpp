@@ -39,6 +39,15 @@ bool PackageReader::Read(void* destination, uint32_t n)
     return true;
 }
 
+const uint8_t* PackageReader::Skip(uint32_t n)
+{
+    if (!bytes || (uint64_t)offset + n > size)
+        return nullptr;
+    const uint8_t* at = bytes + offset;
+    offset += n;
+    return at;
+}
+
 void PackageReader::Close()
 {
     bytes = nullptr;

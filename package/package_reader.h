@@ -21,6 +21,9 @@ struct PackageReader {
 
     bool OpenMemory(const void* source, uint32_t length);
     bool Read(void* destination, uint32_t n);
+    // The next n bytes as stored, still scrambled (for UnpackScrambledBlock),
+    // and moves past them; null, without moving, when fewer are left.
+    const uint8_t* Skip(uint32_t n);
     void Close();
     // Bytes still unread; 0 when no source is attached. Lets the tree load
     // refuse sizes and counts the package cannot hold before allocating.

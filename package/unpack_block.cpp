@@ -49,13 +49,42 @@ const uint32_t RUN_HEADER_MASK = (1u << BLOCK_RUN_HEADER_BITS) - 1;
 const uint32_t MATCH_ITEM_MASK = (1u << BLOCK_MATCH_ITEM_BITS) - 1;
 const uint32_t LENGTH_MASK = (1u << BLOCK_LENGTH_BITS) - 1;
 
-// Little-endian bit reader that refills 64 bits at a time. `count` bits of
-// `bits` are valid; fields are taken from the low end.
+const uint32_t KEY_PERIOD_BYTES = KEYSTREAM_PERIOD_WORDS * 4;
+
+// The key of a block that is not scrambled: XOR with zeros (one period, plus
+// the eight bytes a load may reach past its end).
+const uint8_t kNoKey[KEY_PERIOD_BYTES + 8] = {};
+
+// Where the key bytes of a block's stored bytes come from: byte i of the
+// block is XORed with keyBytes[(startOffset + i) % 8192], and keyBytes holds
+// eight more bytes past the period so that eight are loaded at once.
+struct BlockKey {
+    const uint8_t* keyBytes;
+    const uint8_t* blockStart;
+    uint32_t startOffset;
+
+    uint32_t PeriodOffset(const uint8_t* at) const
+    {
+        return (startOffset + (uint32_t)(at - blockStart)) % KEY_PERIOD_BYTES;
+    }
+    uint64_t Word(const uint8_t* at) const
+    {
+        uint64_t key;
+        memcpy(&key, keyBytes + PeriodOffset(at), 8);
+        return key;
+    }
+    uint8_t Byte(const uint8_t* at) const { return keyBytes[PeriodOffset(at)]; }
+};
+
+// Little-endian bit reader that refills 64 bits at a time, descrambling the
+// bytes as it takes them. `count` bits of `bits` are valid; fields are taken
+// from the low end.
 struct BitReader {
     uint64_t bits;
     uint32_t count;
     const uint8_t* next;
     const uint8_t* end;
+    BlockKey key;
 
     // Afterwards at least 56 bits are valid, unless the stored bytes ran out.
     void Refill()
@@ -63,12 +92,14 @@ struct BitReader {
         if (end - next >= 8) {
             uint64_t word;
             memcpy(&word, next, 8);
+            word ^= key.Word(next);
             bits |= word << count;
             next += (63 - count) >> 3;
             count |= 56;
         } else {
             while (count <= 56 && next < end) {
-                bits |= (uint64_t)*next++ << count;
+                bits |= (uint64_t)(uint8_t)(*next ^ key.Byte(next)) << count;
+                ++next;
                 count += 8;
             }
         }
@@ -97,15 +128,16 @@ struct BitReader {
     }
 };
 
-uint8_t* CopyPlain(const uint8_t* stored, uint32_t n, uint32_t* expandedSize, BlockFailure* failure)
+uint8_t* CopyPlain(const uint8_t* stored, uint32_t n, const BlockKey& key, uint32_t* expandedSize,
+                   BlockFailure* failure)
 {
     uint8_t* copy = (uint8_t*)PackageAllocate(n ? n : 1);
     if (!copy) {
         *failure = BLOCK_OUT_OF_MEMORY;
         return nullptr;
     }
-    if (n)
-        memcpy(copy, stored, n);
+    for (uint32_t i = 0; i < n; ++i)
+        copy[i] = stored[i] ^ key.Byte(stored + i);
     *expandedSize = n;
     return copy;
 }
@@ -217,7 +249,8 @@ BlockFailure DecodeItems(BitReader& in, const uint8_t* alphabet, uint32_t alphab
     }
 }
 
-BlockFailure Expand(const uint8_t* stored, uint32_t n, uint8_t** result, uint32_t* expandedSize)
+BlockFailure Expand(const uint8_t* stored, uint32_t n, const BlockKey& key, uint8_t** result,
+                    uint32_t* expandedSize)
 {
     // A block this long was always refused (its first buffer, twice its
     // size, could not be counted in 32 bits); it stays refused.
@@ -228,11 +261,12 @@ BlockFailure Expand(const uint8_t* stored, uint32_t n, uint8_t** result, uint32_
     memset(alphabet, 0, sizeof alphabet);
     uint32_t alphabetSize = 0;
     for (uint32_t value = 0; value < 256; ++value) {
-        if (stored[value >> 3] & (1u << (value & 7u)))
+        const uint8_t* presence = stored + (value >> 3);
+        if ((*presence ^ key.Byte(presence)) & (1u << (value & 7u)))
             alphabet[alphabetSize++] = (uint8_t)value;
     }
 
-    const BitReader start = {0, 0, stored + BLOCK_PRESENCE_BYTES, stored + n};
+    const BitReader start = {0, 0, stored + BLOCK_PRESENCE_BYTES, stored + n, key};
     uint32_t total = 0;
     BlockFailure measured = MeasureExpansion(start, BlockSymbolWidth(alphabetSize), &total);
     if (measured != BLOCK_EXPANDS)
@@ -252,16 +286,29 @@ BlockFailure Expand(const uint8_t* stored, uint32_t n, uint8_t** result, uint32_
 
 }  // namespace
 
-uint8_t* UnpackBlock(const uint8_t* stored, uint32_t n, uint32_t* expandedSize,
-                     BlockFailure* failure)
+static uint8_t* UnpackWithKey(const uint8_t* stored, uint32_t n, const BlockKey& key,
+                              uint32_t* expandedSize, BlockFailure* failure)
 {
     BlockFailure ignored;
     if (!failure)
         failure = &ignored;
     *failure = BLOCK_EXPANDS;
     if (n <= BLOCK_PLAIN_LIMIT)
-        return CopyPlain(stored, n, expandedSize, failure);
+        return CopyPlain(stored, n, key, expandedSize, failure);
     uint8_t* result = nullptr;
-    *failure = Expand(stored, n, &result, expandedSize);
+    *failure = Expand(stored, n, key, &result, expandedSize);
     return result;
+}
+
+uint8_t* UnpackBlock(const uint8_t* stored, uint32_t n, uint32_t* expandedSize,
+                     BlockFailure* failure)
+{
+    return UnpackWithKey(stored, n, BlockKey{kNoKey, stored, 0}, expandedSize, failure);
+}
+
+uint8_t* UnpackScrambledBlock(const uint8_t* scrambled, uint32_t n, const KeystreamTable& table,
+                              uint32_t offset, uint32_t* expandedSize, BlockFailure* failure)
+{
+    return UnpackWithKey(scrambled, n, BlockKey{table.KeyBytesAt(0), scrambled, offset},
+                         expandedSize, failure);
 }

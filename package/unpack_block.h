@@ -2,6 +2,7 @@
 #include <stdint.h>
 
 #include "package/block_layout.h"
+#include "package/keystream.h"
 
 // Why a stored block does not expand.
 enum BlockFailure {
@@ -23,6 +24,13 @@ const char* BlockFailureText(BlockFailure failure);
 // lengths: growing it item by item copies the output over and over.
 uint8_t* UnpackBlock(const uint8_t* stored, uint32_t n, uint32_t* expandedSize,
                      BlockFailure* failure = nullptr);
+
+// The same for a block still scrambled as the package stores it, its first
+// byte at package offset `offset`: the bytes are descrambled as they are
+// read, so the load needs no descrambled copy of the stored block.
+uint8_t* UnpackScrambledBlock(const uint8_t* scrambled, uint32_t n, const KeystreamTable& table,
+                              uint32_t offset, uint32_t* expandedSize,
+                              BlockFailure* failure = nullptr);
 
 // The w-bit field (0..32) at bit `position` of a block of `length` bytes,
 // least significant bit first. Bits past the end of the block read as 0.

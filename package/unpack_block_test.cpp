@@ -308,6 +308,59 @@ TEST(UnpackBlock, InvalidBlocksFail)
     }
 }
 
+// The load expands blocks straight from the scrambled package bytes. Whatever
+// the block and wherever it lies in the package (across the keystream's
+// 8192-byte period too), that gives what descrambling first and expanding
+// gives: the same bytes, or the same failure.
+TEST(UnpackScrambledBlock, ExpandsLikeTheDescrambledBlockAtAnyOffset)
+{
+    std::vector<uint8_t> abcd = {'A', 'B', 'C', 'D'};
+    std::vector<uint8_t> many;
+    for (uint32_t v = 0; v < 200; ++v)
+        many.push_back((uint8_t)(v * 7 + 3));
+    BlockBuilder longBlock(many);
+    for (uint32_t run = 0; run < 200; ++run) {
+        std::vector<uint32_t> symbols;
+        for (uint32_t i = 0; i < 63; ++i)
+            symbols.push_back((run * 31 + i * 17) % 200);
+        longBlock.Symbols(symbols).Match(19, 63 * (run % 3 + 1));
+    }
+    longBlock.End();
+    const Bytes blocks[] = {
+        Text("a plain copy"),
+        WorkedExample(),
+        longBlock.Stored(),
+        longBlock.Stored(longBlock.bits.bytes.size() + 5, 0x5A),  // a tail of single bytes
+        BlockBuilder(abcd).Symbols({0, 4}).End().Stored(),        // outside the alphabet
+        BlockBuilder(abcd).Match(4, 4).End().Stored(),            // before the start
+        BlockBuilder(abcd).Literals("ABCD").Stored(33),           // no end item
+    };
+    KeystreamTable table;
+    table.Build(0x9E3779B9u);
+    for (const Bytes& plain : blocks) {
+        const Unpacked expected = Unpack(plain);
+        for (uint32_t offset : {8u, 8187u, 3u * 8192u + 100u}) {
+            Bytes scrambled = plain;
+            table.Apply(scrambled.data(), (uint32_t)scrambled.size(), offset);
+            testpkg::ExactCopy exact(scrambled);
+            Unpacked got;
+            uint32_t size = 0;
+            uint8_t* out =
+                UnpackScrambledBlock(exact.bytes, exact.size, table, offset, &size, &got.failure);
+            if (out) {
+                got.ok = true;
+                got.bytes.assign(out, out + size);
+                free(out);
+            }
+            EXPECT_EQ(expected.ok, got.ok) << plain.size() << " bytes at " << offset;
+            EXPECT_EQ(expected.failure, got.failure) << plain.size() << " bytes at " << offset;
+            EXPECT_EQ(expected.bytes, got.bytes) << plain.size() << " bytes at " << offset;
+        }
+    }
+    EXPECT_TRUE(Unpack(longBlock.Stored()).ok);
+    EXPECT_GT(longBlock.Stored().size(), 8192u);
+}
+
 TEST(UnpackBlock, RefusesABlockWhoseBufferWouldOutgrow32Bits)
 {
     // Only the size is checked before anything else is read.
