@@ -166,9 +166,10 @@ def best(a, b):
     return b if a is None or b < a else a
 
 
-def run_setup(s, setup, target):
-    """One whole installation; returns its start-up and install times and
-    the setup process's peak memory."""
+def run_setup(s, setup, target, at_completion):
+    """One whole installation; returns its start-up and install times, the
+    setup process's peak memory and what at_completion() returns, called
+    while the completion dialog is up."""
     settle()
     result = Run()
     start = time.monotonic()
@@ -185,6 +186,7 @@ def run_setup(s, setup, target):
     s.wait(COMPLETE, WINDOW_TIMEOUT)
     result.install = time.monotonic() - start
     result.peak = max(result.peak, peak_memory(proc.pid))
+    result.at_completion = at_completion()
     s.driver("setcheck", COMPLETE, IDC_RUN_APP, 0)
     s.click(COMPLETE, IDOK)
     code = proc.wait(timeout=60)
@@ -208,12 +210,16 @@ def measure(s, args, setup, row):
     copy_target = "C:\\bench\\copy"
     for _ in range(args.repeat):
         row["read"] = best(row.get("read"), read_seconds(setup.path))
-        one = run_setup(s, setup, target)
+        # The plain copy runs while the setup still holds its memory and the
+        # installed files are still there, so that it finds memory in the
+        # state the install step found it in.
+        one = run_setup(s, setup, target,
+                        lambda: copy_seconds(s, setup.files, copy_target))
         row["startup"] = best(row.get("startup"), one.startup)
         row["install"] = best(row.get("install"), one.install)
+        row["copy"] = best(row.get("copy"), one.at_completion)
         row["peak"] = max(row.get("peak", 0), one.peak)
         shutil.rmtree(s.unix_path(target))
-        row["copy"] = best(row.get("copy"), copy_seconds(s, setup.files, copy_target))
         shutil.rmtree(s.unix_path(copy_target), ignore_errors=True)
 
 
