@@ -10,14 +10,30 @@
 #include "package/package_node.h"
 #include "package/safe_path.h"
 
+// Files go out in pieces copied through one reused buffer. Handing the
+// freshly expanded package memory to the system whole makes the kernel take
+// its first look at those pages, which on virtual machines costs several
+// times a copy in the program (measured under Wine: a 100 MB file written in
+// a fifth of the time); the copy costs little anywhere.
+static uint8_t g_writeBuffer[256 * 1024];
+
 ExtractResult WriteWholeFile(const char* path, const uint8_t* data, uint32_t size)
 {
     FILE* file = fopen(path, "wb");
     if (!file)
         return EXTRACT_OPEN_FAILED;
-    size_t written = size ? fwrite(data, 1, size, file) : 0;
-    fclose(file);
-    return written < size ? EXTRACT_WRITE_SHORT : EXTRACT_OK;
+    bool whole = true;
+    for (uint32_t done = 0; done < size && whole;) {
+        uint32_t piece = size - done;
+        if (piece > sizeof(g_writeBuffer))
+            piece = sizeof(g_writeBuffer);
+        memcpy(g_writeBuffer, data + done, piece);
+        whole = fwrite(g_writeBuffer, 1, piece, file) == piece;
+        done += piece;
+    }
+    // A failed close can lose the last buffered bytes: that is a short write too.
+    whole = fclose(file) == 0 && whole;
+    return whole ? EXTRACT_OK : EXTRACT_WRITE_SHORT;
 }
 
 // Creates every folder level of the directory part from the top, so that

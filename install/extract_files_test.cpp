@@ -213,6 +213,37 @@ TEST(WriteWholeFile, WritesAndReportsOpenFailure)
     EXPECT_EQ(EXTRACT_OPEN_FAILED, WriteWholeFile((path + "/no/such/dir").c_str(), bytes, 1));
 }
 
+// Files larger than the write buffer arrive whole, piece borders included.
+TEST(WriteWholeFile, WritesFilesLargerThanItsBuffer)
+{
+    std::string path = ::testing::TempDir() + "tevo_write_large_file.bin";
+    std::vector<uint8_t> bytes(3 * 256 * 1024 + 17);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 131 + (i >> 9));
+    ASSERT_EQ(EXTRACT_OK, WriteWholeFile(path.c_str(), bytes.data(), uint32_t(bytes.size())));
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(nullptr, f);
+    std::vector<uint8_t> back(bytes.size() + 1);
+    EXPECT_EQ(bytes.size(), fread(back.data(), 1, back.size(), f));
+    fclose(f);
+    back.resize(bytes.size());
+    EXPECT_EQ(bytes, back);
+    remove(path.c_str());
+}
+
+// A full disk is a short write, whether it shows while writing a large file
+// or only when the last buffered bytes of a small one go out at the close.
+TEST(WriteWholeFile, AFullDiskIsAShortWrite)
+{
+    FILE* probe = fopen("/dev/full", "wb");
+    if (!probe)
+        GTEST_SKIP() << "no /dev/full here";
+    fclose(probe);
+    std::vector<uint8_t> bytes(600 * 1024, 0x5A);
+    for (uint32_t size : {1u, 100u, uint32_t(bytes.size())})
+        EXPECT_EQ(EXTRACT_WRITE_SHORT, WriteWholeFile("/dev/full", bytes.data(), size)) << size;
+}
+
 // The same table as `tevo-build extract` runs: each file lands where extract puts it.
 TEST_F(ExtractFixture, WritesEachPathWhereExtractDoes)
 {

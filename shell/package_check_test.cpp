@@ -68,8 +68,9 @@ TEST(PackageCheck, OnlyWholeSoundPackagesLoad)
         PackageNode root;
         EXPECT_EQ(c.loads, LoadSetupPackage(reader, root, c.bytes.data(), (uint32_t)c.bytes.size()))
             << c.name;
-        if (c.loads)
+        if (c.loads) {
             EXPECT_GE(root.FindChild(NODE_SCRIPT, 0), 0) << c.name;
+        }
     }
 }
 
