@@ -139,16 +139,34 @@ void LoadingRows(const std::vector<CorpusFile>& corpus, const Coded& best)
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: tevo-bench [--parallel | --embed | --load]\n"
+    "  Prints one table of figures, each measured against its baseline in the\n"
+    "  same run, on the corpus of Wine's DLLs and /usr/share/common-licenses.\n"
+    "  --parallel  only the rows that run pack and its peers on every core\n"
+    "  --embed     only the peak memory of embed and setup on a large package\n"
+    "  --load      only the rows that measure loading a package\n";
+
 int main(int argc, char** argv)
 {
+    const char* only = argc > 1 ? argv[1] : "";
+    if (!strcmp(only, "--help") || !strcmp(only, "-h")) {
+        fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc > 2 || (argc > 1 && strcmp(only, "--parallel") && strcmp(only, "--embed") &&
+                     strcmp(only, "--load"))) {
+        fprintf(stderr, "tevo-bench: unexpected argument %s\n%s", argv[argc > 2 ? 2 : 1], kUsage);
+        return 2;
+    }
     std::vector<CorpusFile> corpus = LoadCorpus();
     // --parallel: only the rows that run the programs on every core.
-    if (argc > 1 && !strcmp(argv[1], "--parallel")) {
+    if (!strcmp(only, "--parallel")) {
         ParallelRows(corpus);
         return 0;
     }
     // --embed: peak memory of embed and setup on a large package.
-    if (argc > 1 && !strcmp(argv[1], "--embed")) {
+    if (!strcmp(only, "--embed")) {
         EmbedRows(corpus);
         return 0;
     }
@@ -178,7 +196,7 @@ int main(int argc, char** argv)
         return PackBlock(in.data(), in.size(), CompressLevel::Best);
     });
     // --load: only the rows that measure loading a package.
-    if (argc > 1 && !strcmp(argv[1], "--load")) {
+    if (!strcmp(only, "--load")) {
         LoadingRows(corpus, best);
         return 0;
     }
