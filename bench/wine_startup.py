@@ -166,6 +166,12 @@ def best(a, b):
     return b if a is None or b < a else a
 
 
+def timed_wait(s, caption):
+    """Waits for a window, looking for it every millisecond: the driver's
+    usual 10 ms would add 5 ms on average to the time measured."""
+    s.driver("wait", caption, WINDOW_TIMEOUT * 1000, 1)
+
+
 def run_setup(s, setup, target, at_completion):
     """One whole installation; returns its start-up and install times, the
     setup process's peak memory and what at_completion() returns, called
@@ -174,7 +180,7 @@ def run_setup(s, setup, target, at_completion):
     result = Run()
     start = time.monotonic()
     proc = s.start(setup.path)
-    s.wait(LICENSE, WINDOW_TIMEOUT)
+    timed_wait(s, LICENSE)
     result.startup = time.monotonic() - start
     result.peak = peak_memory(proc.pid)
     s.click(LICENSE, IDOK)
@@ -183,7 +189,7 @@ def run_setup(s, setup, target, at_completion):
     settle()
     start = time.monotonic()
     s.click(DIRECTORY, IDOK)
-    s.wait(COMPLETE, WINDOW_TIMEOUT)
+    timed_wait(s, COMPLETE)
     result.install = time.monotonic() - start
     result.peak = max(result.peak, peak_memory(proc.pid))
     result.at_completion = at_completion()
@@ -227,7 +233,7 @@ def report(rows, empty):
     """One column per setup, one row per ratio; the measured figures below."""
     names = [setup.name for setup, _ in rows]
     width = max(12, max(len(n) for n in names))
-    figure = "%-46s" + (" %" + str(width) + "s") * len(rows) + "  %s"
+    figure = "%-50s" + (" %" + str(width) + "s") * len(rows) + "  %s"
 
     def line(title, goal, values):
         print(figure % ((title,) + tuple(values) + (goal,)))
@@ -250,6 +256,10 @@ def report(rows, empty):
     ratios("(peak - empty setup's peak) / (setup + expanded)", "",
            lambda setup, row: (row["peak"] - empty["peak"]) / both(setup))
     ratios("install step / plain copy", "<= 1.5", lambda setup, row: row["install"] / row["copy"])
+    # Nearly all of the empty setup's step is Wine closing the directory
+    # dialog and opening the completion dialog, which no file copy pays.
+    ratios("(install step - empty setup's step) / plain copy", "",
+           lambda setup, row: (row["install"] - empty["install"]) / row["copy"])
     print()
     print("measured (best of the runs; seconds and MB):")
     line("start-up s", "", ["%.3f" % row["startup"] for _, row in rows])

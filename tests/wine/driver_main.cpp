@@ -8,7 +8,9 @@
 //
 // Commands (CAPTION is an exact top-level window caption; ID a control id):
 //   list                         every top-level window: hwnd class visible rect caption
-//   wait CAPTION [MS]            wait until a visible window has that caption
+//   wait CAPTION [MS [POLL]]     wait until a visible window has that caption,
+//                                looking every POLL ms (default 10; the
+//                                benchmark times with 1)
 //   gone CAPTION [MS]            wait until no visible window has that caption
 //   click CAPTION ID             post WM_COMMAND(ID, BN_CLICKED) to the dialog
 //   settext CAPTION ID TEXT      set a control's text
@@ -134,6 +136,7 @@ Result Wait(const std::vector<std::string>& a, bool present)
     if (a.size() < 2)
         return Fail("missing caption");
     DWORD timeout = a.size() > 2 ? (DWORD)atol(a[2].c_str()) : 20000;
+    DWORD poll = a.size() > 3 ? (DWORD)atol(a[3].c_str()) : 10;
     DWORD start = GetTickCount();
     for (;;) {
         HWND w = FindVisible(a[1].c_str());
@@ -145,7 +148,7 @@ Result Wait(const std::vector<std::string>& a, bool present)
         if (GetTickCount() - start > timeout)
             return Fail(std::string(present ? "timed out waiting for \"" : "still there: \"") +
                         a[1] + "\"");
-        Sleep(10);  // fine enough to time a window's appearance
+        Sleep(poll);
     }
 }
 
