@@ -28,14 +28,12 @@ struct Job {
 
 unsigned DefaultJobs()
 {
-    if (!kHaveThreads)
-        return 1;
     unsigned cores = BuilderThread::hardware_concurrency();
     return cores ? cores : 1;
 }
 
 PackQueue::PackQueue(PackageWriter& writer, unsigned jobs)
-    : writer_(writer), jobs_(kHaveThreads && jobs > 1 ? jobs : 1)
+    : writer_(writer), jobs_(jobs > 1 ? jobs : 1)
 {
 }
 
@@ -90,9 +88,11 @@ bool PackQueue::Run(ProgressLine* progress, std::string& error)
         }
         progressMade.notify_one();
     };
+    // A thread the system would not start is left out; with none at all the
+    // segments are coded here, as for one job.
     std::vector<BuilderThread> threads;
-    for (unsigned i = 0; jobs_ > 1 && i < jobs_; ++i)
-        threads.emplace_back([&] {
+    for (unsigned i = 0; jobs_ > 1 && i < jobs_; ++i) {
+        BuilderThread worker([&] {
             std::unique_lock<BuilderMutex> lock(mutex);
             for (;;) {
                 workReady.wait(lock, [&] { return stopping || !work.empty(); });
@@ -101,6 +101,9 @@ bool PackQueue::Run(ProgressLine* progress, std::string& error)
                 codeOne(lock);
             }
         });
+        if (Started(worker))
+            threads.push_back(std::move(worker));
+    }
 
     bool ok = true;
     size_t next = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // Threads for the builder. The C++ library of mingw-w64's win32 thread model,
 // which the Windows build of tevo-build uses, has no std::thread: there the
-// builder codes on the calling thread and its locks do nothing.
+// same few operations are made of the system's own threads, slim locks and
+// condition variables (Windows Vista and later).
 #include <chrono>
 #include <mutex>
 
@@ -9,25 +10,103 @@
 #include <condition_variable>
 #include <thread>
 
-const bool kHaveThreads = true;
 using BuilderMutex = std::mutex;
 using BuilderCondition = std::condition_variable;
 using BuilderThread = std::thread;
+
+// False when the system could not start the thread.
+inline bool Started(const BuilderThread& thread)
+{
+    return thread.joinable();
+}
+#elif defined(_WIN32)
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+class BuilderMutex {
+public:
+    BuilderMutex() = default;
+    BuilderMutex(const BuilderMutex&) = delete;
+    BuilderMutex& operator=(const BuilderMutex&) = delete;
+    void lock() { AcquireSRWLockExclusive(&lock_); }
+    void unlock() { ReleaseSRWLockExclusive(&lock_); }
+    PSRWLOCK Native() { return &lock_; }
+
+private:
+    SRWLOCK lock_ = SRWLOCK_INIT;
+};
+
+class BuilderCondition {
+public:
+    BuilderCondition() = default;
+    BuilderCondition(const BuilderCondition&) = delete;
+    BuilderCondition& operator=(const BuilderCondition&) = delete;
+    template <typename Ready> void wait(std::unique_lock<BuilderMutex>& lock, Ready ready)
+    {
+        while (!ready())
+            SleepConditionVariableSRW(&condition_, lock.mutex()->Native(), INFINITE, 0);
+    }
+    template <typename Rep, typename Period>
+    void wait_for(std::unique_lock<BuilderMutex>& lock, std::chrono::duration<Rep, Period> time)
+    {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time).count();
+        SleepConditionVariableSRW(&condition_, lock.mutex()->Native(), DWORD(ms), 0);
+    }
+    void notify_one() { WakeConditionVariable(&condition_); }
+    void notify_all() { WakeAllConditionVariable(&condition_); }
+
+private:
+    CONDITION_VARIABLE condition_ = CONDITION_VARIABLE_INIT;
+};
+
+class BuilderThread {
+public:
+    template <typename Body>
+    explicit BuilderThread(Body&& body)
+        : body_(new std::function<void()>(std::forward<Body>(body)))
+    {
+        handle_ = CreateThread(nullptr, 0, Run, body_.get(), 0, nullptr);
+    }
+    BuilderThread(BuilderThread&& other) noexcept
+        : handle_(other.handle_), body_(std::move(other.body_))
+    {
+        other.handle_ = nullptr;
+    }
+    BuilderThread& operator=(BuilderThread&&) = delete;
+    ~BuilderThread() { join(); }
+
+    void join()
+    {
+        if (!handle_)
+            return;
+        WaitForSingleObject(handle_, INFINITE);
+        CloseHandle(handle_);
+        handle_ = nullptr;
+    }
+    bool Started() const { return handle_ != nullptr; }
+    static unsigned hardware_concurrency()
+    {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        return unsigned(info.dwNumberOfProcessors);
+    }
+
+private:
+    static DWORD WINAPI Run(void* body)
+    {
+        (*static_cast<std::function<void()>*>(body))();
+        return 0;
+    }
+    HANDLE handle_ = nullptr;
+    std::unique_ptr<std::function<void()>> body_;  // stays in place when the thread object moves
+};
+
+inline bool Started(const BuilderThread& thread)
+{
+    return thread.Started();
+}
 #else
-const bool kHaveThreads = false;
-struct BuilderMutex {
-    void lock() {}
-    void unlock() {}
-};
-struct BuilderCondition {
-    template <typename Lock, typename Ready> void wait(Lock&, Ready) {}
-    template <typename Lock, typename Duration> void wait_for(Lock&, Duration) {}
-    void notify_one() {}
-    void notify_all() {}
-};
-struct BuilderThread {  // never started: the thread count is always 1
-    template <typename F> explicit BuilderThread(F&&) {}
-    void join() {}
-    static unsigned hardware_concurrency() { return 1; }
-};
+#error "the builder needs std::thread or the Windows API for its threads"
 #endif

@@ -103,6 +103,31 @@ def main():
         check(code == 0 and tree(win_out) == tree(host_out) and len(tree(win_out)) >= 4,
               "extract under Wine writes what the Linux tool writes " + err)
 
+        # Threads: a file of three segments and a few small ones, coded on 3
+        # threads under Wine and on one by the Linux tool.
+        folder = os.path.join(work, "threads")
+        os.makedirs(folder)
+        seed = 7
+        for name, size in (("large.bin", 5 << 20), ("a.txt", 3000), ("b.txt", 70000)):
+            words = bytearray()
+            while len(words) < size:
+                seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+                words += b"word%d " % (seed % 5000)
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(bytes(words[:size]))
+        script = os.path.join(work, "threads.txt")
+        with open(script, "w") as f:
+            f.write("appname=Threads\n")
+        pack = ["pack", "--script", script, "--files", folder,
+                "--no-license", "--no-uninstaller", "--seed", "99", "--level", "best", "-q"]
+        win_pack, host_pack = os.path.join(work, "win.pkg"), os.path.join(work, "host.pkg")
+        code, _, err = run([WINE64, tool] + [wine_path(a) if os.path.isabs(a) else a for a in pack]
+                           + ["--jobs", "3", "-o", wine_path(win_pack)], env=env)
+        check(code == 0, "pack --jobs 3 under Wine " + err)
+        run([TEVO_BUILD] + pack + ["--jobs", "1", "-o", host_pack])
+        check(os.path.isfile(win_pack) and filecmp.cmp(win_pack, host_pack, shallow=False),
+              "3 threads under Wine pack what one thread packs on Linux, byte for byte")
+
         code, _, err = run([WINE64, tool, "setup"] + win_inputs + ["--stub", wine_path(os.path.join(work, "none.exe")),
                                                                   "-o", wine_path(win_setup)], env=env)
         check(code == 1 and "none.exe" in err and filecmp.cmp(win_setup, host_setup, shallow=False),
