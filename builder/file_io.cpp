@@ -117,12 +117,6 @@ bool WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& s
     return ok;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                         std::string& error)
-{
-    return WriteFileAtomically(path, std::vector<ByteSpan>{{bytes.data(), bytes.size()}}, error);
-}
-
 bool WriteFileAtomically(const std::string& path, const std::vector<std::vector<uint8_t>>& pieces,
                          std::string& error)
 {

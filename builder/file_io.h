@@ -11,15 +11,13 @@ const uint64_t kMaxPackageBytes = 0xFFFFFFFFu;
 // Reads a whole file. On failure `error` is one line naming the file and the problem.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 
-// Writes through a temporary file beside `path` and renames it into place, so
-// a failure never leaves a half-written file under the final name.
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                         std::string& error);
-// The same for a file given in pieces, written one after the other.
-bool WriteFileAtomically(const std::string& path, const std::vector<std::vector<uint8_t>>& pieces,
-                         std::string& error);
-// The same for pieces that lie wherever they are, written without a copy.
+// Writes the pieces one after the other, wherever they lie (no copy), through
+// a temporary file beside `path` and renames it into place, so a failure
+// never leaves a half-written file under the final name.
 bool WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces,
+                         std::string& error);
+// The same for pieces held in vectors.
+bool WriteFileAtomically(const std::string& path, const std::vector<std::vector<uint8_t>>& pieces,
                          std::string& error);
 
 // Writes a file, creating the folders above it first.
