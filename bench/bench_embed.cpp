@@ -24,9 +24,7 @@ const double kPackageBytes = 300e6;
 const double kEmbedSlack = 16e6;
 // The one file of the last row.
 const size_t kLargeFileBytes = 100000000;
-// What setup needs per thread beyond the package (README, "Memory"): the
-// segment's tables while coding, and the files read ahead for it.
-const double kStatedBytesPerThread = 26e6;
+// Setup reads files ahead for each thread, beyond what coding needs.
 const double kReadAheadPerThread = 8 << 20;
 
 }  // namespace

@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What pack is said to need per thread beyond the files and the package
-// (README, "Memory"): the segment's match table and parse (about 9 bytes a
-// segment byte), its parse steps and its code.
-const double kStatedBytesPerThread = 26e6;
-
 std::string MBps(double bytes, double seconds)
 {
     return Fmt("%.1f MB/s", bytes / seconds / 1e6);

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+// What pack and setup are said to need per thread beyond the files and the
+// package (README, "Memory"): the segment's match table and parse (about 9
+// bytes a segment byte), its parse steps and its code.
+const double kStatedBytesPerThread = 26e6;
+
 struct ToolRun {
     bool ok = false;
     double seconds = 0;  // wall clock
