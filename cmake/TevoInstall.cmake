@@ -3,6 +3,7 @@
 # build (with bin/tevo-build.exe):
 #   bin/tevo-build
 #   share/tevo/tevo-stub.exe, tevo-uninstall.exe   the shipped i686 programs
+#   share/tevo/x64/tevo-stub.exe, tevo-uninstall.exe   their x86_64 builds (--arch x64)
 #   share/doc/tevo/README.md, tevo-build.txt        (the --help of every command)
 #   share/doc/tevo/demo/                            the demo as an example
 #   lib/cmake/tEvo/                                 find_package(tEvo)
@@ -39,7 +40,23 @@ if(TEVO_WINDOWS_BUILD_DIR)
   install(FILES ${CMAKE_SOURCE_DIR}/demo/files/readme.txt ${win}/demo/tevo-demo.exe
           DESTINATION ${TEVO_DOC_DIR}/demo/files)
 else()
-  message(STATUS "TEVO_WINDOWS_BUILD_DIR not set: cmake --install leaves out the Windows programs")
+  message(STATUS "TEVO_WINDOWS_BUILD_DIR not set: cmake --install leaves out the i686 Windows programs")
+endif()
+
+# The x86_64 stub and uninstaller, for 64-bit setups: the Windows build's own
+# (it is the x86_64 one), or those of the x86_64 tree the host build names.
+if(WIN32)
+  install(PROGRAMS $<TARGET_FILE:tevo-stub> DESTINATION ${TEVO_DATA_DIR}/x64)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/uninstall/CMakeLists.txt)
+    install(PROGRAMS ${CMAKE_BINARY_DIR}/uninstall/tevo-uninstall.exe DESTINATION ${TEVO_DATA_DIR}/x64)
+  endif()
+elseif(TEVO_WINDOWS64_BUILD_DIR)
+  install(FILES ${TEVO_WINDOWS64_BUILD_DIR}/tevo-stub.exe DESTINATION ${TEVO_DATA_DIR}/x64)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/uninstall/CMakeLists.txt)
+    install(FILES ${TEVO_WINDOWS64_BUILD_DIR}/uninstall/tevo-uninstall.exe DESTINATION ${TEVO_DATA_DIR}/x64)
+  endif()
+else()
+  message(STATUS "TEVO_WINDOWS64_BUILD_DIR not set: cmake --install leaves out the x86_64 Windows programs")
 endif()
 
 # find_package(tEvo) for users' own builds.
