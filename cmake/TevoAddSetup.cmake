@@ -10,9 +10,10 @@
 # put FILES together when the build makes them).
 #
 # A setup shows a licence unless it is made without one on purpose: give
-# LICENSE or NO_LICENSE. ARCH x64 makes a 64-bit setup (its stub and
-# uninstaller are the x86_64 builds; it proposes C:\Program Files\... and
-# registers in the 64-bit registry view); the default is x86.
+# LICENSE or NO_LICENSE. ARCH x64 makes a 64-bit setup: its stub and
+# uninstaller are the x86_64 builds, so it proposes C:\Program Files\... and
+# registers in the 64-bit registry view; the default is x86. The stub is
+# always passed by name, and tevo-build takes the architecture from it.
 #
 # The caller's scope names the tool and its programs (find_package(tEvo)
 # sets them to the installed ones):
@@ -84,7 +85,7 @@ function(tevo_add_setup name)
     set(A_SEED 12345)
   endif()
 
-  set(args setup --script ${A_SCRIPT} --files ${A_FILES} --seed ${A_SEED} --arch ${A_ARCH})
+  set(args setup --script ${A_SCRIPT} --files ${A_FILES} --seed ${A_SEED})
   set(deps ${TEVO_BUILD} ${A_SCRIPT} ${A_DEPENDS})
   foreach(pair "LICENSE;--license" "UNINSTALLER;--uninstaller" "STUB;--stub" "LEVEL;--level")
     list(GET pair 0 key)

@@ -85,6 +85,22 @@ if(WIN32)
   include(CPack)
   return()
 endif()
+# What Debian asks of every package: its copyright and (native package) its
+# changelog in /usr/share/doc/<package>/, the changelog compressed without a
+# time stamp so the same sources give the same package; stripped programs.
+set(deb_doc ${CMAKE_INSTALL_DATADIR}/doc/tevo-setup)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${deb_doc})
+find_program(TEVO_GZIP gzip)
+if(TEVO_GZIP)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
+    COMMAND ${TEVO_GZIP} -9 -n -f -k ${CMAKE_BINARY_DIR}/debian/changelog
+    DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog
+    COMMENT "Compressing the Debian changelog")
+  add_custom_target(tevo_debian_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/debian/changelog.gz DESTINATION ${deb_doc})
+endif()
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_VENDOR "tEvo")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "self-contained Windows installer and its package builder tevo-build")
 set(CPACK_PACKAGE_CONTACT "tEvo Setup maintainers <maintainers@tevo.invalid>")
@@ -93,5 +109,5 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "tevo-build turns a folder, a setup script and a licence into a Windows\n setup program (tevo-build setup), and lists and extracts setup programs.\n The 32-bit installer stub and uninstaller are in /usr/share/tevo.")
+  "tevo-build turns a folder, a setup script and a licence into a Windows\n setup program (tevo-build setup), and lists and extracts setup programs.\n The installer stub and uninstaller are in /usr/share/tevo (32-bit) and\n /usr/share/tevo/x64 (64-bit, tevo-build setup --arch x64).")
 include(CPack)
