@@ -17,6 +17,11 @@ int RunEmbedCommand(int argc, char** argv);
 int RunSetupCommand(int argc, char** argv);
 
 struct CommandLine;
+enum class ProgramArch;
+
+// --arch x86|x64 into `arch` (left as it is without --arch); false after a
+// usage error.
+bool ParseArchOption(const CommandLine& cl, ProgramArch& arch);
 
 // The steps pack, embed and setup share, so each command gets every check.
 // Each returns 0, or the command's exit code after printing the problem.

@@ -12,7 +12,8 @@ static const char kListUsage[] =
     "  and the path of each file, then the checksum. Exit 1 when the package does\n"
     "  not load fully or its checksum does not match.\n"
     "  --codepage CP  the code page the package's names are in: 1252 (default),\n"
-    "                 874, 1250 to 1258, or raw; they are shown as UTF-8\n";
+    "                 874, 932, 936, 949, 950, 1250 to 1258, or raw; they are shown\n"
+    "                 as UTF-8\n";
 
 int RunListCommand(int argc, char** argv)
 {

@@ -7,6 +7,7 @@
 #include "builder/command_line.h"
 #include "builder/commands.h"
 #include "builder/sys/file_io.h"
+#include "builder/sys/input_guard.h"
 #include "builder/pack/inputs.h"
 #include "builder/pack/options.h"
 #include "builder/pack/queue.h"
@@ -17,7 +18,7 @@
 
 static const char kPackUsage[] =
     "usage: tevo-build pack --script FILE --files DIR --license FILE\n"
-    "                       [--uninstaller FILE | --no-uninstaller]\n"
+    "                       [--uninstaller FILE | --no-uninstaller] [--arch x86|x64]\n"
     "                       [--seed N] [--level store|fast|best] [--jobs N] [--codepage CP] [--strict]\n"
     "                       [--no-license] [-q] -o OUT\n"
     "  Packs the setup script, the licence, the uninstaller and every file below DIR\n"
@@ -25,12 +26,15 @@ static const char kPackUsage[] =
     "  --uninstaller FILE  uninstaller the setup installs (default: the shipped\n"
     "                      tevo-uninstall.exe, when it is found)\n"
     "  --no-uninstaller    carry no uninstaller\n"
+    "  --arch A       x86 (default) or x64: the setup the package is for; the\n"
+    "                 uninstaller must be a Windows program of it\n"
     "  --seed N       scrambling seed, 0 to 4294967295, decimal or 0x hex (default: random)\n"
     "  --level L      store: no compression; fast; best: smallest (default)\n"
     "  -j, --jobs N   threads to code with (default: one per core); the package\n"
     "                 is the same for every N\n"
     "  --codepage CP  the Windows code page of the installer's texts: 1252 (default),\n"
-    "                 874, 1250 to 1258, or raw to keep the bytes as they are. File\n"
+    "                 874, 932, 936, 949, 950, 1250 to 1258, or raw to keep the bytes\n"
+    "                 as they are. File\n"
     "                 names, the script and the licence are read as UTF-8 (or UTF-16\n"
     "                 with a byte-order mark) and converted\n"
     "  --strict       fail on any warning (script check, long paths, missing icon=\n"
@@ -63,16 +67,30 @@ bool ParseJobsOption(const CommandLine& cl, unsigned& jobs)
     char* end = nullptr;
     errno = 0;
     unsigned long v = text.empty() || text[0] == '-' ? 0 : strtoul(text.c_str(), &end, 10);
-    if (errno || v == 0 || v > 1024 || *end)
-        return cl.UsageError(
-            (std::string(name) + " needs a number of threads from 1 to 1024").c_str());
+    if (errno || v == 0 || v > 0xFFFFFFFFu || *end)
+        return cl.UsageError((std::string(name) + " needs a number of threads, 1 or more").c_str());
+    // Each thread holds its own window and segment: past a few per core they
+    // only take memory, so a slip of the finger costs nothing.
+    const unsigned long ceiling = 4ul * DefaultJobs();
+    if (v > ceiling) {
+        cl.Warn("note: " + std::string(name) + " " + text + " lowered to " +
+                std::to_string(ceiling) + " (4 threads per core); more would only take memory");
+        v = ceiling;
+    }
     jobs = unsigned(v);
     return true;
 }
 
+bool ParseArchOption(const CommandLine& cl, ProgramArch& arch)
+{
+    if (cl.Has("--arch") && !ParseProgramArch(cl.Value("--arch"), arch))
+        return cl.UsageError("--arch must be x86 or x64");
+    return true;
+}
+
 const std::vector<std::string> kPackValueOptions = {
-    "--script", "--files", "--license", "--uninstaller", "--seed",
-    "--level",  "--jobs",  "-j",        "--codepage",    "-o"};
+    "--script", "--files", "--license",  "--uninstaller", "--seed", "--level",
+    "--jobs",   "-j",      "--codepage", "--arch",        "-o"};
 const std::vector<std::string> kPackFlagOptions = {"--strict", "--no-license", "--no-checksum",
                                                    "-q"};
 
@@ -104,6 +122,8 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     inputs.uninstaller = cl.Value("--uninstaller");
     inputs.folder = cl.Value("--files");
     inputs.noLicense = cl.Has("--no-license");
+    if (!ParseArchOption(cl, inputs.arch))
+        return 2;
     const std::string output = cl.Value("-o");
 
     // Everything is checked before anything is written.
@@ -192,6 +212,11 @@ int ParsePackCommandLine(CommandLine& cl, int argc, char** argv,
             return cl.UsageError((std::string("missing ") + required).c_str()), 2;
     if (cl.Has("--uninstaller") && cl.Has("--no-uninstaller"))
         return cl.UsageError("give --uninstaller or --no-uninstaller, not both"), 2;
+    // Before anything is read or coded: a result that cannot be written
+    // would waste the whole run.
+    std::string error;
+    if (!CheckOutputFolder(cl.Value("-o"), error))
+        return cl.Fail(error);
     return -1;
 }
 
@@ -205,9 +230,12 @@ int RunPackCommand(int argc, char** argv)
     // the command says otherwise. Without one the package is still made,
     // as packages were before there was an uninstaller to ship.
     std::string error;
+    ProgramArch arch = ProgramArch::X86;
+    if (!ParseArchOption(cl, arch))
+        return 2;
     if (!cl.Has("--uninstaller") && !cl.Has("--no-uninstaller")) {
         std::string uninstaller;
-        if (FindShippedProgram("tevo-uninstall.exe", uninstaller, error))
+        if (FindShippedProgram("tevo-uninstall.exe", uninstaller, error, arch))
             cl.values.push_back({"--uninstaller", uninstaller});
         else
             cl.Warn("note: the package carries no uninstaller: " + error);

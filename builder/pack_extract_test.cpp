@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "builder/command_test_util.h"
+#include "builder/pe/pe_test_image.h"
 #include "builder/compress/test_data.h"
 
 namespace {
@@ -55,7 +56,7 @@ int Pack(const ScratchFolder& dir, const Tree& files, const std::string& level,
 {
     WriteBytes(dir / "script.txt", BytesOf("appname=Demo\r\ntitle=Demo App\r\nicon=a.exe,A\r\n"));
     WriteBytes(dir / "license.txt", WordSoup(3000, 9));
-    WriteBytes(dir / "uninst.exe", PseudoRandomBytes(2000, 4, 64));
+    WriteBytes(dir / "uninst.exe", pe_test::TestProgram(false, PseudoRandomBytes(2000, 4, 64)));
     fs::create_directories(dir.path / "files");
     for (const auto& f : files)
         WriteBytes(dir / ("files/" + f.first), f.second);

@@ -4,6 +4,7 @@
 
 #include "builder/command_line.h"
 #include "builder/commands.h"
+#include "builder/embed_checks.h"
 #include "builder/sys/input_guard.h"
 #include "builder/pack/options.h"
 #include "builder/pack/progress_line.h"
@@ -14,14 +15,20 @@ namespace {
 const char kSetupUsage[] =
     "usage: tevo-build setup --script FILE --files DIR [--license FILE]\n"
     "                        [--uninstaller FILE | --no-uninstaller] [--stub FILE]\n"
+    "                        [--arch x86|x64]\n"
     "                        [--level store|fast|best] [--jobs N] [--seed N] [--codepage CP]\n"
     "                        [--strict] [--no-license] [-q] -o SETUP\n"
     "  Makes the setup program SETUP in one step: packs the setup script, the\n"
     "  licence, the uninstaller and every file below DIR, and embeds the package\n"
     "  into the installer stub. SETUP is replaced only when complete.\n"
     "  --stub FILE         installer stub (default: the shipped tevo-stub.exe)\n"
+    "  --arch A            x86: a 32-bit setup (default); x64: a 64-bit setup, which\n"
+    "                      proposes C:\\Program Files\\tEvo\\<appname> and registers in\n"
+    "                      the 64-bit registry view. Picks the shipped stub and\n"
+    "                      uninstaller; with --stub, the stub's own is the default\n"
     "  --uninstaller FILE  uninstaller the setup installs (default: the shipped\n"
-    "                      tevo-uninstall.exe)\n"
+    "                      tevo-uninstall.exe), a Windows program of the same\n"
+    "                      architecture\n"
     "  --no-uninstaller    carry no uninstaller\n"
     "  --seed N            scrambling seed, 0 to 4294967295 (default: random);\n"
     "                      the same inputs and seed give the same SETUP byte for byte\n"
@@ -29,13 +36,14 @@ const char kSetupUsage[] =
     "  -j, --jobs N        threads to code with (default: one per core); SETUP is\n"
     "                      the same for every N\n"
     "  --codepage CP       the Windows code page of the installer's texts: 1252\n"
-    "                      (default), 874, 1250 to 1258, or raw; names, script and\n"
-    "                      licence are read as UTF-8 and converted\n"
+    "                      (default), 874, 932, 936, 949, 950, 1250 to 1258, or raw;\n"
+    "                      names, script and licence are read as UTF-8 and converted\n"
     "  --strict            fail on any warning (script check, long paths, missing\n"
     "                      icon= program, links out of DIR, over 3.75 GiB to load)\n"
     "  --no-license        make a setup without a licence (it installs nothing)\n"
     "  -q                  no summary line\n"
-    "  The shipped programs are looked for in <dir of tevo-build>/../share/tevo/.\n";
+    "  The shipped programs are looked for in <dir of tevo-build>/../share/tevo/\n"
+    "  (x64: share/tevo/x64/).\n";
 
 std::string HowToPass(const char* option, const char* alternative)
 {
@@ -53,18 +61,29 @@ int RunSetupCommand(int argc, char** argv)
 
     // Find the shipped programs before the long part, packing.
     std::string stub = cl.Value("--stub"), error;
-    if (stub.empty() && !FindShippedProgram("tevo-stub.exe", stub, error))
+    ProgramArch arch = ProgramArch::X86;
+    if (!ParseArchOption(cl, arch))
+        return 2;
+    if (!stub.empty()) {
+        // The stub is an input too: never written over, checked before packing.
+        if (!CheckStubArch(stub, cl.Has("--arch"), arch, error))
+            return cl.Fail(error);
+    } else if (!FindShippedProgram("tevo-stub.exe", stub, error, arch)) {
         return cl.Fail("no installer stub: " + error +
                        HowToPass("--stub", " (the installer stub, tevo-stub.exe)"));
+    } else if (!CheckStubArch(stub, true, arch, error)) {
+        return cl.Fail(error);  // an install with the two kinds mixed up
+    }
+    if (!cl.Has("--arch"))
+        cl.values.push_back({"--arch", ProgramArchName(arch)});
     if (!cl.Has("--uninstaller") && !cl.Has("--no-uninstaller")) {
         std::string uninstaller;
-        if (!FindShippedProgram("tevo-uninstall.exe", uninstaller, error))
+        if (!FindShippedProgram("tevo-uninstall.exe", uninstaller, error, arch))
             return cl.Fail("no uninstaller: " + error +
                            HowToPass("--uninstaller", " or --no-uninstaller"));
         cl.values.push_back({"--uninstaller", uninstaller});
     }
 
-    // The stub is an input too: never written over, checked before packing.
     if (!CheckRegularInput(stub, error) || !CheckOutputApart(cl.Value("-o"), {stub}, {}, error))
         return cl.Fail(error);
     // The setup is written from the package in memory, without a copy.

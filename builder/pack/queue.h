@@ -11,8 +11,8 @@ struct CommandLine;
 
 // The number of threads `pack` uses when not told: one per core.
 unsigned DefaultJobs();
-// Reads --jobs N or its short form -j N (a thread count from 1 to 1024) into
-// `jobs` when given; false after a usage error.
+// Reads --jobs N or its short form -j N (a thread count, lowered with a note
+// to 4 per core) into `jobs` when given; false after a usage error.
 bool ParseJobsOption(const CommandLine& cl, unsigned& jobs);
 
 // Codes package nodes on several threads, segment by segment, and hands them
