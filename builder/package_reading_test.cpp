@@ -9,7 +9,7 @@
 #include "builder/package_extract.h"
 #include "builder/package_listing.h"
 #include "builder/test_data.h"
-#include "package/install_path_cases_test_util.h"
+#include "tests/util/install_path_cases_test_util.h"
 #include "package/keystream.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"

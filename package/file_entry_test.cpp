@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "package/node_tree_test_util.h"
+#include "tests/util/node_tree_test_util.h"
 
 using nodetest::AddChild;
 using nodetest::AddFile;

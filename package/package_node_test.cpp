@@ -7,7 +7,7 @@
 
 #include "package/package_reader.h"
 #include "package/tree_load.h"
-#include "package/test_package_builder_test_util.h"
+#include "tests/util/package_bytes_test_util.h"
 
 namespace {
 
