@@ -29,6 +29,41 @@ std::vector<ParseStep> ParseSegment(const uint8_t* data, size_t begin, size_t en
     return {{uint32_t(end - begin), 0}};
 }
 
+// The block's items, field by field as package/block_layout.h lays them out.
+void PutMatch(BitWriter& out, uint32_t length, uint32_t distance)
+{
+    out.Put(0, BLOCK_FLAG_BITS);
+    out.Put(length - BLOCK_MIN_MATCH, BLOCK_LENGTH_BITS);
+    out.Put(distance, BLOCK_DISTANCE_BITS);
+}
+
+// `count` literals from `p` as runs of at most BLOCK_MAX_RUN, each byte
+// written as its symbol.
+void PutLiterals(BitWriter& out, const uint8_t* p, uint64_t count, const uint16_t* symbol,
+                 unsigned width)
+{
+    for (uint64_t left = count; left > 0;) {
+        unsigned run = left < BLOCK_MAX_RUN ? unsigned(left) : BLOCK_MAX_RUN;
+        out.Put(1, BLOCK_FLAG_BITS);
+        out.Put(run, BLOCK_RUN_BITS);
+        for (unsigned k = 0; k < run; ++k)
+            out.Put(symbol[*p++], width);
+        left -= run;
+    }
+}
+
+void PutEndItem(BitWriter& out)
+{
+    out.Put(1, BLOCK_FLAG_BITS);
+    out.Put(0, BLOCK_RUN_BITS);
+}
+
+// Room for `n` bytes as literals only, which a parse does not exceed by much.
+size_t LiteralsBytes(size_t n, unsigned width)
+{
+    return n / 8 * width + n / BLOCK_MAX_RUN + 64;
+}
+
 }  // namespace
 
 void BlockCoder::Start(const uint8_t* data, size_t n, CompressLevel level, size_t segmentBytes)
@@ -37,21 +72,20 @@ void BlockCoder::Start(const uint8_t* data, size_t n, CompressLevel level, size_
     n_ = n;
     level_ = level;
     segmentBytes_ = segmentBytes;
-    bool present[256] = {};
+    bool present[BLOCK_PRESENCE_BITS] = {};
     for (size_t i = 0; i < n; ++i)
         present[data[i]] = true;
     unsigned alphabetSize = 0;
-    for (unsigned v = 0; v < 256; ++v)
+    for (unsigned v = 0; v < BLOCK_PRESENCE_BITS; ++v)
         if (present[v])
             symbol_[v] = uint16_t(alphabetSize++);
     width_ = BlockSymbolWidth(alphabetSize);
     segments_ = std::vector<SegmentCode>(n == 0 ? 0 : (n - 1) / segmentBytes + 1);
-    // Room for the block as literals only, which a parse does not exceed by
-    // much: it never grows, so it is never copied, and only the pages
-    // written take memory.
+    // Room for the block as literals only: it never grows, so it is never
+    // copied, and only the pages written take memory.
     block_ = BitWriter();
-    block_.bytes.reserve(n / 8 * width_ + n / 63 + 64);
-    for (unsigned v = 0; v < 256; ++v)
+    block_.bytes.reserve(LiteralsBytes(n, width_));
+    for (unsigned v = 0; v < BLOCK_PRESENCE_BITS; ++v)
         block_.Put(present[v] ? 1 : 0, 1);
     joined_ = 0;
     pendingStart_ = pending_ = 0;
@@ -75,25 +109,15 @@ void BlockCoder::CodeSegment(size_t i)
         code.trailLiterals = steps[--last].length;
 
     BitWriter out;
-    out.bytes.reserve((end - begin) / 8 * width_ + (end - begin) / 63 + 64);
+    out.bytes.reserve(LiteralsBytes(end - begin, width_));
     size_t pos = begin + code.leadLiterals;
     for (size_t s = first; s < last; ++s) {
         const ParseStep& step = steps[s];
-        if (step.distance != 0) {
-            out.Put(0, 1);
-            out.Put(step.length - BLOCK_MIN_MATCH, 4);
-            out.Put(step.distance, 15);
-            pos += step.length;
-            continue;
-        }
-        for (uint32_t left = step.length; left > 0;) {
-            unsigned run = left < BLOCK_MAX_RUN ? left : BLOCK_MAX_RUN;
-            out.Put(1, 1);
-            out.Put(run, 6);
-            for (unsigned k = 0; k < run; ++k)
-                out.Put(symbol_[data_[pos++]], width_);
-            left -= run;
-        }
+        if (step.distance != 0)
+            PutMatch(out, step.length, step.distance);
+        else
+            PutLiterals(out, data_ + pos, step.length, symbol_, width_);
+        pos += step.length;
     }
     code.itemBits = uint64_t(out.bytes.size()) * 8 + out.pendingBits;
     code.items = out.Finish();
@@ -117,34 +141,20 @@ void BlockCoder::JoinSegment(size_t i)
     if (code.leadLiterals == end - begin)
         return;  // literals only: they run on
     if (pending_)
-        PutStretch(pendingStart_, pending_);
+        PutLiterals(block_, data_ + pendingStart_, pending_, symbol_, width_);
     block_.PutBits(code.items.data(), code.itemBits);
     std::vector<uint8_t>().swap(code.items);
     pendingStart_ = end - code.trailLiterals;
     pending_ = code.trailLiterals;
 }
 
-void BlockCoder::PutStretch(uint64_t start, uint64_t literals)
-{
-    const uint8_t* p = data_ + start;
-    for (uint64_t left = literals; left > 0;) {
-        unsigned run = left < BLOCK_MAX_RUN ? unsigned(left) : BLOCK_MAX_RUN;
-        block_.Put(1, 1);
-        block_.Put(run, 6);
-        for (unsigned k = 0; k < run; ++k)
-            block_.Put(symbol_[*p++], width_);
-        left -= run;
-    }
-}
-
 std::vector<uint8_t> BlockCoder::Join()
 {
     std::lock_guard<BuilderMutex> lock(joinMutex_);
     if (pending_)
-        PutStretch(pendingStart_, pending_);
+        PutLiterals(block_, data_ + pendingStart_, pending_, symbol_, width_);
     pending_ = 0;
-    block_.Put(1, 1);
-    block_.Put(0, 6);
+    PutEndItem(block_);
     segments_.clear();
     return block_.Finish();
 }

@@ -46,7 +46,6 @@ private:
         bool coded = false;
     };
     void JoinSegment(size_t i);
-    void PutStretch(uint64_t start, uint64_t literals);
 
     const uint8_t* data_ = nullptr;
     size_t n_ = 0;

@@ -1,20 +1,11 @@
-#include <string.h>
-
 #include "builder/compress/fast_parse.h"
+
+#include "builder/compress/match_window.h"
 
 namespace {
 
-const uint32_t kNil = 0xFFFFFFFFu;
-const uint32_t kWindowMask = 32767;
 const unsigned kHashBits = 15;
 const unsigned kChainDepth = 24;
-
-uint32_t Hash4(const uint8_t* p)
-{
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return (v * 2654435761u) >> (32 - kHashBits);
-}
 
 struct Match {
     unsigned length = 0;
@@ -36,7 +27,7 @@ struct HashChains {
     {
         if (p + 4 > n)
             return;
-        uint32_t h = Hash4(data + p);
+        uint32_t h = Hash4(data + p, kHashBits);
         prev[p & kWindowMask] = head[h];
         head[h] = uint32_t(p);
     }
@@ -49,7 +40,7 @@ struct HashChains {
         unsigned keyLen = left < BLOCK_MAX_MATCH ? unsigned(left) : BLOCK_MAX_MATCH;
         if (keyLen < BLOCK_MIN_MATCH)
             return best;
-        uint32_t cur = head[Hash4(data + p)];
+        uint32_t cur = head[Hash4(data + p, kHashBits)];
         for (unsigned depth = 0; depth < kChainDepth; ++depth) {
             if (cur == kNil || p - cur > BLOCK_MAX_DISTANCE)
                 break;

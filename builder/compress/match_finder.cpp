@@ -6,24 +6,16 @@
 #endif
 
 #include "builder/compress/block_format.h"
+#include "builder/compress/match_window.h"
 
 namespace {
 
-const uint32_t kNil = 0xFFFFFFFFu;
-const uint32_t kWindowMask = 32767;  // cyclic node slots: one per window position
 const unsigned kHashBits = 16;
-
-uint32_t Load32(const uint8_t* p)
-{
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-
-uint32_t Hash4(const uint8_t* p)
-{
-    return (Load32(p) * 2654435761u) >> (32 - kHashBits);
-}
+// The farthest distance that still caps a match's length: the distances from
+// BLOCK_MIN_MATCH up to here are tried one by one, never through the tree.
+const unsigned kShortReach = BLOCK_MAX_MATCH - 1;
+// Their candidate mask: bit kShortReach - d for distance d.
+const uint32_t kShortDistances = (1u << (kShortReach - BLOCK_MIN_MATCH + 1)) - 1;
 
 // Common prefix length of a and b, at most cap bytes (all of which are
 // readable in both). Eight bytes a step while that many remain.
@@ -55,23 +47,25 @@ void OfferShortDistance(const uint8_t* data, size_t p, size_t d, unsigned keyLen
     }
 }
 
-// Bit 18 - d is set for every distance d from 4 to 18 whose first four bytes
-// agree with those at p (p >= 18): sixteen distances a compare.
+// Bit kShortReach - d is set for every distance d from 4 to 18 whose first
+// four bytes agree with those at p (p >= 18): sixteen distances a compare.
 uint32_t ShortDistanceCandidates(const uint8_t* data, size_t p)
 {
 #if defined(__SSE2__)
-    uint32_t mask = 0x7FFF;  // bit 15 would be distance 3
+    static_assert(kShortReach + 1 - 16 <= BLOCK_MIN_MATCH, "16 lanes reach every short distance");
+    uint32_t mask = kShortDistances;  // drops the lanes below BLOCK_MIN_MATCH
     for (unsigned i = 0; i < 4; ++i) {
-        __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p - 18 + i));
+        __m128i window =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p - kShortReach + i));
         mask &=
             uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(window, _mm_set1_epi8(char(data[p + i])))));
     }
     return mask;
 #else
     uint32_t mask = 0, head = Load32(data + p);
-    for (unsigned d = BLOCK_MIN_MATCH; d < BLOCK_MAX_MATCH; ++d)
+    for (unsigned d = BLOCK_MIN_MATCH; d <= kShortReach; ++d)
         if (Load32(data + p - d) == head)
-            mask |= 1u << (18 - d);
+            mask |= 1u << (kShortReach - d);
     return mask;
 #endif
 }
@@ -81,7 +75,7 @@ uint32_t ShortDistanceCandidates(const uint8_t* data, size_t p)
 void FindShortDistanceMatch(const uint8_t* data, size_t p, unsigned keyLen, unsigned& bestLen,
                             uint32_t& bestDist)
 {
-    if (p < BLOCK_MAX_MATCH - 1) {
+    if (p < kShortReach) {
         uint32_t head = Load32(data + p);
         for (size_t d = p; d >= BLOCK_MIN_MATCH && d > bestLen; --d)
             if (Load32(data + p - d) == head)
@@ -90,7 +84,7 @@ void FindShortDistanceMatch(const uint8_t* data, size_t p, unsigned keyLen, unsi
     }
     // Longest distance first: a distance no longer than the best length cannot beat it.
     for (uint32_t mask = ShortDistanceCandidates(data, p); mask != 0; mask &= mask - 1) {
-        size_t d = 18 - unsigned(__builtin_ctz(mask));
+        size_t d = kShortReach - unsigned(__builtin_ctz(mask));
         if (d <= bestLen)
             break;
         OfferShortDistance(data, p, d, keyLen, bestLen, bestDist);
@@ -132,7 +126,7 @@ struct MatchTree {
     template <typename Visit> void Insert(size_t q, size_t now, Visit&& visit)
     {
         const uint8_t* key = data + q;
-        uint32_t h = Hash4(key);
+        uint32_t h = Hash4(key, kHashBits);
         uint32_t cur = head[h];
         head[h] = uint32_t(q);
         uint32_t* smaller = &son[2 * (q & kWindowMask)];
@@ -172,7 +166,7 @@ struct MatchTree {
     void Query(size_t p, unsigned keyLen, unsigned& bestLen, uint32_t& bestDist) const
     {
         const uint8_t* key = data + p;
-        uint32_t cur = head[Hash4(key)];
+        uint32_t cur = head[Hash4(key, kHashBits)];
         unsigned lenSmaller = 0, lenLarger = 0;
         while (!Expired(cur, p)) {
             const uint8_t* candidate = data + cur;
