@@ -62,13 +62,21 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/resources/setup.rc)
 endif()
 
 # The same tevo_add_setup() find_package(tEvo) gives users, here with the
-# host tevo-build and this tree's own stub. Test setups that name no
-# uninstaller carry none.
+# host tevo-build and this tree's own stub, of this tree's architecture.
+# Test setups that name no uninstaller carry none.
 include(cmake/TevoAddSetup.cmake)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  set(TEVO_ARCH x64)
+  set(stub_variable TEVO_STUB_X64)
+else()
+  set(TEVO_ARCH x86)
+  set(stub_variable TEVO_STUB)
+endif()
 if(TARGET tevo-stub)
-  set(TEVO_STUB $<TARGET_FILE:tevo-stub>)
+  set(${stub_variable} $<TARGET_FILE:tevo-stub>)
 endif()
 set(TEVO_DEFAULT_UNINSTALLER NONE)
+set(TEVO_DEFAULT_UNINSTALLER_X64 NONE)
 
 # tevo-build.exe itself (x86_64 only), installed and zipped with the i686
 # programs of TEVO_WINDOWS_BUILD_DIR beside it.
