@@ -20,7 +20,7 @@ namespace {
 const size_t kMaxPackagePath = 255;
 // Windows' MAX_PATH, less the terminating zero.
 const size_t kMaxWindowsPath = 259;
-const std::string kProgramFilesTevo = std::string("C:\\Program Files\\") + TEVO_FOLDER_NAME + "\\";
+const char kProgramFilesTevo[] = "C:\\Program Files\\" TEVO_FOLDER_NAME "\\";
 
 struct ScriptLine {
     unsigned number;
