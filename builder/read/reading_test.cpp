@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "builder/compress/bit_writer.h"
-#include "builder/command_test_util.h"
+#include "tests/util/command_test_util.h"
 #include "builder/read/extract.h"
 #include "builder/read/listing.h"
-#include "builder/compress/test_data.h"
+#include "tests/util/sample_bytes_test_util.h"
 #include "tests/util/install_path_cases_test_util.h"
 #include "package/keystream.h"
 #include "package/package_node.h"
