@@ -20,7 +20,8 @@ target_compile_options(tevo_core PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
 # checking its checksum: these loops are built for speed (the later -O2
 # wins over -Os); the rest stays small.
 set_source_files_properties(package/keystream.cpp package/unpack_block.cpp
-  package/package_checksum.cpp package/crc32_instruction.cpp PROPERTIES COMPILE_OPTIONS -O2)
+  package/package_checksum.cpp package/crc32c.cpp package/crc32c_tables.cpp
+  package/crc32_instruction.cpp PROPERTIES COMPILE_OPTIONS -O2)
 
 function(tevo_win_program name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})

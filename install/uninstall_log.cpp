@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "shared/uninstall_log_format.h"
+
 // Every record ends in CR LF. Windows gets it from the C runtime's text
 // mode, as the uninstaller expects of a text file; other systems have no
 // text mode, so the same bytes are written there directly.
@@ -14,7 +16,7 @@ static const char LOG_MODE[] = "wb";
 static const char LOG_EOL[] = "\r\n";
 #endif
 
-static const char LOG_NAME[] = "\\uninstall.inf";
+static const char LOG_NAME[] = "\\" LOG_FILE_NAME;
 
 // One log per run, so one place for its state.
 static char g_logPath[LOG_PATH_SIZE] = "";
@@ -71,36 +73,36 @@ bool UninstallLog::Open(const char* installDir)
     g_logStream = fopen(g_logPath, LOG_MODE);
     if (!g_logStream)
         return false;
-    WriteRecord("file=", g_logPath, nullptr);
-    WriteRecord("dir=", installDir, nullptr);
+    WriteRecord(LOG_WORD_FILE, g_logPath, nullptr);
+    WriteRecord(LOG_WORD_DIR, installDir, nullptr);
     return true;
 }
 
 void UninstallLog::AddFile(const char* path)
 {
-    WriteRecord("file=", path, nullptr);
+    WriteRecord(LOG_WORD_FILE, path, nullptr);
 }
 
 void UninstallLog::AddFile(const char* dir, const char* name)
 {
     if (name)
-        WriteRecord("file=", dir, name);
+        WriteRecord(LOG_WORD_FILE, dir, name);
 }
 
 void UninstallLog::AddDir(const char* path)
 {
-    WriteRecord("dir=", path, nullptr);
+    WriteRecord(LOG_WORD_DIR, path, nullptr);
 }
 
 void UninstallLog::AddDir(const char* dir, const char* name)
 {
     if (name)
-        WriteRecord("dir=", dir, name);
+        WriteRecord(LOG_WORD_DIR, dir, name);
 }
 
 void UninstallLog::AddRegKey(const char* keyPath)
 {
-    WriteRecord("regkey=", keyPath, nullptr);
+    WriteRecord(LOG_WORD_REGKEY, keyPath, nullptr);
 }
 
 void UninstallLog::Flush()
