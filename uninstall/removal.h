@@ -1,5 +1,5 @@
 #pragma once
-#include "uninstall/uninstall_plan.h"
+#include "common/uninstall_plan.h"
 
 enum RemoveResult {
     REMOVE_DONE,

@@ -1,8 +1,8 @@
 #pragma once
 #include <stdint.h>
 
-#include "uninstall/log_reader.h"
-#include "uninstall/path_rules.h"
+#include "common/log_reader.h"
+#include "common/path_rules.h"
 
 // What became of one record of the log.
 enum ItemState : uint8_t {

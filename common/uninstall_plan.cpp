@@ -1,4 +1,4 @@
-#include "uninstall/uninstall_plan.h"
+#include "common/uninstall_plan.h"
 
 #include <stdlib.h>
 #include <string.h>

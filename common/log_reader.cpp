@@ -1,4 +1,4 @@
-#include "uninstall/log_reader.h"
+#include "common/log_reader.h"
 
 #include <string.h>
 
