@@ -18,7 +18,7 @@
 #include "bench/bench_embed.h"
 #include "bench/bench_parallel.h"
 #include "bench/bench_table.h"
-#include "builder/block_compressor.h"
+#include "builder/compress/block_compressor.h"
 #include "package/keystream.h"
 #include "package/package_checksum.h"
 #include "package/package_node.h"

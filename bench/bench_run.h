@@ -8,7 +8,7 @@
 #include <vector>
 
 // What pack and setup are said to need per thread beyond the files and the
-// package (README, "Memory"): the segment's match table and parse (about 9
+// package (docs/builder.md, "Threads and memory"): the segment's match table and parse (about 9
 // bytes a segment byte), its parse steps and its code.
 const double kStatedBytesPerThread = 26e6;
 

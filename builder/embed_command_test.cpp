@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "builder/commands.h"
-#include "builder/package_writer.h"
-#include "builder/package_resource.h"
-#include "builder/pe_test_image.h"
+#include "builder/pack/package_writer.h"
+#include "builder/pe/setup_resource.h"
+#include "builder/pe/pe_test_image.h"
 #include "package/package_node.h"
 
 namespace {

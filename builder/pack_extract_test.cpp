@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "builder/command_test_util.h"
-#include "builder/test_data.h"
+#include "builder/compress/test_data.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "builder/command_test_util.h"
-#include "builder/pack_inputs.h"
-#include "builder/pe_test_image.h"
-#include "builder/test_data.h"
+#include "builder/pack/inputs.h"
+#include "builder/pe/pe_test_image.h"
+#include "builder/compress/test_data.h"
 
 namespace {
 

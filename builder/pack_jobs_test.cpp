@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "builder/block_compressor.h"
+#include "builder/compress/block_compressor.h"
 #include "builder/command_test_util.h"
-#include "builder/test_data.h"
+#include "builder/compress/test_data.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <stdio.h>
 
 #include "builder/command_test_util.h"
-#include "builder/test_data.h"
+#include "builder/compress/test_data.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "builder/command_test_util.h"
-#include "builder/pe_test_image.h"
-#include "builder/test_data.h"
+#include "builder/pe/pe_test_image.h"
+#include "builder/compress/test_data.h"
 
 namespace {
 

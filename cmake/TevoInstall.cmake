@@ -3,7 +3,8 @@
 # build (with bin/tevo-build.exe):
 #   bin/tevo-build
 #   share/tevo/tevo-stub.exe, tevo-uninstall.exe   the shipped i686 programs
-#   share/doc/tevo/README.md, tevo-build.txt        (the --help of every command)
+#   share/doc/tevo/README.md, docs/*.md             the user's page and the documents it links
+#   share/doc/tevo/tevo-build.txt                   the --help of every command
 #   share/doc/tevo/demo/                            the demo as an example
 #   lib/cmake/tEvo/                                 find_package(tEvo)
 include(GNUInstallDirs)
@@ -26,7 +27,11 @@ if(NOT CMAKE_CROSSCOMPILING)
   add_custom_target(tevo_help_text ALL DEPENDS ${help_text})
   install(FILES ${help_text} DESTINATION ${TEVO_DOC_DIR})
 endif()
+# The README and the documents it links, in the same relative places, so its
+# links work in the installed copy too.
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${TEVO_DOC_DIR})
+file(GLOB tevo_docs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
+install(FILES ${tevo_docs} DESTINATION ${TEVO_DOC_DIR}/docs)
 
 if(TEVO_WINDOWS_BUILD_DIR)
   set(win ${TEVO_WINDOWS_BUILD_DIR})
@@ -35,6 +40,7 @@ if(TEVO_WINDOWS_BUILD_DIR)
     install(FILES ${win}/uninstall/tevo-uninstall.exe DESTINATION ${TEVO_DATA_DIR})
   endif()
   install(FILES ${CMAKE_SOURCE_DIR}/demo/script.txt ${CMAKE_SOURCE_DIR}/demo/licence.txt
+                ${CMAKE_SOURCE_DIR}/demo/README.md
           DESTINATION ${TEVO_DOC_DIR}/demo)
   install(FILES ${CMAKE_SOURCE_DIR}/demo/files/readme.txt ${win}/demo/tevo-demo.exe
           DESTINATION ${TEVO_DOC_DIR}/demo/files)

@@ -22,7 +22,7 @@ deb=$work/deb/tevo-setup_${version}_amd64.deb
 dpkg-deb -f "$deb" Depends | grep -q libstdc++6 || fail "the package declares no dependencies"
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/tevo-build ./usr/share/tevo/tevo-stub.exe ./usr/share/tevo/tevo-uninstall.exe \
-         ./usr/share/doc/tevo/README.md \
+         ./usr/share/doc/tevo/README.md ./usr/share/doc/tevo/docs/builder.md \
          ./usr/share/doc/tevo/tevo-build.txt ./usr/share/doc/tevo/demo/script.txt \
          ./usr/share/doc/tevo/demo/files/tevo-demo.exe; do
   grep -q " $f\$" <<<"$contents" || fail "$f missing from the package"

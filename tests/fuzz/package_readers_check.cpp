@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "builder/package_extract.h"
-#include "builder/package_listing.h"
+#include "builder/read/extract.h"
+#include "builder/read/listing.h"
 #include "fuzz_targets.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
