@@ -20,6 +20,7 @@
 #include "bench/bench_table.h"
 #include "builder/compress/block_compressor.h"
 #include "package/keystream.h"
+#include "package/crc32c_tables.h"
 #include "package/package_checksum.h"
 #include "package/package_node.h"
 #include "package/unpack_block.h"

@@ -7,7 +7,7 @@
 #include "builder/commands.h"
 #include "builder/pack/package_writer.h"
 #include "builder/pe/setup_resource.h"
-#include "builder/pe/pe_test_image.h"
+#include "tests/util/pe_image_test_util.h"
 #include "package/package_node.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "builder/compress/block_compressor.h"
-#include "builder/command_test_util.h"
-#include "builder/compress/test_data.h"
+#include "tests/util/command_test_util.h"
+#include "tests/util/sample_bytes_test_util.h"
 
 namespace {
 

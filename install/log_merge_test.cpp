@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "install/log_test_util.h"
+#include "tests/util/log_test_util.h"
 #include "install/uninstall_log.h"
 
 using logtest::ReadFile;

@@ -12,8 +12,8 @@
 #include "common/log_reader.h"
 #include "common/uninstall_plan.h"
 #include "install/extract_files.h"
-#include "install/install_test_util.h"
-#include "install/log_test_util.h"
+#include "tests/util/install_tree_test_util.h"
+#include "tests/util/log_test_util.h"
 #include "install/uninstall_log.h"
 
 using logtest::ReadFile;

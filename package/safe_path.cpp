@@ -2,9 +2,6 @@
 
 #include <string.h>
 
-#include "package/file_entry.h"
-#include "package/package_node.h"
-
 static bool IsSeparator(char c)
 {
     return c == '\\' || c == '/';
@@ -50,19 +47,6 @@ bool IsSafeRelativePath(const char* path, uint32_t length)
 bool IsSafeRelativePath(const char* path)
 {
     return IsSafeRelativePath(path, (uint32_t)strlen(path));
-}
-
-bool PackagePathsAreSafe(const PackageNode& root)
-{
-    for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0;
-         i = root.FindChild(NODE_FILE, (uint32_t)i + 1)) {
-        const PackageNode* file = root.ChildAt((uint32_t)i);
-        const char* path;
-        uint32_t length;
-        if (file && FileNodePath(*file, &path, &length) && !IsSafeRelativePath(path, length))
-            return false;
-    }
-    return true;
 }
 
 static bool IsReservedDeviceName(const char* name, uint32_t length)

@@ -10,7 +10,7 @@
 
 #include "builder/compress/block_format.h"
 #include "builder/compress/match_finder.h"
-#include "builder/compress/test_data.h"
+#include "tests/util/sample_bytes_test_util.h"
 #include "package/unpack_block.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "builder/pe/pe_test_image.h"
+#include "tests/util/pe_image_test_util.h"
 
 #include <algorithm>
 

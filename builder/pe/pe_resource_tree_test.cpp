@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "builder/pe/pe_image.h"
-#include "builder/pe/pe_test_image.h"
+#include "tests/util/pe_image_test_util.h"
 
 namespace {
 

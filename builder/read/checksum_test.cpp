@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "builder/command_test_util.h"
+#include "tests/util/command_test_util.h"
 #include "builder/read/extract.h"
 #include "builder/read/listing.h"
-#include "builder/compress/test_data.h"
+#include "tests/util/sample_bytes_test_util.h"
 #include "package/package_checksum.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"

@@ -5,14 +5,15 @@
 #include <memory>
 
 #include "builder/compress/bit_writer.h"
-#include "builder/command_test_util.h"
+#include "tests/util/command_test_util.h"
 #include "builder/read/extract.h"
 #include "builder/read/listing.h"
-#include "builder/compress/test_data.h"
-#include "package/install_path_cases_test_util.h"
+#include "tests/util/sample_bytes_test_util.h"
+#include "tests/util/install_path_cases_test_util.h"
 #include "package/keystream.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
+#include "package/tree_load.h"
 
 namespace {
 
@@ -251,7 +252,7 @@ TEST(ReadPackage, AllReadersRefuseATreeOneLevelTooDeep)
         auto reader = std::make_unique<PackageReader>();
         reader->OpenMemory(package.data(), uint32_t(package.size()));
         PackageNode root;
-        EXPECT_EQ(fits, root.Load(*reader)) << levels;
+        EXPECT_EQ(fits, LoadPackageTree(root, *reader, nullptr)) << levels;
 
         ScratchFolder dir;
         WriteBytes(dir / "deep.pkg", package);

@@ -1,5 +1,5 @@
 #pragma once
-// Test-only: package trees built in memory (package/node_tree_test_util.h)
+// Test-only: package trees built in memory (tests/util/node_tree_test_util.h)
 // and a real uninstall log in a temporary folder.
 #include <stdio.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "install/uninstall_log.h"
-#include "package/node_tree_test_util.h"
+#include "tests/util/node_tree_test_util.h"
 
 namespace installtest {
 
