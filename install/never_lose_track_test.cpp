@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/log_reader.h"
-#include "common/uninstall_plan.h"
+#include "shared/log_reader.h"
+#include "shared/uninstall_plan.h"
 #include "install/extract_files.h"
 #include "tests/util/install_tree_test_util.h"
 #include "tests/util/log_test_util.h"

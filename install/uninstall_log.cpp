@@ -4,8 +4,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "common/log_reader.h"
-#include "common/uninstall_plan.h"
+#include "shared/log_reader.h"
+#include "shared/uninstall_plan.h"
+#include "shared/uninstall_log_format.h"
 
 // Every record ends in CR LF. Windows gets it from the C runtime's text
 // mode, as the uninstaller expects of a text file; other systems have no
@@ -20,8 +21,6 @@ static const char LOG_APPEND_MODE[] = "ab";
 static const char LOG_EOL[] = "\r\n";
 #endif
 
-static const char LOG_NAME[] = "\\uninstall.inf";
-
 // One log per run, so one place for its state.
 static char g_logPath[LOG_PATH_SIZE] = "";
 static FILE* g_logStream = nullptr;
@@ -30,7 +29,7 @@ static FILE* g_logStream = nullptr;
 static UninstallPlan g_earlier = {};
 static bool g_carrying = false;
 
-static_assert(UninstallLog::MAX_INSTALL_DIR + sizeof LOG_NAME <= LOG_PATH_SIZE,
+static_assert(UninstallLog::MAX_INSTALL_DIR + 1 + sizeof LOG_FILE_NAME <= LOG_PATH_SIZE,
               "the longest install directory must leave room for the log's name");
 
 bool UninstallLog::Fits(const char* dir)
@@ -70,7 +69,12 @@ static bool IsCarried(int32_t index)
 
 static LogRecordKind KindOf(const char* word)
 {
-    return word[0] == 'f' ? LOG_FILE : word[0] == 'd' ? LOG_DIR : LOG_REGKEY;
+    return word == LOG_WORD_FILE ? LOG_FILE : word == LOG_WORD_DIR ? LOG_DIR : LOG_REGKEY;
+}
+
+static const char* WordOf(LogRecordKind kind)
+{
+    return kind == LOG_FILE ? LOG_WORD_FILE : kind == LOG_DIR ? LOG_WORD_DIR : LOG_WORD_REGKEY;
 }
 
 // True when the record is one the log already carries from the earlier log.
@@ -141,8 +145,7 @@ static void WriteCarriedRecords()
         if (!IsCarried((int32_t)i))
             continue;
         const PlanItem& item = g_earlier.items[i];
-        WriteRecord(item.kind == LOG_FILE ? "file=" : item.kind == LOG_DIR ? "dir=" : "regkey=",
-                    g_earlier.Text(item), nullptr);
+        WriteRecord(WordOf(item.kind), g_earlier.Text(item), nullptr);
     }
     g_carrying = true;
 }
@@ -153,7 +156,8 @@ bool UninstallLog::Open(const char* installDir, const LogFolders* folders)
         return false;
     size_t dirLength = strlen(installDir);
     memcpy(g_logPath, installDir, dirLength);
-    memcpy(g_logPath + dirLength, LOG_NAME, sizeof LOG_NAME);
+    g_logPath[dirLength] = '\\';
+    memcpy(g_logPath + dirLength + 1, LOG_FILE_NAME, sizeof LOG_FILE_NAME);
 
     Close();
     g_carrying = false;
@@ -162,8 +166,8 @@ bool UninstallLog::Open(const char* installDir, const LogFolders* folders)
     g_logStream = fopen(g_logPath, earlier == EARLIER_UNREADABLE ? LOG_APPEND_MODE : LOG_MODE);
     if (!g_logStream)
         return false;
-    WriteRecord("file=", g_logPath, nullptr);
-    WriteRecord("dir=", installDir, nullptr);
+    WriteRecord(LOG_WORD_FILE, g_logPath, nullptr);
+    WriteRecord(LOG_WORD_DIR, installDir, nullptr);
     if (earlier == EARLIER_READ)
         WriteCarriedRecords();
     // On disk before the install step makes anything: the log names itself.
@@ -184,29 +188,29 @@ void UninstallLog::ForEachCarriedKey(void (*visit)(const char* keyPath, void* co
 
 void UninstallLog::AddFile(const char* path)
 {
-    WriteRecord("file=", path, nullptr);
+    WriteRecord(LOG_WORD_FILE, path, nullptr);
 }
 
 void UninstallLog::AddFile(const char* dir, const char* name)
 {
     if (name)
-        WriteRecord("file=", dir, name);
+        WriteRecord(LOG_WORD_FILE, dir, name);
 }
 
 void UninstallLog::AddDir(const char* path)
 {
-    WriteRecord("dir=", path, nullptr);
+    WriteRecord(LOG_WORD_DIR, path, nullptr);
 }
 
 void UninstallLog::AddDir(const char* dir, const char* name)
 {
     if (name)
-        WriteRecord("dir=", dir, name);
+        WriteRecord(LOG_WORD_DIR, dir, name);
 }
 
 void UninstallLog::AddRegKey(const char* keyPath)
 {
-    WriteRecord("regkey=", keyPath, nullptr);
+    WriteRecord(LOG_WORD_REGKEY, keyPath, nullptr);
 }
 
 void UninstallLog::Flush()

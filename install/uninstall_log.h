@@ -1,7 +1,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "common/path_rules.h"
+#include "shared/path_rules.h"
 
 // Size of the log path field, terminator included.
 const uint32_t LOG_PATH_SIZE = 256;

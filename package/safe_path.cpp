@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "shared/ascii_case.h"
+
 static bool IsSeparator(char c)
 {
     return c == '\\' || c == '/';
@@ -61,7 +63,7 @@ static bool IsReservedDeviceName(const char* name, uint32_t length)
         if (strlen(r) != stem)
             continue;
         uint32_t i = 0;
-        while (i < stem && (name[i] >= 'a' && name[i] <= 'z' ? name[i] - 32 : name[i]) == r[i])
+        while (i < stem && AsciiUpper(name[i]) == r[i])
             ++i;
         if (i == stem)
             return true;

@@ -1,5 +1,5 @@
 #pragma once
-#include "common/uninstall_plan.h"
+#include "shared/uninstall_plan.h"
 
 enum RemoveResult {
     REMOVE_DONE,

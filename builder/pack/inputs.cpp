@@ -10,6 +10,7 @@
 #include "builder/pack/script_lint.h"
 #include "package/safe_path.h"
 #include "script/setup_script.h"
+#include "shared/windows_names.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ namespace {
 const size_t kMaxPackagePath = 255;
 // Windows' MAX_PATH, less the terminating zero.
 const size_t kMaxWindowsPath = 259;
-const char kProgramFilesTevo[] = "C:\\Program Files\\tEvo\\";
+const std::string kProgramFilesTevo = std::string("C:\\Program Files\\") + TEVO_FOLDER_NAME + "\\";
 
 struct ScriptLine {
     unsigned number;

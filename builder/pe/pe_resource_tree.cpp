@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "builder/pe/pe_image.h"
+#include "shared/ascii_case.h"
 
 namespace pe {
 
@@ -17,18 +18,13 @@ constexpr size_t kItemAlignment = 8;
 constexpr int kMaxDepth = 8;
 constexpr size_t kMaxEntries = 1 << 20;
 
-// Upper-cases the ASCII range, which is what matters for type and resource
-// names in practice; other characters compare by code unit.
-char16_t UpperUnit(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-}
-
+// Names compare with the ASCII range upper-cased, which is what matters for
+// type and resource names in practice; other characters compare by code unit.
 int CompareNames(const std::u16string& a, const std::u16string& b)
 {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const char16_t x = UpperUnit(a[i]), y = UpperUnit(b[i]);
+        const char16_t x = AsciiUpper(a[i]), y = AsciiUpper(b[i]);
         if (x != y)
             return x < y ? -1 : 1;
     }

@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "builder/pe/pe_resource_section.h"
+#include "shared/package_resource_id.h"
 
 namespace {
 
 const pe::ResourceKey kPackageType = pe::ResourceKey::Name("BIN");
-constexpr uint32_t kPackageId = 101;
+constexpr uint32_t kPackageId = IDR_PACKAGE;
 constexpr uint32_t kPackageLanguage = 1033;
 
 }  // namespace
@@ -32,7 +33,7 @@ bool ReadPackageFromPE(const std::vector<uint8_t>& file, std::vector<uint8_t>& p
     const pe::ResourceNode* name =
         type ? type->FindChild(pe::ResourceKey::Id(kPackageId)) : nullptr;
     if (!name || !name->isDirectory || name->children.empty()) {
-        error = "has no package (resource \"BIN\" #101)";
+        error = "has no package (resource \"BIN\" #" + std::to_string(kPackageId) + ")";
         return false;
     }
     const pe::ResourceNode* leaf = name->FindChild(pe::ResourceKey::Id(kPackageLanguage));

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "shared/ascii_case.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -66,8 +68,8 @@ void AppendUtf8(std::string& out, uint32_t c)
 // Upper-case partner of a lower-case letter (or the letter itself).
 uint32_t FoldCase(uint32_t c)
 {
-    if (c >= 'a' && c <= 'z')
-        return c - 32;
+    if (c < 0x80)
+        return AsciiUpper(c);
     if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
         (c >= 0x430 && c <= 0x44F))
         return c - 32;
@@ -324,7 +326,7 @@ std::string CaseFoldKey(const std::string& utf8)
             // Not UTF-8: fold the ASCII letters of the bytes only.
             std::string bytes;
             for (char b : utf8)
-                bytes += (b >= 'a' && b <= 'z') ? char(b - 32) : b;
+                bytes += AsciiUpper(b);
             return bytes;
         }
         AppendUtf8(key, FoldCase(c));

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/path_rules.h"
+#include "shared/path_rules.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/log_reader.h"
+#include "shared/log_reader.h"
 
 namespace {
 

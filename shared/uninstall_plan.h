@@ -1,8 +1,8 @@
 #pragma once
 #include <stdint.h>
 
-#include "common/log_reader.h"
-#include "common/path_rules.h"
+#include "shared/log_reader.h"
+#include "shared/path_rules.h"
 
 // What became of one record of the log.
 enum ItemState : uint8_t {
