@@ -32,6 +32,7 @@ public:
     bool Run(ProgressLine* progress, std::string& error);
 
 private:
+    class Coding;
     struct Entry {
         uint32_t key;
         uint32_t childCount;
