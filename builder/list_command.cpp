@@ -27,16 +27,11 @@ int RunListCommand(int argc, char** argv)
     PackageListing listing;
     bool complete = ListPackage(package.data(), uint32_t(package.size()), listing);
     // The listing is ASCII but for the file names, which are in the code page.
-    FILE* buffer = tmpfile();
-    if (!buffer)
-        return cl.Fail(path + ": cannot make a temporary file for the listing");
-    PrintPackageListing(listing, buffer);
     std::string text;
-    rewind(buffer);
-    char chunk[4096];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, buffer)) > 0;)
-        text.append(chunk, n);
-    fclose(buffer);
+    WritePackageListing(listing, {[](void* to, const char* piece, size_t length) {
+                                      static_cast<std::string*>(to)->append(piece, length);
+                                  },
+                                  &text});
     fputs(codePage.ToUtf8(text).c_str(), stdout);
     fflush(stdout);
     if (!complete)
