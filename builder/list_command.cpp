@@ -21,7 +21,7 @@ int RunListCommand(int argc, char** argv)
     CodePage codePage;
     int exitCode = StartPackageCommand(cl, argc, argv, 1, "list needs exactly one FILE", package,
                                        {"--codepage"}, {}, &codePage);
-    if (exitCode >= 0)
+    if (exitCode != kGoOn)
         return exitCode;
     const std::string& path = cl.positional[0];
     PackageListing listing;
@@ -39,5 +39,5 @@ int RunListCommand(int argc, char** argv)
     // The installer refuses such a package as damaged.
     if (listing.checksum == CHECKSUM_MISMATCH || listing.checksum == CHECKSUM_MALFORMED)
         return cl.Fail(path + ": the checksum does not match: the package is damaged");
-    return 0;
+    return kExitOk;
 }
