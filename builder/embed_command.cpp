@@ -11,6 +11,7 @@
 #include "builder/sys/file_io.h"
 #include "builder/sys/input_guard.h"
 #include "builder/pe/setup_resource.h"
+#include "builder/packing_options.h"
 #include "builder/shipped_programs.h"
 
 namespace {
@@ -53,7 +54,7 @@ int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath,
     }
     if (!EmbedPackage(stub, ByteSpan{package.data(), package.size()}, setup, error))
         return cl.Fail(stubPath + ": " + error);
-    return 0;
+    return kGoOn;
 }
 
 int WriteSetupProgram(const CommandLine& cl, const std::string& output, const BytePieces& setup,
@@ -75,31 +76,24 @@ int WriteSetupProgram(const CommandLine& cl, const std::string& output, const By
         if ((mode & read) != fs::perms::none)
             mode |= exec;
     fs::permissions(output, mode, ec);
-    return 0;
+    return kGoOn;
 }
 
 int RunEmbedCommand(int argc, char** argv)
 {
     CommandLine cl("embed", kUsage);
-    if (!cl.Parse(argc, argv, {"--stub", "--arch", "-o", "--output"}, {"--unchecked"}))
-        return 2;
-    if (cl.help) {
-        cl.PrintHelp();
-        return 0;
-    }
+    if (int rc = cl.Parse(argc, argv, {"--stub", "--arch", "-o", "--output"}, {"--unchecked"});
+        rc != kGoOn)
+        return rc;
     std::string stubPath = cl.Value("--stub");
     const std::string output = cl.Has("-o") ? cl.Value("-o") : cl.Value("--output");
-    auto usageError = [&](const char* problem) {
-        cl.UsageError(problem);
-        return 2;
-    };
     if (cl.positional.size() != 1)
-        return usageError("give exactly one PACKAGE");
+        return cl.UsageError("give exactly one PACKAGE");
     if (output.empty())
-        return usageError("missing -o SETUP");
+        return cl.UsageError("missing -o SETUP");
     ProgramArch arch = ProgramArch::X86;
-    if (!ParseArchOption(cl, arch))
-        return 2;
+    if (int rc = ParseArchOption(cl, arch); rc != kGoOn)
+        return rc;
     const std::string& packagePath = cl.positional[0];
 
     // The package is read once and written from where it is: the setup
@@ -119,11 +113,11 @@ int RunEmbedCommand(int argc, char** argv)
         return cl.Fail(error);
     if (!ReadWholeFile(packagePath, package, error))
         return cl.Fail(error);
-    if (int rc = MakeSetupProgram(cl, stubPath, package, packagePath, setup))
+    if (int rc = MakeSetupProgram(cl, stubPath, package, packagePath, setup); rc != kGoOn)
         return rc;
-    if (int rc = WriteSetupProgram(cl, output, setup, stubPath))
+    if (int rc = WriteSetupProgram(cl, output, setup, stubPath); rc != kGoOn)
         return rc;
     std::printf("%s: %llu bytes (package %zu bytes)\n", output.c_str(),
                 static_cast<unsigned long long>(setup.Size()), package.size());
-    return 0;
+    return kExitOk;
 }
