@@ -13,7 +13,8 @@ bool CheckEmbedPlan(const std::string& stubPath, const std::string& packagePath,
 // The stub is a tEvo installer (its icon and step dialogs are there).
 bool CheckStub(const std::string& stubPath, const std::vector<uint8_t>& stub, std::string& error);
 
-// The package loads fully, as the installer loads it; a setup with a damaged
-// package only shows the installer's damaged message.
-bool CheckPackageLoads(const std::string& packagePath, const std::vector<uint8_t>& package,
-                       std::string& error);
+// The installer takes the package (package/package_acceptance.h): it loads
+// fully, its checksum matches, it has a script and every path is safe. A
+// setup with a package it refuses only shows the installer's damaged message.
+bool CheckInstallerTakesPackage(const std::string& packagePath, const std::vector<uint8_t>& package,
+                                std::string& error);

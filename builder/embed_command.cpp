@@ -27,8 +27,9 @@ const char kUsage[] =
     "options:\n"
     "  --stub FILE          the installer stub (tevo-stub.exe)\n"
     "  -o, --output FILE    the setup program to write\n"
-    "  --unchecked          embed even when STUB is no tEvo installer or PACKAGE\n"
-    "                       does not load (to make damaged setups for tests)\n"
+    "  --unchecked          embed even when STUB is no tEvo installer or the\n"
+    "                       installer would refuse PACKAGE as damaged (to make\n"
+    "                       damaged setups for tests)\n"
     "  -h, --help           show this help\n";
 
 }  // namespace
@@ -42,7 +43,7 @@ int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath,
     if (!CheckRegularInput(stubPath, error) || !ReadWholeFile(stubPath, stub, error))
         return cl.Fail(error);
     if (!cl.Has("--unchecked")) {
-        if (!CheckStub(stubPath, stub, error) || !CheckPackageLoads(packageName, package, error))
+        if (!CheckStub(stubPath, stub, error) || !CheckInstallerTakesPackage(packageName, package, error))
             return cl.Fail(error);
     } else if (package.empty() || LooksLikePE(package)) {
         return cl.Fail(packageName + ": is not a package");
