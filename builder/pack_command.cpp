@@ -18,7 +18,8 @@
 static const char kPackUsage[] =
     "usage: tevo-build pack --script FILE --files DIR --license FILE\n"
     "                       [--uninstaller FILE | --no-uninstaller]\n"
-    "                       [--seed N] [--level store|fast|best] [--jobs N] [--codepage CP] [--strict]\n"
+    "                       [--seed N] [--level store|fast|best] [--format 1|2] [--jobs N]\n"
+    "                       [--codepage CP] [--strict]\n"
     "                       [--no-license] [-q] -o OUT\n"
     "  Packs the setup script, the licence, the uninstaller and every file below DIR\n"
     "  into the package OUT.\n"
@@ -27,6 +28,9 @@ static const char kPackUsage[] =
     "  --no-uninstaller    carry no uninstaller\n"
     "  --seed N       scrambling seed, 0 to 4294967295, decimal or 0x hex (default: random)\n"
     "  --level L      store: no compression; fast; best: smallest (default)\n"
+    "  --format F     block format: 1, each file on its own (every installer reads\n"
+    "                 it), or 2, solid and far smaller (needs a stub that reads it);\n"
+    "                 default 1\n"
     "  -j, --jobs N   threads to code with (default: one per core); the package\n"
     "                 is the same for every N\n"
     "  --codepage CP  the Windows code page of the installer's texts: 1252 (default),\n"
@@ -72,7 +76,7 @@ bool ParseJobsOption(const CommandLine& cl, unsigned& jobs)
 
 const std::vector<std::string> kPackValueOptions = {
     "--script", "--files", "--license", "--uninstaller", "--seed",
-    "--level",  "--jobs",  "-j",        "--codepage",    "-o"};
+    "--level",  "--jobs",  "-j",        "--codepage",    "--format", "-o"};
 const std::vector<std::string> kPackFlagOptions = {"--strict", "--no-license", "--no-checksum",
                                                    "-q"};
 
@@ -95,6 +99,9 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     unsigned jobs = DefaultJobs();
     if (!ParseJobsOption(cl, jobs))
         return 2;
+    unsigned format = kDefaultBlockFormat;
+    if (cl.Has("--format") && !ParseBlockFormat(cl.Value("--format"), format))
+        return cl.UsageError("--format must be 1 or 2"), 2;
     PackInputs inputs;
     std::string error;
     if (cl.Has("--codepage") && !inputs.codePage.Parse(cl.Value("--codepage"), error))
@@ -129,6 +136,7 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     uint32_t rootChildren =
         uint32_t(1 + contents.hasLicense + contents.hasUninstaller + files.size() + checksum);
     writer.Begin(seed, level, checksum);
+    writer.format = format;
     PackQueue queue(writer, jobs);
     queue.Add(0, {}, rootChildren, "package root");
     queue.Add(NODE_SCRIPT, std::move(contents.script), 0, inputs.script);

@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 
+#include "builder/compress/solid_encoder.h"
 #include "builder/file_io.h"
 #include "builder/threads.h"
 
@@ -49,8 +50,55 @@ void PackQueue::AddFile(uint32_t key, const std::string& path, uint64_t size, ui
     entries_.push_back({key, childCount, path, path, size, {}});
 }
 
+SolidEffort SolidEffortFor(CompressLevel level)
+{
+    return level == CompressLevel::Fast ? SolidEffortFast() : SolidEffortBest();
+}
+
+bool PackQueue::RunSolid(ProgressLine* progress, std::string& error)
+{
+    size_t files = 0, filesRead = 0;
+    uint64_t fileBytes = 0, readBytes = 0;
+    for (const Entry& e : entries_)
+        if (!e.path.empty())
+            ++files, fileBytes += e.size;
+    std::vector<const std::vector<uint8_t>*> coded;
+    for (Entry& e : entries_) {
+        if (!e.path.empty()) {
+            if (!ReadWholeFile(e.path, e.data, error))
+                return false;
+            ++filesRead;
+            readBytes += e.data.size();
+        }
+        if (writer_.Compresses(e.data.size()))
+            coded.push_back(&e.data);
+    }
+    if (progress)
+        progress->Update(0, files, 0, fileBytes);
+    std::vector<std::vector<uint8_t>> blocks =
+        EncodeSolidBlocks(coded, SolidEffortFor(writer_.level), jobs_);
+    size_t next = 0, filesDone = 0;
+    for (Entry& e : entries_) {
+        std::vector<uint8_t> block;
+        if (writer_.Compresses(e.data.size()))
+            block = std::move(blocks[next++]);
+        if (!writer_.AddCodedNode(e.key, std::move(e.data), std::move(block), e.childCount,
+                                  e.what)) {
+            error = writer_.error;
+            return false;
+        }
+        if (!e.path.empty())
+            ++filesDone;
+    }
+    if (progress)
+        progress->Update(filesDone, files, readBytes, fileBytes);
+    return true;
+}
+
 bool PackQueue::Run(ProgressLine* progress, std::string& error)
 {
+    if (writer_.format == 2)
+        return RunSolid(progress, error);
     size_t files = 0, filesDone = 0;
     uint64_t fileBytes = 0;
     for (const Entry& e : entries_)

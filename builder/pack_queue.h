@@ -32,6 +32,8 @@ public:
     bool Run(ProgressLine* progress, std::string& error);
 
 private:
+    // The second format: every node read first, then coded as one text.
+    bool RunSolid(ProgressLine* progress, std::string& error);
     struct Entry {
         uint32_t key;
         uint32_t childCount;

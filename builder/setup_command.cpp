@@ -14,7 +14,8 @@ namespace {
 const char kSetupUsage[] =
     "usage: tevo-build setup --script FILE --files DIR [--license FILE]\n"
     "                        [--uninstaller FILE | --no-uninstaller] [--stub FILE]\n"
-    "                        [--level store|fast|best] [--jobs N] [--seed N] [--codepage CP]\n"
+    "                        [--level store|fast|best] [--format 1|2] [--jobs N] [--seed N]\n"
+    "                        [--codepage CP]\n"
     "                        [--strict] [--no-license] [-q] -o SETUP\n"
     "  Makes the setup program SETUP in one step: packs the setup script, the\n"
     "  licence, the uninstaller and every file below DIR, and embeds the package\n"
@@ -26,6 +27,8 @@ const char kSetupUsage[] =
     "  --seed N            scrambling seed, 0 to 4294967295 (default: random);\n"
     "                      the same inputs and seed give the same SETUP byte for byte\n"
     "  --level L           store: no compression; fast; best: smallest (default)\n"
+    "  --format F          block format: 1, each file on its own, or 2, solid and\n"
+    "                      far smaller (the stub must read it); default 1\n"
     "  -j, --jobs N        threads to code with (default: one per core); SETUP is\n"
     "                      the same for every N\n"
     "  --codepage CP       the Windows code page of the installer's texts: 1252\n"

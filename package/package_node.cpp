@@ -7,6 +7,7 @@
 #include "package/package_reader.h"
 #include "package/tree_load.h"
 #include "package/unpack_block.h"
+#include "package/unpack_solid.h"
 
 // Nodes live in malloc'ed memory (the installer links no C++ allocator), so
 // they are constructed in place through this tag-selected placement form.
@@ -78,6 +79,7 @@ struct TreeLoad {
     LoadReport& report;
     NodeLoaded loaded;
     void* context;
+    SolidHistory history;  // the second-format nodes so far, for their successors
 
     bool Fail(LoadFailure failure)
     {
@@ -117,12 +119,27 @@ struct TreeLoad {
             if (!scrambled)
                 return Fail(LOAD_DATA_PAST_END);
             uint32_t expandedSize = 0;
-            node->data = UnpackScrambledBlock(scrambled, storedSize, reader.table, start,
+            uint8_t head[SOLID_ZERO_BYTES + sizeof SOLID_TAG];
+            bool solid = false;
+            if (storedSize > BLOCK_PLAIN_LIMIT && storedSize >= sizeof head) {
+                memcpy(head, scrambled, sizeof head);
+                reader.table.Apply(head, sizeof head, start);
+                solid = IsSolidBlock(head, sizeof head);
+            }
+            if (solid)
+                node->data = UnpackSolidBlock(scrambled, storedSize, &reader.table, start, history,
                                               &expandedSize, &report.blockFailure);
+            else
+                node->data = UnpackScrambledBlock(scrambled, storedSize, reader.table, start,
+                                                  &expandedSize, &report.blockFailure);
             if (!node->data)
                 return Fail(report.blockFailure == BLOCK_OUT_OF_MEMORY ? LOAD_OUT_OF_MEMORY
                                                                        : LOAD_BLOCK_DAMAGED);
             node->size = expandedSize;
+            if (solid && !history.Add(node->data, expandedSize)) {
+                report.blockFailure = BLOCK_TOO_LARGE;
+                return Fail(LOAD_BLOCK_DAMAGED);
+            }
         } else {
             node->data = (uint8_t*)PackageAllocate(storedSize ? storedSize : 1);
             if (!node->data)

@@ -51,8 +51,9 @@ struct NodeOrigin {
 };
 // Called once a node's own fields are loaded, before its children (so in
 // stream order). Its parent link is already set. The load no longer needs
-// the node's data: a caller that only checks the package may free it here,
-// so that the whole expanded package is never held at once.
+// the data of a node stored plain or in the first block format: a caller
+// that only checks the package may free it here. A second-format node's
+// data must stay: later second-format nodes copy from it.
 typedef void (*NodeLoaded)(void* context, PackageNode& node, const NodeOrigin& origin);
 
 // Loads the whole tree from the reader into root, as PackageNode::Load does;
