@@ -15,5 +15,12 @@ bool CheckStub(const std::string& stubPath, const std::vector<uint8_t>& stub, st
 
 // The package loads fully, as the installer loads it; a setup with a damaged
 // package only shows the installer's damaged message.
+// `formats` (when given) gets bit f set for each block format f the package's
+// nodes use.
 bool CheckPackageLoads(const std::string& packagePath, const std::vector<uint8_t>& package,
-                       std::string& error);
+                       std::string& error, uint32_t* formats = nullptr);
+
+// The stub reads every block format the package uses (`formats` from
+// CheckPackageLoads).
+bool CheckStubReadsFormats(const std::string& stubPath, const std::vector<uint8_t>& stub,
+                           uint32_t formats, std::string& error);

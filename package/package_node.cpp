@@ -126,6 +126,7 @@ struct TreeLoad {
                 reader.table.Apply(head, sizeof head, start);
                 solid = IsSolidBlock(head, sizeof head);
             }
+            report.blockFormat = storedSize > BLOCK_PLAIN_LIMIT ? (solid ? 2 : 1) : 0;
             if (solid)
                 node->data = UnpackSolidBlock(scrambled, storedSize, &reader.table, start, history,
                                               &expandedSize, &report.blockFailure);
@@ -184,7 +185,7 @@ struct TreeLoad {
             return false;
         }
         if (loaded)
-            loaded(context, *node, NodeOrigin{offset, level, report.storedSize});
+            loaded(context, *node, NodeOrigin{offset, level, report.storedSize, report.blockFormat});
         for (uint32_t i = 0; i < node->childCount; ++i) {
             PackageNode* child = CreateEmptyNode();
             if (!child) {

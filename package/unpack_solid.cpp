@@ -37,7 +37,7 @@ void SolidHistory::Reset()
     data = nullptr;
     end = nullptr;
     chunk = nullptr;
-    count = capacity = total = 0;
+    count = capacity = total = chunkCapacity = 0;
 }
 
 bool IsSolidBlock(const uint8_t* stored, uint32_t n)
@@ -208,6 +208,10 @@ struct ChunkDecoder {
     BlockFailure Decode(BitInput& in, uint32_t chunkEnd)
     {
         while (position < chunkEnd) {
+            // Past the payload by more than the bit buffer holds: bits were
+            // taken from beyond it, so stop rather than decode zeros.
+            if (in.phantom > 8)
+                return BLOCK_CUT_OFF;
             in.Refill();
             uint32_t e = mainTable.entry[in.bits & ((1u << SOLID_CODE_BITS) - 1)];
             if (!e)
@@ -276,6 +280,8 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
     if (stored.n < SOLID_HEADER_BYTES)
         return BLOCK_CUT_OFF;
     stored.Copy(head, 0, SOLID_HEADER_BYTES);
+    if (!IsSolidBlock(head, SOLID_HEADER_BYTES))
+        return BLOCK_SIZES_DISAGREE;
     if (head[SOLID_ZERO_BYTES + 4] != SOLID_VERSION)
         return BLOCK_UNKNOWN_VERSION;
     uint32_t size = Le32(head + SOLID_ZERO_BYTES + 5);
@@ -283,6 +289,7 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
     // The chunks' heads first: they must fill the stored bytes exactly and
     // add up to the size, before the output is allocated for it.
     uint64_t produced = 0;
+    uint32_t largestPayload = 0;
     for (uint32_t at = SOLID_HEADER_BYTES; at < stored.n;) {
         uint8_t chunk[SOLID_CHUNK_HEAD_BYTES];
         if (stored.n - at < SOLID_CHUNK_HEAD_BYTES)
@@ -298,16 +305,21 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
             (!raw && out > uint64_t(length) * 8 * SOLID_MAX_MATCH))
             return BLOCK_SIZES_DISAGREE;
         produced += out;
+        if (!raw && length > largestPayload)
+            largestPayload = length;
         at += length;
     }
     if (produced != size)
         return BLOCK_SIZES_DISAGREE;
     if (size > 0xFFFFFFFFu - COPY_SLACK)
         return BLOCK_TOO_LARGE;
-    if (!history.chunk) {
-        history.chunk = (uint8_t*)PackageAllocate(SOLID_CHUNK_LIMIT);
+    if (largestPayload > history.chunkCapacity) {
+        free(history.chunk);
+        history.chunkCapacity = 0;
+        history.chunk = (uint8_t*)PackageAllocate(largestPayload);
         if (!history.chunk)
             return BLOCK_OUT_OF_MEMORY;
+        history.chunkCapacity = largestPayload;
     }
     uint8_t* out = (uint8_t*)PackageAllocate(size + COPY_SLACK);
     if (!out)

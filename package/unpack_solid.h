@@ -8,8 +8,9 @@
 // The expanded data of the second-format nodes loaded so far, in stream
 // order: a solid block may copy from any of it. It holds pointers to the
 // nodes' own data (which the tree owns and never moves), 8 bytes per node,
-// and one chunk buffer of SOLID_CHUNK_LIMIT bytes for the descrambled payload
-// of the chunk being decoded. Reset frees only its own arrays.
+// and one chunk buffer for the descrambled payload of the chunk being
+// decoded, as large as the largest payload so far and never more than
+// SOLID_CHUNK_LIMIT bytes. Reset frees only its own arrays.
 struct SolidHistory {
     const uint8_t** data = nullptr;
     uint32_t* end = nullptr;  // end[i]: bytes of history up to and including node i
@@ -17,6 +18,7 @@ struct SolidHistory {
     uint32_t capacity = 0;
     uint32_t total = 0;
     uint8_t* chunk = nullptr;
+    uint32_t chunkCapacity = 0;
 
     SolidHistory() {}
     ~SolidHistory() { Reset(); }

@@ -174,17 +174,27 @@ struct Match {
 struct Prices {
     uint32_t main[SOLID_MAIN_SYMBOLS];
     uint32_t distance[SOLID_DISTANCE_SYMBOLS];
-    uint32_t length[SOLID_MAX_MATCH + 1];      // slot code plus extra bits
+    // Slot code plus extra bits of the lengths the parse tries one by one;
+    // longer ones (taken whole) are priced as they come.
+    static const uint32_t kTabled = 512;
+    uint32_t length[kTabled];
     uint32_t slotExtra[SOLID_DISTANCE_SLOTS];  // extra bits of each distance slot
 
     void Finish()
     {
-        for (uint32_t l = SOLID_MIN_MATCH; l <= SOLID_MAX_MATCH; ++l) {
-            uint32_t slot = LengthSlot(l);
-            length[l] = main[256 + slot] + SolidLengthExtraBits(slot) * kBit;
-        }
+        for (uint32_t slot = 0, l = SOLID_MIN_MATCH; slot < SOLID_LENGTH_SLOTS && l < kTabled;
+             ++slot)
+            for (uint32_t k = 0; k < (1u << SolidLengthExtraBits(slot)) && l < kTabled; ++k, ++l)
+                length[l] = main[256 + slot] + SolidLengthExtraBits(slot) * kBit;
         for (uint32_t s = 0; s < SOLID_DISTANCE_SLOTS; ++s)
             slotExtra[s] = SolidDistanceExtraBits(s) * kBit;
+    }
+    uint32_t Length(uint32_t l) const
+    {
+        if (l < kTabled)
+            return length[l];
+        uint32_t slot = LengthSlot(l);
+        return main[256 + slot] + SolidLengthExtraBits(slot) * kBit;
     }
     uint32_t NewDistance(uint32_t distance) const
     {
@@ -234,9 +244,13 @@ struct Text {
     {
         const uint32_t n = (uint32_t)bytes.size();
         previous.assign(n, kNone);
-        std::vector<uint32_t> head(size_t(1) << kHashBits, kNone);
+        // A table about the text's size, up to the fixed 2^24 entries.
+        unsigned bits = 12;
+        while (bits < kHashBits && (uint64_t(1) << bits) < n)
+            ++bits;
+        std::vector<uint32_t> head(size_t(1) << bits, kNone);
         for (uint32_t i = 0; i + 4 <= n; ++i) {
-            uint32_t h = Hash4(&bytes[i]);
+            uint32_t h = Hash4(&bytes[i]) >> (kHashBits - bits);
             previous[i] = head[h];
             head[h] = i;
         }
@@ -379,7 +393,7 @@ private:
                 if (length < SOLID_MIN_MATCH)
                     continue;
                 if (length >= effort_.niceLength) {
-                    Relax(i + length, here + prices.distance[r] + prices.length[length], i,
+                    Relax(i + length, here + prices.distance[r] + prices.Length(length), i,
                           Token{length, d, r});
                     skipTo = std::max(skipTo, i + length);
                     longestRepeat = length;
@@ -387,7 +401,7 @@ private:
                 }
                 uint32_t repeatPrice = here + prices.distance[r];
                 for (uint32_t l = SOLID_MIN_MATCH; l <= length; ++l)
-                    Relax(i + l, repeatPrice + prices.length[l], i, Token{l, d, r});
+                    Relax(i + l, repeatPrice + prices.Length(l), i, Token{l, d, r});
                 longestRepeat = std::max(longestRepeat, length);
             }
             uint32_t shortest = kMinNewMatch;
@@ -395,13 +409,13 @@ private:
                 const Match& match = matches_[m];
                 uint32_t matchPrice = here + prices.NewDistance(match.distance);
                 if (match.length >= effort_.niceLength) {
-                    Relax(i + match.length, matchPrice + prices.length[match.length], i,
+                    Relax(i + match.length, matchPrice + prices.Length(match.length), i,
                           Token{match.length, match.distance, SOLID_REPEATS});
                     skipTo = std::max(skipTo, i + match.length);
                     break;
                 }
                 for (uint32_t l = shortest; l <= match.length; ++l)
-                    Relax(i + l, matchPrice + prices.length[l], i,
+                    Relax(i + l, matchPrice + prices.Length(l), i,
                           Token{l, match.distance, SOLID_REPEATS});
                 shortest = match.length + 1;
             }
