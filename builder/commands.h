@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/byte_pieces.h"
+#include "builder/sys/byte_pieces.h"
 
 int RunPackCommand(int argc, char** argv);
 int RunListCommand(int argc, char** argv);

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "builder/file_io.h"
-#include "builder/input_guard.h"
-#include "builder/package_resource.h"
+#include "builder/sys/file_io.h"
+#include "builder/sys/input_guard.h"
+#include "builder/pe/setup_resource.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
 #include "package/tree_load.h"

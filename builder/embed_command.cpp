@@ -8,9 +8,9 @@
 #include "builder/command_line.h"
 #include "builder/commands.h"
 #include "builder/embed_checks.h"
-#include "builder/file_io.h"
-#include "builder/input_guard.h"
-#include "builder/package_resource.h"
+#include "builder/sys/file_io.h"
+#include "builder/sys/input_guard.h"
+#include "builder/pe/setup_resource.h"
 
 namespace {
 

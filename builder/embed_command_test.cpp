@@ -6,9 +6,9 @@
 
 #include "builder/commands.h"
 #include "builder/compress/solid_encoder.h"
-#include "builder/package_writer.h"
-#include "builder/package_resource.h"
-#include "builder/pe_test_image.h"
+#include "builder/pack/package_writer.h"
+#include "builder/pe/setup_resource.h"
+#include "tests/util/pe_image_test_util.h"
 #include "package/package_node.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string.h>
 
 #include "builder/commands.h"
-#include "builder/package_extract.h"
-#include "builder/package_input.h"
-#include "builder/text_encoding.h"
+#include "builder/read/extract.h"
+#include "builder/read/input.h"
+#include "builder/sys/text_encoding.h"
 
 static const char kExtractUsage[] =
     "usage: tevo-build extract FILE DIR [--codepage CP] [--force] [--ignore-checksum]\n"

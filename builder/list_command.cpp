@@ -1,9 +1,9 @@
 #include <stdio.h>
 
 #include "builder/commands.h"
-#include "builder/package_input.h"
-#include "builder/package_listing.h"
-#include "builder/text_encoding.h"
+#include "builder/read/input.h"
+#include "builder/read/listing.h"
+#include "builder/sys/text_encoding.h"
 
 static const char kListUsage[] =
     "usage: tevo-build list FILE [--codepage CP]\n"

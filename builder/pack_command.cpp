@@ -6,12 +6,12 @@
 
 #include "builder/command_line.h"
 #include "builder/commands.h"
-#include "builder/file_io.h"
-#include "builder/pack_inputs.h"
-#include "builder/pack_options.h"
-#include "builder/pack_queue.h"
-#include "builder/package_writer.h"
-#include "builder/progress_line.h"
+#include "builder/sys/file_io.h"
+#include "builder/pack/inputs.h"
+#include "builder/pack/options.h"
+#include "builder/pack/queue.h"
+#include "builder/pack/package_writer.h"
+#include "builder/pack/progress_line.h"
 #include "builder/shipped_programs.h"
 #include "package/package_node.h"
 

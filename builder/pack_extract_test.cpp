@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "builder/command_test_util.h"
-#include "builder/test_data.h"
+#include "tests/util/command_test_util.h"
+#include "tests/util/sample_bytes_test_util.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "builder/command_test_util.h"
-#include "builder/pack_inputs.h"
-#include "builder/pe_test_image.h"
-#include "builder/test_data.h"
+#include "tests/util/command_test_util.h"
+#include "builder/pack/inputs.h"
+#include "tests/util/pe_image_test_util.h"
+#include "tests/util/sample_bytes_test_util.h"
 
 namespace {
 

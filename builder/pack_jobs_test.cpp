@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "builder/block_compressor.h"
-#include "builder/command_test_util.h"
-#include "builder/test_data.h"
+#include "builder/compress/block_compressor.h"
+#include "tests/util/command_test_util.h"
+#include "tests/util/sample_bytes_test_util.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // share/tevo/.
 #include <stdio.h>
 
-#include "builder/command_test_util.h"
-#include "builder/test_data.h"
+#include "tests/util/command_test_util.h"
+#include "tests/util/sample_bytes_test_util.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "builder/command_line.h"
 #include "builder/commands.h"
-#include "builder/input_guard.h"
-#include "builder/pack_options.h"
-#include "builder/progress_line.h"
+#include "builder/sys/input_guard.h"
+#include "builder/pack/options.h"
+#include "builder/pack/progress_line.h"
 #include "builder/shipped_programs.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <thread>
 
-#include "builder/command_test_util.h"
-#include "builder/pe_test_image.h"
-#include "builder/test_data.h"
+#include "tests/util/command_test_util.h"
+#include "tests/util/pe_image_test_util.h"
+#include "tests/util/sample_bytes_test_util.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "builder/executable_path.h"
+#include "builder/sys/executable_path.h"
 
 // Set by the build for the copy of tevo-build it makes in its own tree: the
 // tree's folder and the folders holding its Windows programs ('|'-separated).

@@ -1,6 +1,7 @@
-# tevo_add_setup(<name> SCRIPT <file> FILES <dir> [LICENSE <file>]
-#                [UNINSTALLER <file> | NO_UNINSTALLER] [LEVEL store|fast|best]
-#                [SEED <n>] [STUB <file>] [DEPENDS ...] [OUTPUT <file>] [EXTRA_ARGS ...])
+# tevo_add_setup(<name> SCRIPT <file> FILES <dir> LICENSE <file> | NO_LICENSE
+#                [ARCH x86|x64] [UNINSTALLER <file> | NO_UNINSTALLER]
+#                [LEVEL store|fast|best] [SEED <n>] [STUB <file>] [DEPENDS ...]
+#                [OUTPUT <file>] [EXTRA_ARGS ...])
 #
 # Makes the setup program OUTPUT (default ${CMAKE_CURRENT_BINARY_DIR}/<name>.exe)
 # with `tevo-build setup`, in the target <name>_setup (part of ALL). It is
@@ -8,16 +9,24 @@
 # FILES or anything in DEPENDS changes (name there the targets or files that
 # put FILES together when the build makes them).
 #
+# A setup shows a licence unless it is made without one on purpose: give
+# LICENSE or NO_LICENSE. ARCH x64 makes a 64-bit setup: its stub and
+# uninstaller are the x86_64 builds, so it proposes C:\Program Files\... and
+# registers in the 64-bit registry view; the default is x86. The stub is
+# always passed by name, and tevo-build takes the architecture from it.
+#
 # The caller's scope names the tool and its programs (find_package(tEvo)
 # sets them to the installed ones):
 #   TEVO_BUILD                 tevo-build
 #   TEVO_STUB                  installer stub, unless STUB is given
 #   TEVO_DEFAULT_UNINSTALLER   uninstaller when neither UNINSTALLER nor
 #                              NO_UNINSTALLER is given; NONE for none
+#   TEVO_STUB_X64, TEVO_DEFAULT_UNINSTALLER_X64   the same for ARCH x64
+#   TEVO_ARCH                  ARCH when a call names none (default x86)
 # SEED defaults to 12345, so the same inputs always give the same setup program
 # byte for byte.
 function(tevo_add_setup name)
-  cmake_parse_arguments(A "NO_UNINSTALLER" "SCRIPT;FILES;LICENSE;UNINSTALLER;LEVEL;SEED;STUB;OUTPUT"
+  cmake_parse_arguments(A "NO_UNINSTALLER;NO_LICENSE" "SCRIPT;FILES;LICENSE;UNINSTALLER;LEVEL;SEED;STUB;OUTPUT;ARCH"
                         "DEPENDS;EXTRA_ARGS" ${ARGN})
   if(NOT TEVO_BUILD)
     message(WARNING "tevo_add_setup(${name}): TEVO_BUILD is not set; no setup program is made")
@@ -29,6 +38,31 @@ function(tevo_add_setup name)
   if(A_UNINSTALLER AND A_NO_UNINSTALLER)
     message(FATAL_ERROR "tevo_add_setup(${name}): give UNINSTALLER or NO_UNINSTALLER, not both")
   endif()
+  if(NOT A_LICENSE AND NOT A_NO_LICENSE)
+    message(FATAL_ERROR "tevo_add_setup(${name}) needs LICENSE <file>, or NO_LICENSE for a setup without one")
+  endif()
+  if(A_LICENSE AND A_NO_LICENSE)
+    message(FATAL_ERROR "tevo_add_setup(${name}): give LICENSE or NO_LICENSE, not both")
+  endif()
+  if(NOT A_ARCH)
+    set(A_ARCH ${TEVO_ARCH})
+  endif()
+  if(NOT A_ARCH)
+    set(A_ARCH x86)
+  endif()
+  if(NOT A_ARCH MATCHES "^(x86|x64)$")
+    message(FATAL_ERROR "tevo_add_setup(${name}): ARCH is x86 or x64, not ${A_ARCH}")
+  endif()
+  set(stub ${TEVO_STUB})
+  set(default_uninstaller ${TEVO_DEFAULT_UNINSTALLER})
+  if(A_ARCH STREQUAL "x64")
+    set(stub ${TEVO_STUB_X64})
+    set(default_uninstaller ${TEVO_DEFAULT_UNINSTALLER_X64})
+    if(NOT A_STUB AND NOT stub MATCHES "^\\$<" AND NOT EXISTS "${stub}")
+      message(FATAL_ERROR "tevo_add_setup(${name}): ARCH x64 needs the x86_64 stub, and TEVO_STUB_X64 "
+                          "(${stub}) is missing; install tEvo Setup with its 64-bit programs")
+    endif()
+  endif()
   foreach(v SCRIPT FILES LICENSE UNINSTALLER STUB OUTPUT)
     if(A_${v} AND NOT IS_ABSOLUTE "${A_${v}}" AND NOT A_${v} MATCHES "^\\$<")
       get_filename_component(A_${v} "${A_${v}}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -38,13 +72,13 @@ function(tevo_add_setup name)
     set(A_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}.exe)
   endif()
   if(NOT A_STUB)
-    set(A_STUB ${TEVO_STUB})
+    set(A_STUB ${stub})
   endif()
   if(NOT A_UNINSTALLER AND NOT A_NO_UNINSTALLER)
-    if(TEVO_DEFAULT_UNINSTALLER STREQUAL "NONE")
+    if(default_uninstaller STREQUAL "NONE")
       set(A_NO_UNINSTALLER ON)
     else()
-      set(A_UNINSTALLER ${TEVO_DEFAULT_UNINSTALLER})
+      set(A_UNINSTALLER ${default_uninstaller})
     endif()
   endif()
   if(NOT A_SEED AND NOT A_SEED STREQUAL "0")
@@ -65,6 +99,9 @@ function(tevo_add_setup name)
   endforeach()
   if(A_NO_UNINSTALLER)
     list(APPEND args --no-uninstaller)
+  endif()
+  if(A_NO_LICENSE)
+    list(APPEND args --no-license)
   endif()
   # A program of this build named by $<TARGET_FILE:...> is made first.
   foreach(d ${deps})

@@ -35,6 +35,8 @@ tevo_add_unit_tests(package_tests package)
 tevo_add_unit_tests(script_tests script)
 tevo_add_unit_tests(install_tests install)
 tevo_add_unit_tests(shell_tests shell)
+# What the installer writes and the uninstaller reads, checked across both.
+tevo_add_unit_tests(shared_tests tests/shared tevo_uninstall)
 
 if(TEVO_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/bench/CMakeLists.txt)
   add_subdirectory(bench)

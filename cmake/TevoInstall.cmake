@@ -3,6 +3,7 @@
 # build (with bin/tevo-build.exe):
 #   bin/tevo-build
 #   share/tevo/tevo-stub.exe, tevo-uninstall.exe   the shipped i686 programs
+#   share/tevo/x64/tevo-stub.exe, tevo-uninstall.exe   their x86_64 builds (--arch x64)
 #   share/doc/tevo/README.md, docs/*.md             the user's page and the documents it links
 #   share/doc/tevo/tevo-build.txt                   the --help of every command
 #   share/doc/tevo/demo/                            the demo as an example
@@ -45,7 +46,23 @@ if(TEVO_WINDOWS_BUILD_DIR)
   install(FILES ${CMAKE_SOURCE_DIR}/demo/files/readme.txt ${win}/demo/tevo-demo.exe
           DESTINATION ${TEVO_DOC_DIR}/demo/files)
 else()
-  message(STATUS "TEVO_WINDOWS_BUILD_DIR not set: cmake --install leaves out the Windows programs")
+  message(STATUS "TEVO_WINDOWS_BUILD_DIR not set: cmake --install leaves out the i686 Windows programs")
+endif()
+
+# The x86_64 stub and uninstaller, for 64-bit setups: the Windows build's own
+# (it is the x86_64 one), or those of the x86_64 tree the host build names.
+if(WIN32)
+  install(PROGRAMS $<TARGET_FILE:tevo-stub> DESTINATION ${TEVO_DATA_DIR}/x64)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/uninstall/CMakeLists.txt)
+    install(PROGRAMS ${CMAKE_BINARY_DIR}/uninstall/tevo-uninstall.exe DESTINATION ${TEVO_DATA_DIR}/x64)
+  endif()
+elseif(TEVO_WINDOWS64_BUILD_DIR)
+  install(FILES ${TEVO_WINDOWS64_BUILD_DIR}/tevo-stub.exe DESTINATION ${TEVO_DATA_DIR}/x64)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/uninstall/CMakeLists.txt)
+    install(FILES ${TEVO_WINDOWS64_BUILD_DIR}/uninstall/tevo-uninstall.exe DESTINATION ${TEVO_DATA_DIR}/x64)
+  endif()
+else()
+  message(STATUS "TEVO_WINDOWS64_BUILD_DIR not set: cmake --install leaves out the x86_64 Windows programs")
 endif()
 
 # find_package(tEvo) for users' own builds.
@@ -68,6 +85,22 @@ if(WIN32)
   include(CPack)
   return()
 endif()
+# What Debian asks of every package: its copyright and (native package) its
+# changelog in /usr/share/doc/<package>/, the changelog compressed without a
+# time stamp so the same sources give the same package; stripped programs.
+set(deb_doc ${CMAKE_INSTALL_DATADIR}/doc/tevo-setup)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${deb_doc})
+find_program(TEVO_GZIP gzip)
+if(TEVO_GZIP)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
+    COMMAND ${TEVO_GZIP} -9 -n -f -k ${CMAKE_BINARY_DIR}/debian/changelog
+    DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog
+    COMMENT "Compressing the Debian changelog")
+  add_custom_target(tevo_debian_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/debian/changelog.gz DESTINATION ${deb_doc})
+endif()
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_VENDOR "tEvo")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "self-contained Windows installer and its package builder tevo-build")
 set(CPACK_PACKAGE_CONTACT "tEvo Setup maintainers <maintainers@tevo.invalid>")
@@ -76,5 +109,5 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "tevo-build turns a folder, a setup script and a licence into a Windows\n setup program (tevo-build setup), and lists and extracts setup programs.\n The 32-bit installer stub and uninstaller are in /usr/share/tevo.")
+  "tevo-build turns a folder, a setup script and a licence into a Windows\n setup program (tevo-build setup), and lists and extracts setup programs.\n The installer stub and uninstaller are in /usr/share/tevo (32-bit) and\n /usr/share/tevo/x64 (64-bit, tevo-build setup --arch x64).")
 include(CPack)

@@ -20,7 +20,8 @@ target_compile_options(tevo_core PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
 # checking its checksum: these loops are built for speed (the later -O2
 # wins over -Os); the rest stays small.
 set_source_files_properties(package/keystream.cpp package/unpack_block.cpp
-  package/package_checksum.cpp package/crc32_instruction.cpp PROPERTIES COMPILE_OPTIONS -O2)
+  package/package_checksum.cpp package/crc32c.cpp package/crc32c_tables.cpp
+  package/crc32_instruction.cpp PROPERTIES COMPILE_OPTIONS -O2)
 
 function(tevo_win_program name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
@@ -61,13 +62,21 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/resources/setup.rc)
 endif()
 
 # The same tevo_add_setup() find_package(tEvo) gives users, here with the
-# host tevo-build and this tree's own stub. Test setups that name no
-# uninstaller carry none.
+# host tevo-build and this tree's own stub, of this tree's architecture.
+# Test setups that name no uninstaller carry none.
 include(cmake/TevoAddSetup.cmake)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  set(TEVO_ARCH x64)
+  set(stub_variable TEVO_STUB_X64)
+else()
+  set(TEVO_ARCH x86)
+  set(stub_variable TEVO_STUB)
+endif()
 if(TARGET tevo-stub)
-  set(TEVO_STUB $<TARGET_FILE:tevo-stub>)
+  set(${stub_variable} $<TARGET_FILE:tevo-stub>)
 endif()
 set(TEVO_DEFAULT_UNINSTALLER NONE)
+set(TEVO_DEFAULT_UNINSTALLER_X64 NONE)
 
 # tevo-build.exe itself (x86_64 only), installed and zipped with the i686
 # programs of TEVO_WINDOWS_BUILD_DIR beside it.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "install/extract_files.h"
-#include "install/install_test_util.h"
-#include "package/install_path_cases_test_util.h"
+#include "tests/util/install_tree_test_util.h"
+#include "tests/util/install_path_cases_test_util.h"
 
 using installtest::AddChild;
 using installtest::AddFile;

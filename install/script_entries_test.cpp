@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "install/install_test_util.h"
+#include "tests/util/install_tree_test_util.h"
 #include "install/script_entries.h"
 
 using installtest::CapturedLog;

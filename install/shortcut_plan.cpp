@@ -4,8 +4,7 @@
 
 #include "install/fixed_text.h"
 #include "package/safe_path.h"
-
-const char DEFAULT_PROGRAMS_FOLDER[] = "c:\\windows\\start menu\\programs";
+#include "shared/windows_names.h"
 
 void SplitShortcutEntry(char* entry, char** target, char** name)
 {
@@ -25,7 +24,7 @@ bool ShortcutPlan::Compose(const char* programsFolder, const char* installDir, c
     if (blank)
         *blank = 0;
     bool fits = IsSafeRelativePath(name) &&
-                JoinPath(productFolder, sizeof(productFolder), programsFolder, "tEvo") &&
+                JoinPath(productFolder, sizeof(productFolder), programsFolder, TEVO_FOLDER_NAME) &&
                 FixedText(linkPath, sizeof(linkPath), TEXT_REFUSE)
                     .Append(productFolder)
                     .AppendChar('\\')

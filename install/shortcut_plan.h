@@ -2,7 +2,6 @@
 #include <stdint.h>
 
 const uint32_t SHORTCUT_FIELD_SIZE = 256;
-extern const char DEFAULT_PROGRAMS_FOLDER[];  // "c:\windows\start menu\programs"
 
 // Cuts an "icon=" value at its first comma: the target before it, the name
 // after it. Without a comma both are the whole value, one and the same text.
@@ -10,7 +9,7 @@ void SplitShortcutEntry(char* entry, char** target, char** name);
 
 // Everything one shortcut needs, composed in fixed fields.
 struct ShortcutPlan {
-    char productFolder[SHORTCUT_FIELD_SIZE];  // Programs folder \ "tEvo"
+    char productFolder[SHORTCUT_FIELD_SIZE];  // Programs folder \ TEVO_FOLDER_NAME
     char linkPath[SHORTCUT_FIELD_SIZE];       // product folder \ name ".lnk"
     char targetPath[SHORTCUT_FIELD_SIZE];     // install directory \ program
     const char* arguments;                    // after the target's first blank, or none

@@ -7,6 +7,7 @@
 #include "install/registry_text_win.h"
 #include "install/shortcut_plan.h"
 #include "install/uninstall_log.h"
+#include "shared/windows_names.h"
 
 // The link object's identifiers, stated here so the stub needs nothing
 // beyond the system headers' interface declarations.
@@ -19,9 +20,7 @@ static void ReadProgramsFolder(char* field, DWORD fieldSize)
 {
     memset(field, 0, fieldSize);
     strcpy(field, DEFAULT_PROGRAMS_FOLDER);
-    ReadRegistryText(HKEY_CURRENT_USER,
-                     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                     "Programs", field, fieldSize);
+    ReadRegistryText(HKEY_CURRENT_USER, SHELL_FOLDERS_KEY_PATH, "Programs", field, fieldSize);
 }
 
 bool CreateProgramShortcut(const char* installDir, char* target, char* name)

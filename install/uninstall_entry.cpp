@@ -3,8 +3,7 @@
 #include <string.h>
 
 #include "install/fixed_text.h"
-
-const char UNINSTALLER_FILE_NAME[] = "tEvoUninstall.exe";
+#include "shared/windows_names.h"
 
 bool ComposeUninstallerPath(char* dest, uint32_t destSize, const char* windowsDir)
 {
@@ -13,8 +12,7 @@ bool ComposeUninstallerPath(char* dest, uint32_t destSize, const char* windowsDi
 
 bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title)
 {
-    return JoinPath(dest, destSize, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
-                    title);
+    return JoinPath(dest, destSize, UNINSTALL_KEY_PATH, title);
 }
 
 bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* windowsDir,

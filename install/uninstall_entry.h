@@ -3,12 +3,11 @@
 
 const uint32_t UNINSTALL_COMMAND_SIZE = 256;
 const uint32_t UNINSTALL_KEY_PATH_SIZE = 512;
-extern const char UNINSTALLER_FILE_NAME[];  // "tEvoUninstall.exe"
 
 // The Windows directory, a backslash and the uninstaller's file name.
 bool ComposeUninstallerPath(char* dest, uint32_t destSize, const char* windowsDir);
 
-// "Software\Microsoft\Windows\CurrentVersion\Uninstall\" and the title.
+// UNINSTALL_KEY_PATH (shared/windows_names.h), a backslash and the title.
 bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title);
 
 // The "UninstallString" value: the uninstaller path, a blank and the log

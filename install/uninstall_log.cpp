@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "shared/uninstall_log_format.h"
+
 // Every record ends in CR LF. Windows gets it from the C runtime's text
 // mode, as the uninstaller expects of a text file; other systems have no
 // text mode, so the same bytes are written there directly.
@@ -14,13 +16,11 @@ static const char LOG_MODE[] = "wb";
 static const char LOG_EOL[] = "\r\n";
 #endif
 
-static const char LOG_NAME[] = "\\uninstall.inf";
-
 // One log per run, so one place for its state.
 static char g_logPath[LOG_PATH_SIZE] = "";
 static FILE* g_logStream = nullptr;
 
-static_assert(UninstallLog::MAX_INSTALL_DIR + sizeof LOG_NAME <= LOG_PATH_SIZE,
+static_assert(UninstallLog::MAX_INSTALL_DIR + 1 + sizeof LOG_FILE_NAME <= LOG_PATH_SIZE,
               "the longest install directory must leave room for the log's name");
 
 bool UninstallLog::Fits(const char* dir)
@@ -65,42 +65,43 @@ bool UninstallLog::Open(const char* installDir)
         return false;
     size_t dirLength = strlen(installDir);
     memcpy(g_logPath, installDir, dirLength);
-    memcpy(g_logPath + dirLength, LOG_NAME, sizeof LOG_NAME);
+    g_logPath[dirLength] = '\\';
+    memcpy(g_logPath + dirLength + 1, LOG_FILE_NAME, sizeof LOG_FILE_NAME);
 
     Close();
     g_logStream = fopen(g_logPath, LOG_MODE);
     if (!g_logStream)
         return false;
-    WriteRecord("file=", g_logPath, nullptr);
-    WriteRecord("dir=", installDir, nullptr);
+    WriteRecord(LOG_WORD_FILE, g_logPath, nullptr);
+    WriteRecord(LOG_WORD_DIR, installDir, nullptr);
     return true;
 }
 
 void UninstallLog::AddFile(const char* path)
 {
-    WriteRecord("file=", path, nullptr);
+    WriteRecord(LOG_WORD_FILE, path, nullptr);
 }
 
 void UninstallLog::AddFile(const char* dir, const char* name)
 {
     if (name)
-        WriteRecord("file=", dir, name);
+        WriteRecord(LOG_WORD_FILE, dir, name);
 }
 
 void UninstallLog::AddDir(const char* path)
 {
-    WriteRecord("dir=", path, nullptr);
+    WriteRecord(LOG_WORD_DIR, path, nullptr);
 }
 
 void UninstallLog::AddDir(const char* dir, const char* name)
 {
     if (name)
-        WriteRecord("dir=", dir, name);
+        WriteRecord(LOG_WORD_DIR, dir, name);
 }
 
 void UninstallLog::AddRegKey(const char* keyPath)
 {
-    WriteRecord("regkey=", keyPath, nullptr);
+    WriteRecord(LOG_WORD_REGKEY, keyPath, nullptr);
 }
 
 void UninstallLog::Flush()

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "package/package_checksum.h"
+#include "package/crc32c_tables.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <cpuid.h>

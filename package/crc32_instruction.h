@@ -1,8 +1,8 @@
 #pragma once
 // CRC-32C by the processor's own crc32 instruction (SSE4.2), which computes
 // exactly this polynomial several times as fast as tables can. The setup
-// program must still run on processors without it, so UpdateCrc32c asks
-// first and falls back to tables.
+// program must still run on processors without it, so UpdateCrc32c
+// (crc32c.h) asks first and falls back to tables.
 #include <stddef.h>
 #include <stdint.h>
 

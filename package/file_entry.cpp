@@ -26,3 +26,16 @@ FileNodeFate FileNodeInstallPath(const PackageNode& fileNode, const char** text,
         *unterminated = *length == fileNode.FirstChild(NODE_FILE)->Size();
     return IsSafeRelativePath(*text, *length) ? FILE_NODE_INSTALLED : FILE_NODE_UNSAFE_PATH;
 }
+
+bool PackagePathsAreSafe(const PackageNode& root)
+{
+    for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0;
+         i = root.FindChild(NODE_FILE, (uint32_t)i + 1)) {
+        const PackageNode* file = root.ChildAt((uint32_t)i);
+        const char* path;
+        uint32_t length;
+        if (file && FileNodePath(*file, &path, &length) && !IsSafeRelativePath(path, length))
+            return false;
+    }
+    return true;
+}

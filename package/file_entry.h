@@ -21,3 +21,7 @@ enum FileNodeFate {
 // directory: the separator adds nothing to the join.
 FileNodeFate FileNodeInstallPath(const PackageNode& fileNode, const char** text, uint32_t* length,
                                  bool* unterminated = nullptr);
+
+// True when every file node of the package has a safe path (or no path
+// node, which the install step skips anyway).
+bool PackagePathsAreSafe(const PackageNode& root);

@@ -2,35 +2,10 @@
 
 #include <string.h>
 
-#include "package/crc32_instruction.h"
+#include "package/crc32c.h"
 #include "package/package_node.h"
 
 namespace {
-
-const uint32_t kCastagnoli = 0x82F63B78u;  // reflected
-
-// Eight tables: without the crc32 instruction the checksum takes eight bytes
-// per step ("slicing by 8"). Filled at the first call rather than stored: as
-// static data they would add 8 KB to every setup program.
-uint32_t g_tables[8][256];
-bool g_tablesBuilt = false;
-
-void BuildTables()
-{
-    for (uint32_t byte = 0; byte < 256; ++byte) {
-        uint32_t crc = byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (kCastagnoli & (0u - (crc & 1)));
-        g_tables[0][byte] = crc;
-    }
-    for (uint32_t byte = 0; byte < 256; ++byte) {
-        for (int slice = 1; slice < 8; ++slice) {
-            uint32_t previous = g_tables[slice - 1][byte];
-            g_tables[slice][byte] = (previous >> 8) ^ g_tables[0][previous & 0xFF];
-        }
-    }
-    g_tablesBuilt = true;
-}
 
 uint32_t LittleEndian(const uint8_t* p)
 {
@@ -63,33 +38,6 @@ uint32_t UpdateTree(uint32_t crc, const PackageNode& node, const PackageNode* sk
 }
 
 }  // namespace
-
-uint32_t UpdateCrc32cByTables(uint32_t crc, const void* data, size_t size)
-{
-    if (!g_tablesBuilt)
-        BuildTables();
-    const uint8_t* p = (const uint8_t*)data;
-    while (size >= 8) {
-        uint32_t low = LittleEndian(p) ^ crc;
-        uint32_t high = LittleEndian(p + 4);
-        crc = g_tables[7][low & 0xFF] ^ g_tables[6][(low >> 8) & 0xFF] ^
-              g_tables[5][(low >> 16) & 0xFF] ^ g_tables[4][low >> 24] ^ g_tables[3][high & 0xFF] ^
-              g_tables[2][(high >> 8) & 0xFF] ^ g_tables[1][(high >> 16) & 0xFF] ^
-              g_tables[0][high >> 24];
-        p += 8;
-        size -= 8;
-    }
-    while (size--)
-        crc = (crc >> 8) ^ g_tables[0][(crc ^ *p++) & 0xFF];
-    return crc;
-}
-
-uint32_t UpdateCrc32c(uint32_t crc, const void* data, size_t size)
-{
-    if (Crc32InstructionAvailable())
-        return UpdateCrc32cByInstruction(crc, data, size);
-    return UpdateCrc32cByTables(crc, data, size);
-}
 
 uint32_t UpdateNodeChecksum(uint32_t crc, uint32_t key, const uint8_t* data, uint32_t size,
                             uint32_t childCount)

@@ -10,18 +10,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "package/crc32c.h"
+
 struct PackageNode;
 
 const uint32_t CHECKSUM_CRC32C = 1;
 const uint32_t CHECKSUM_NODE_SIZE = 8;
-
-// CRC-32C (Castagnoli: reflected polynomial 0x82F63B78). Start with
-// CRC32C_START, feed pieces, and the checksum is the result XOR CRC32C_START.
-const uint32_t CRC32C_START = 0xFFFFFFFFu;
-uint32_t UpdateCrc32c(uint32_t crc, const void* data, size_t size);
-// The same on any processor, by tables; UpdateCrc32c uses the processor's
-// crc32 instruction instead where there is one.
-uint32_t UpdateCrc32cByTables(uint32_t crc, const void* data, size_t size);
 
 // The running checksum of one node as the writer adds it (key, data size,
 // data, child count).

@@ -4,10 +4,6 @@
 #include <string.h>
 
 #include "package/package_memory.h"
-#include "package/package_reader.h"
-#include "package/tree_load.h"
-#include "package/unpack_block.h"
-#include "package/unpack_solid.h"
 
 // Nodes live in malloc'ed memory (the installer links no C++ allocator), so
 // they are constructed in place through this tag-selected placement form.
@@ -17,7 +13,7 @@ inline void* operator new(size_t, void* where, NodeStorage) noexcept
     return where;
 }
 
-static PackageNode* CreateEmptyNode()
+PackageNode* NewPackageNode()
 {
     void* memory = PackageAllocate(sizeof(PackageNode));
     return memory ? new (memory, NodeStorage()) PackageNode : nullptr;
@@ -70,156 +66,4 @@ PackageNode* PackageNode::FirstChild(uint32_t wanted) const
 {
     int32_t index = FindChild(wanted, 0);
     return index < 0 ? nullptr : ChildAt((uint32_t)index);
-}
-
-namespace {
-
-struct TreeLoad {
-    PackageReader& reader;
-    LoadReport& report;
-    NodeLoaded loaded;
-    void* context;
-    SolidHistory history;  // the second-format nodes so far, for their successors
-
-    bool Fail(LoadFailure failure)
-    {
-        report.failure = failure;
-        return false;
-    }
-
-    // Reads the node's head, data and child count. `reserved` is the number
-    // of stream bytes that must stay unread for siblings still to come (at
-    // this level and above); sizes and counts that would eat into them are
-    // refused before anything is allocated, so a crafted head can neither
-    // ask for gigabytes nor make the children arrays of a chain outgrow the
-    // package.
-    bool LoadOwnFields(PackageNode* node, uint32_t reserved)
-    {
-        uint32_t head[4];  // size, key, reserved word, flags
-        if (!reader.Read(head, sizeof head))
-            return Fail(reader.bytes ? LOAD_HEAD_CUT_OFF : LOAD_NOT_A_PACKAGE);
-        uint32_t storedSize = head[0];
-        node->key = head[1];
-        node->flags = head[3];
-        report.headRead = true;
-        report.key = head[1];
-        report.flags = head[3];
-        report.storedSize = storedSize;
-
-        uint32_t available = reader.Remaining();
-        report.bytesLeft = available;
-        if (available < reserved || storedSize > available - reserved)
-            return Fail(LOAD_DATA_PAST_END);
-        if (node->flags & NODE_FLAG_COMPRESSED) {
-            // Expanded straight from the package bytes, descrambled as they
-            // are read: a copy of the stored block would cost its size in
-            // memory and a pass over it.
-            const uint32_t start = reader.offset;
-            const uint8_t* scrambled = reader.Skip(storedSize);
-            if (!scrambled)
-                return Fail(LOAD_DATA_PAST_END);
-            uint32_t expandedSize = 0;
-            uint8_t head[SOLID_ZERO_BYTES + sizeof SOLID_TAG];
-            bool solid = false;
-            if (storedSize > BLOCK_PLAIN_LIMIT && storedSize >= sizeof head) {
-                memcpy(head, scrambled, sizeof head);
-                reader.table.Apply(head, sizeof head, start);
-                solid = IsSolidBlock(head, sizeof head);
-            }
-            report.blockFormat = storedSize > BLOCK_PLAIN_LIMIT ? (solid ? 2 : 1) : 0;
-            if (solid)
-                node->data = UnpackSolidBlock(scrambled, storedSize, &reader.table, start, history,
-                                              &expandedSize, &report.blockFailure);
-            else
-                node->data = UnpackScrambledBlock(scrambled, storedSize, reader.table, start,
-                                                  &expandedSize, &report.blockFailure);
-            if (!node->data)
-                return Fail(report.blockFailure == BLOCK_OUT_OF_MEMORY ? LOAD_OUT_OF_MEMORY
-                                                                       : LOAD_BLOCK_DAMAGED);
-            node->size = expandedSize;
-            if (solid && !history.Add(node->data, expandedSize)) {
-                report.blockFailure = BLOCK_TOO_LARGE;
-                return Fail(LOAD_BLOCK_DAMAGED);
-            }
-        } else {
-            node->data = (uint8_t*)PackageAllocate(storedSize ? storedSize : 1);
-            if (!node->data)
-                return Fail(LOAD_OUT_OF_MEMORY);
-            if (!reader.Read(node->data, storedSize))
-                return Fail(LOAD_DATA_PAST_END);
-            node->size = storedSize;
-        }
-
-        uint32_t count;
-        if (!reader.Read(&count, 4)) {
-            report.bytesLeft = reader.Remaining();
-            return Fail(LOAD_COUNT_CUT_OFF);
-        }
-        report.childCount = count;
-        available = reader.Remaining();
-        report.bytesLeft = available;
-        if (available < reserved || count > (available - reserved) / NODE_MIN_STREAM_SIZE)
-            return Fail(LOAD_TOO_MANY_CHILDREN);
-        node->children = (PackageNode**)PackageAllocate((count ? count : 1) * sizeof(PackageNode*));
-        if (!node->children)
-            return Fail(LOAD_OUT_OF_MEMORY);
-        memset(node->children, 0, (count ? count : 1) * sizeof(PackageNode*));
-        node->childCount = count;
-        return true;
-    }
-
-    bool LoadNode(PackageNode* node, PackageNode* parent, uint32_t level, uint32_t reserved)
-    {
-        node->Reset();
-        node->parent = parent;
-        report = LoadReport();
-        report.offset = reader.offset;
-        report.level = level;
-        report.bytesNeeded = reserved;
-        uint32_t offset = reader.offset;
-        bool ok = level > NODE_MAX_DEPTH ? Fail(LOAD_TOO_DEEP) : LoadOwnFields(node, reserved);
-        if (!ok) {
-            // The failed node is emptied, but stays in its parent's entry.
-            node->Reset();
-            node->parent = parent;
-            return false;
-        }
-        if (loaded)
-            loaded(context, *node, NodeOrigin{offset, level, report.storedSize, report.blockFormat});
-        for (uint32_t i = 0; i < node->childCount; ++i) {
-            PackageNode* child = CreateEmptyNode();
-            if (!child) {
-                report = LoadReport();
-                report.offset = reader.offset;
-                report.level = level + 1;
-                return Fail(LOAD_OUT_OF_MEMORY);
-            }
-            node->children[i] = child;
-            // Cannot overflow: the count check above left room for every sibling.
-            uint32_t siblingsAfter = (node->childCount - 1 - i) * NODE_MIN_STREAM_SIZE;
-            // The child stays in its entry, linked to this node, even when its
-            // load fails; the entries after it stay empty.
-            if (!LoadNode(child, node, level + 1, reserved + siblingsAfter))
-                return false;
-        }
-        return true;
-    }
-};
-
-}  // namespace
-
-bool LoadPackageTree(PackageNode& root, PackageReader& reader, LoadReport* report,
-                     NodeLoaded loaded, void* context)
-{
-    LoadReport ignored;
-    TreeLoad load{reader, report ? *report : ignored, loaded, context};
-    if (!load.LoadNode(&root, nullptr, 1, 0))
-        return false;
-    load.report = LoadReport();
-    return true;
-}
-
-bool PackageNode::Load(PackageReader& reader)
-{
-    return LoadPackageTree(*this, reader, nullptr);
 }

@@ -1,8 +1,6 @@
 #pragma once
 #include <stdint.h>
 
-struct PackageReader;
-
 // Keys of the root's children.
 const uint32_t NODE_SCRIPT = 1;
 const uint32_t NODE_UNINSTALLER = 2;
@@ -20,6 +18,7 @@ const uint32_t NODE_MIN_STREAM_SIZE = 20;
 const uint32_t NODE_MAX_DEPTH = 64;
 
 // A node of the package tree. Owns its data block and its whole subtree.
+// LoadPackageTree (tree_load.h) fills it from a package.
 struct PackageNode {
     uint32_t key = 0;
     uint32_t flags = 1;
@@ -41,11 +40,8 @@ struct PackageNode {
     PackageNode* FirstChild(uint32_t key) const;
     const uint8_t* Data() const { return data; }
     uint32_t Size() const { return size; }
-    // Replaces this node's contents with the next node of the stream and its subtree.
-    // Fails (false) on a short or unreadable package, an invalid compressed
-    // block, a size or child count the rest of the package cannot hold, or a
-    // tree deeper than NODE_MAX_DEPTH levels (this node being level 1). The
-    // node whose own head or data failed is left empty, in its parent's entry
-    // and linked to it; nodes loaded before it stay; later entries stay empty.
-    bool Load(PackageReader& reader);
 };
+
+// A new empty node in the installer's own memory (PackageAllocate), or null
+// when memory runs out. Its parent's Reset frees it.
+PackageNode* NewPackageNode();

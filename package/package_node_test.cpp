@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "package/package_reader.h"
-#include "package/test_package_builder_test_util.h"
+#include "package/tree_load.h"
+#include "tests/util/package_bytes_test_util.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ bool LoadInto(PackageNode& root, const Bytes& pkg)
     testpkg::ExactCopy exact(pkg);
     PackageReader reader;
     reader.OpenMemory(exact.bytes, exact.size);
-    return root.Load(reader);
+    return LoadPackageTree(root, reader, nullptr);
 }
 
 Bytes DataOf(const PackageNode* node)

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "package/test_package_builder_test_util.h"
+#include "tests/util/package_bytes_test_util.h"
 
 namespace {
 

@@ -2,8 +2,7 @@
 
 #include <string.h>
 
-#include "package/file_entry.h"
-#include "package/package_node.h"
+#include "shared/ascii_case.h"
 
 static bool IsSeparator(char c)
 {
@@ -52,19 +51,6 @@ bool IsSafeRelativePath(const char* path)
     return IsSafeRelativePath(path, (uint32_t)strlen(path));
 }
 
-bool PackagePathsAreSafe(const PackageNode& root)
-{
-    for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0;
-         i = root.FindChild(NODE_FILE, (uint32_t)i + 1)) {
-        const PackageNode* file = root.ChildAt((uint32_t)i);
-        const char* path;
-        uint32_t length;
-        if (file && FileNodePath(*file, &path, &length) && !IsSafeRelativePath(path, length))
-            return false;
-    }
-    return true;
-}
-
 static bool IsReservedDeviceName(const char* name, uint32_t length)
 {
     static const char* const reserved[] = {
@@ -77,7 +63,7 @@ static bool IsReservedDeviceName(const char* name, uint32_t length)
         if (strlen(r) != stem)
             continue;
         uint32_t i = 0;
-        while (i < stem && (name[i] >= 'a' && name[i] <= 'z' ? name[i] - 32 : name[i]) == r[i])
+        while (i < stem && AsciiUpper(name[i]) == r[i])
             ++i;
         if (i == stem)
             return true;

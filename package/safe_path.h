@@ -1,7 +1,7 @@
 #pragma once
+// The path and name rules, on text alone; file_entry.h applies them to the
+// package's file nodes.
 #include <stdint.h>
-
-struct PackageNode;
 
 // True when a relative path joined to a directory names something inside
 // that directory: no ".." part, no drive or colon, not two leading
@@ -18,10 +18,6 @@ enum PathEscape {
 };
 PathEscape FindPathEscape(const char* path, uint32_t length);
 bool IsSafeRelativePath(const char* path);
-
-// True when every file node of the package has a safe path (or no path
-// node, which the install step skips anyway).
-bool PackagePathsAreSafe(const PackageNode& root);
 
 // Why one name (of a file, a folder, or the application's folder) cannot be
 // written on Windows, or null: empty, a separator, a colon or another

@@ -58,7 +58,13 @@ struct NodeOrigin {
 // data must stay: later second-format nodes copy from it.
 typedef void (*NodeLoaded)(void* context, PackageNode& node, const NodeOrigin& origin);
 
-// Loads the whole tree from the reader into root, as PackageNode::Load does;
-// fills `report` (when given) and calls `loaded` (when given) for each node.
+// Replaces root's contents with the next node of the reader's stream and its
+// subtree; fills `report` (when given) and calls `loaded` (when given) for
+// each node. Fails (false) on a short or unreadable package, an invalid
+// compressed block, a size or child count the rest of the package cannot
+// hold, or a tree deeper than NODE_MAX_DEPTH levels (root being level 1).
+// The node whose own head or data failed is left empty, in its parent's
+// entry and linked to it; nodes loaded before it stay; later entries stay
+// empty.
 bool LoadPackageTree(PackageNode& root, PackageReader& reader, LoadReport* report,
                      NodeLoaded loaded = nullptr, void* context = nullptr);

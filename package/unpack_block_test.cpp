@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "package/package_memory.h"
-#include "package/test_package_builder_test_util.h"
+#include "tests/util/package_bytes_test_util.h"
 
 namespace {
 

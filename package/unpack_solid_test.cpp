@@ -9,8 +9,8 @@
 
 #include "package/package_node.h"
 #include "package/package_reader.h"
-#include "package/solid_reference_test_util.h"
-#include "package/test_package_builder_test_util.h"
+#include "tests/util/solid_reference_test_util.h"
+#include "tests/util/package_bytes_test_util.h"
 #include "package/tree_load.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Resource identifiers shared by the installer's code and resources/setup.rc.
 // Kept free of C++ so that windres can read it.
 
-#define IDR_PACKAGE 101
+#include "shared/package_resource_id.h" /* IDR_PACKAGE */
 #define IDI_SETUP 102
 #define IDD_LICENSE 103
 #define IDD_INSTALL_DIR 104

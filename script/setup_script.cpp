@@ -2,15 +2,12 @@
 
 #include <string.h>
 
+#include "shared/ascii_case.h"
+
 // Offsets are 32-bit signed and the "not found" offset is the length + 1, so
 // a script must leave room for that. A real script is a few hundred bytes;
 // anything near 2 GB is read only up to this bound.
 static const uint32_t MAX_SCRIPT_LENGTH = 0x7FFFFFFEu;
-
-static uint8_t LowerAscii(uint8_t c)
-{
-    return (c >= 'A' && c <= 'Z') ? (uint8_t)(c + ('a' - 'A')) : c;
-}
 
 uint32_t ScriptLineEnd(const char* script, uint32_t length, uint32_t p)
 {
@@ -23,7 +20,7 @@ uint32_t ScriptLineEnd(const char* script, uint32_t length, uint32_t p)
 static bool KeyMatches(const char* text, const char* key, uint32_t keyLength)
 {
     for (uint32_t i = 0; i < keyLength; ++i) {
-        if (LowerAscii((uint8_t)text[i]) != LowerAscii((uint8_t)key[i]))
+        if (AsciiLower((uint8_t)text[i]) != AsciiLower((uint8_t)key[i]))
             return false;
     }
     return true;

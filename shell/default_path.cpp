@@ -1,6 +1,7 @@
 #include "shell/default_path.h"
 
 #include "install/fixed_text.h"
+#include "shared/windows_names.h"
 
 const char DEFAULT_PROGRAM_FILES[] = "c:\\program files";
 
@@ -8,7 +9,9 @@ bool ComposeDefaultPath(char* dest, uint32_t size, const char* base, const char*
 {
     return FixedText(dest, size, TEXT_CUT_TO_FIT)
         .Append(base)
-        .Append("\\tEvo\\")
+        .AppendChar('\\')
+        .Append(TEVO_FOLDER_NAME)
+        .AppendChar('\\')
         .Append(appName)
         .Fits();
 }

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 
 #include "package/package_memory.h"
-#include "package/test_package_builder_test_util.h"
+#include "tests/util/package_bytes_test_util.h"
 #include "shell/package_check.h"
 
 namespace {

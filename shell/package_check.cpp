@@ -1,7 +1,7 @@
 #include "shell/package_check.h"
 
 #include "package/package_checksum.h"
-#include "package/safe_path.h"
+#include "package/file_entry.h"
 #include "package/tree_load.h"
 
 bool PackageLooksSound(const PackageNode& root)

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "package/test_package_builder_test_util.h"
+#include "tests/util/package_bytes_test_util.h"
 
 namespace {
 

@@ -9,7 +9,9 @@ bool ParseLogRecord(const char* line, uint32_t length, LogRecordKind* kind, cons
         const char* word;
         uint32_t length;
         LogRecordKind kind;
-    } kinds[] = {{"file=", 5, LOG_FILE}, {"dir=", 4, LOG_DIR}, {"regkey=", 7, LOG_REGKEY}};
+    } kinds[] = {{LOG_WORD_FILE, sizeof LOG_WORD_FILE - 1, LOG_FILE},
+                 {LOG_WORD_DIR, sizeof LOG_WORD_DIR - 1, LOG_DIR},
+                 {LOG_WORD_REGKEY, sizeof LOG_WORD_REGKEY - 1, LOG_REGKEY}};
     for (const auto& k : kinds) {
         if (length <= k.length || memcmp(line, k.word, k.length) != 0)
             continue;

@@ -1,6 +1,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "shared/uninstall_log_format.h"
+
 // The reader of "uninstall.inf": one record a line, a kind word, "=" and a
 // value, lines ending in CR LF or LF. The log is fed in pieces of any size,
 // so a log of any length is read with one fixed line buffer.
@@ -20,7 +22,7 @@ struct LogReader {
     // Longer values are skipped whole, never cut: no path or key the
     // installer writes comes near this.
     static const uint32_t MAX_VALUE = 1023;
-    static const uint32_t MAX_LINE = MAX_VALUE + sizeof "regkey=";
+    static const uint32_t MAX_LINE = MAX_VALUE + LOG_WORD_MAX_SIZE;
 
     LogRecordSink sink;
     void* context;

@@ -2,16 +2,12 @@
 
 #include <string.h>
 
-const char UNINSTALL_KEY_PATH[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+#include "shared/ascii_case.h"
+#include "shared/windows_names.h"
 
 static bool IsLead(LeadByteTable lead, char c)
 {
     return lead && lead[(uint8_t)c];
-}
-
-static char Fold(char c)
-{
-    return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
 }
 
 static bool IsSeparator(char c)
@@ -209,7 +205,7 @@ static int32_t MatchPrefix(const char* a, const char* b, LeadByteTable lead)
             i += 2;
             continue;
         }
-        if (Fold(a[i]) != Fold(b[i]))
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
             return -1;
         ++i;
     }

@@ -44,10 +44,7 @@ uint32_t ParentLength(const char* path, LeadByteTable lead);
 bool NormalizeKeyPath(const char* path, uint32_t length, char* out, uint32_t outSize,
                       LeadByteTable lead);
 
-// The key every uninstall entry lies below, without a trailing backslash.
-extern const char UNINSTALL_KEY_PATH[];
-
-// For a plain key path below UNINSTALL_KEY_PATH (at least one part below
+// For a plain key path below UNINSTALL_KEY_PATH (shared/windows_names.h; at least one part below
 // it): the text after "...\Uninstall\", which is the product's title.
 // Null for any other key.
 const char* TitleOfUninstallKey(const char* keyPath, LeadByteTable lead);

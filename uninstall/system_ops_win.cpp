@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <string.h>
 
+#include "shared/windows_names.h"
+
 static RemoveResult ResultOf(BOOL done)
 {
     if (done)
@@ -72,13 +74,11 @@ void ReadLeadBytes(bool table[256])
 // folder.
 void ReadProgramsFolder(char* folder, uint32_t size)
 {
-    static const char DEFAULT_PROGRAMS[] = "c:\\windows\\start menu\\programs";
     static const DWORD SETUP_FIELD = 256;
-    lstrcpynA(folder, DEFAULT_PROGRAMS, (int)size);
+    lstrcpynA(folder, DEFAULT_PROGRAMS_FOLDER, (int)size);
     HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER,
-                      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
-                      KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, SHELL_FOLDERS_KEY_PATH, 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
         return;
     char value[SETUP_FIELD + 1];
     DWORD length = SETUP_FIELD;

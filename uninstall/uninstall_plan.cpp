@@ -3,31 +3,32 @@
 #include <stdlib.h>
 #include <string.h>
 
-static const char START_MENU_FOLDER[] = "\\tEvo";
-static const char SHARED_UNINSTALLER[] = "\\tEvoUninstall.exe";
+#include "shared/ascii_case.h"
+#include "shared/windows_names.h"
 
-// Joins a normalised folder and a tail that starts with a backslash; false
-// (dest empty) when it does not fit or the folder is unknown.
-static bool AppendTail(char* dest, uint32_t size, const char* folder, const char* tail)
+// Joins a normalised folder, a backslash and a name; false (dest empty)
+// when it does not fit or the folder is unknown.
+static bool AppendName(char* dest, uint32_t size, const char* folder, const char* name)
 {
     dest[0] = 0;
     size_t folderLength = strlen(folder);
     if (folderLength > 0 && folder[folderLength - 1] == '\\')
         --folderLength;  // a drive root
-    size_t tailLength = strlen(tail);
-    if (!folder[0] || folderLength + tailLength >= size)
+    size_t nameLength = strlen(name);
+    if (!folder[0] || folderLength + 1 + nameLength >= size)
         return false;
     memcpy(dest, folder, folderLength);
-    memcpy(dest + folderLength, tail, tailLength + 1);
+    dest[folderLength] = '\\';
+    memcpy(dest + folderLength + 1, name, nameLength + 1);
     return true;
 }
 
-static void NormalizeFolder(char* dest, const char* folder, const char* tail, LeadByteTable lead)
+static void NormalizeFolder(char* dest, const char* folder, const char* name, LeadByteTable lead)
 {
     char plain[PATH_CAPACITY];
     dest[0] = 0;
     if (folder && NormalizePath(folder, (uint32_t)strlen(folder), plain, sizeof plain, lead))
-        AppendTail(dest, PATH_CAPACITY, plain, tail);
+        AppendName(dest, PATH_CAPACITY, plain, name);
 }
 
 bool UninstallPlan::Begin(const char* logFullPath, const char* programsFolder,
@@ -43,8 +44,8 @@ bool UninstallPlan::Begin(const char* logFullPath, const char* programsFolder,
         return false;
     memcpy(installDir, logPath, parent);
     installDir[parent] = 0;
-    NormalizeFolder(startMenuDir, programsFolder, START_MENU_FOLDER, lead);
-    NormalizeFolder(sharedUninstaller, windowsDir, SHARED_UNINSTALLER, lead);
+    NormalizeFolder(startMenuDir, programsFolder, TEVO_FOLDER_NAME, lead);
+    NormalizeFolder(sharedUninstaller, windowsDir, UNINSTALLER_FILE_NAME, lead);
     return true;
 }
 
@@ -75,8 +76,8 @@ static uint32_t HashOf(LogRecordKind kind, const char* text, uint32_t length, Le
         if (lead && lead[c] && i + 1 < length) {
             hash = (hash ^ c) * 16777619u;
             c = (uint8_t)text[++i];
-        } else if (c >= 'A' && c <= 'Z') {
-            c = (uint8_t)(c - 'A' + 'a');
+        } else {
+            c = AsciiLower(c);
         }
         hash = (hash ^ c) * 16777619u;
     }

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <queue>
 
-#include "builder/bit_writer.h"
-#include "builder/threads.h"
+#include "builder/compress/bit_writer.h"
+#include "builder/sys/threads.h"
 #include "package/solid_format.h"
 
 namespace {

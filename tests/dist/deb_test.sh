@@ -22,11 +22,23 @@ deb=$work/deb/tevo-setup_${version}_amd64.deb
 dpkg-deb -f "$deb" Depends | grep -q libstdc++6 || fail "the package declares no dependencies"
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/tevo-build ./usr/share/tevo/tevo-stub.exe ./usr/share/tevo/tevo-uninstall.exe \
+         ./usr/share/tevo/x64/tevo-stub.exe ./usr/share/tevo/x64/tevo-uninstall.exe \
+         ./usr/share/doc/tevo-setup/copyright ./usr/share/doc/tevo-setup/changelog.gz \
          ./usr/share/doc/tevo/README.md ./usr/share/doc/tevo/docs/builder.md \
          ./usr/share/doc/tevo/tevo-build.txt ./usr/share/doc/tevo/demo/script.txt \
          ./usr/share/doc/tevo/demo/files/tevo-demo.exe; do
   grep -q " $f\$" <<<"$contents" || fail "$f missing from the package"
 done
+
+# Debian's own checks: no errors (a stripped program, copyright, changelog).
+# Warnings (such as no manual page) are printed, not fatal.
+if command -v lintian >/dev/null; then
+  findings=$(lintian --allow-root "$deb" 2>&1 || true)
+  [ -z "$findings" ] || echo "$findings" >&2
+  ! grep -q '^E: ' <<<"$findings" || fail "lintian finds errors in the package"
+else
+  fail "lintian is not installed (scripts/bootstrap installs it)"
+fi
 
 dpkg -i "$deb" >/dev/null
 installed=1

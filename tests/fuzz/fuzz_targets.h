@@ -25,7 +25,7 @@ bool CheckPackageReaders(const uint8_t* data, size_t size);
 bool CheckUnpackBlock(const uint8_t* data, size_t size);
 
 // The second block format, differentially: UnpackSolidBlock against the
-// plain reference decoder (package/solid_reference_test_util.h). First byte:
+// plain reference decoder (tests/util/solid_reference_test_util.h). First byte:
 // the mode, second: how many following bytes are earlier nodes' data. A
 // mode of 1 mod 8 encodes the rest, checks the round trip, and then damages
 // one byte; any other takes the rest as a random stream behind a valid head.

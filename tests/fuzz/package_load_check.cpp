@@ -7,6 +7,7 @@
 #include "package/package_checksum.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
+#include "package/tree_load.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ bool LoadAndCheck(const uint8_t* package, size_t size)
     if (opened != looksValid)
         return false;
     PackageNode root;
-    bool loaded = root.Load(reader);
+    bool loaded = LoadPackageTree(root, reader, nullptr);
     if (opened && reader.offset > reader.size)
         return false;
     size_t nodes = 0;

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "builder/package_extract.h"
-#include "builder/package_listing.h"
+#include "builder/read/extract.h"
+#include "builder/read/listing.h"
 #include "fuzz_targets.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
+#include "package/tree_load.h"
 
 bool CheckPackageReaders(const uint8_t* data, size_t size)
 {
@@ -21,7 +22,7 @@ bool CheckPackageReaders(const uint8_t* data, size_t size)
     auto reader = std::make_unique<PackageReader>();
     reader->OpenMemory(package.data(), (uint32_t)package.size());
     PackageNode installed;
-    bool installerLoads = installed.Load(*reader);
+    bool installerLoads = LoadPackageTree(installed, *reader, nullptr);
 
     PackageListing listing;
     bool listLoads = ListPackage(package.data(), (uint32_t)package.size(), listing);

@@ -5,7 +5,7 @@
 
 #include "builder/compress/solid_encoder.h"
 #include "fuzz_targets.h"
-#include "package/solid_reference_test_util.h"
+#include "tests/util/solid_reference_test_util.h"
 #include "package/unpack_solid.h"
 
 namespace {

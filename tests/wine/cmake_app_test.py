@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """examples/cmake-app as a user meets it: tEvo Setup installed with
 `cmake --install` into a prefix of its own, the example copied out,
-configured against that prefix with the mingw-w64 toolchain
-(find_package(tEvo)), built into hello-setup.exe, built again only when an
-input changes, and the setup run under Wine through to completion.
+configured against that prefix with the toolchain files it ships (they keep
+find_package() to the target's root, CMAKE_FIND_ROOT_PATH_MODE_PACKAGE
+ONLY), built into hello-setup.exe, built again only when an input changes,
+and the setup run under Wine through to completion.
 
-The installed stub and uninstaller are the i686 builds, which this
-machine's 64-bit-only Wine cannot run; the test puts this tree's x86_64
-builds of the same sources in their place in the prefix.
+The x86_64 toolchain gives a 64-bit program and a 64-bit setup, made from
+the installed x86_64 stub: it proposes C:\\Program Files\\tEvo\\<appname> and
+registers in the 64-bit registry view. The i686 toolchain's setup is only
+built and listed: this machine's Wine runs 64-bit programs only.
 
 Usage: cmake_app_test.py HOST_BUILD_DIR
 Environment: as every Wine test (TEVO_WIN_BIN, TEVO_SOURCE, WINEPREFIX).
@@ -34,22 +36,42 @@ def run(*args, cwd=None):
     return out
 
 
+def configure(s, source, build, prefix, arch):
+    toolchain = os.path.join(source, "toolchain-%s-w64-mingw32.cmake" % arch)
+    run("cmake", "-S", source, "-B", build, "-G", "Ninja", "-DCMAKE_PREFIX_PATH=" + prefix,
+        "-DCMAKE_TOOLCHAIN_FILE=" + toolchain)
+
+
+def machine(path):
+    """The PE machine field: 0x14c for i386, 0x8664 for x86_64."""
+    with open(path, "rb") as f:
+        data = f.read(4096)
+    pe = int.from_bytes(data[0x3C:0x40], "little")
+    return int.from_bytes(data[pe + 4:pe + 6], "little")
+
+
 def test_cmake_app(s):
     work = tempfile.mkdtemp(prefix="tevo-cmake-app-")
     try:
         prefix = os.path.join(work, "prefix")
         run("cmake", "--install", HOST_BUILD, "--prefix", prefix)
-        for name in ("tevo-stub.exe", "uninstall/tevo-uninstall.exe"):
-            shutil.copyfile(s.bin(name), os.path.join(prefix, "share", "tevo", os.path.basename(name)))
-
+        tool = os.path.join(prefix, "bin", "tevo-build")
         source = os.path.join(work, "hello")
         shutil.copytree(os.path.join(s.source, "examples", "cmake-app"), source)
+
+        # The 32-bit product: found and made with the i686 toolchain file.
+        build32 = os.path.join(work, "build32")
+        configure(s, source, build32, prefix, "i686")
+        run("cmake", "--build", build32)
+        setup32 = os.path.join(build32, "hello-setup.exe")
+        check_equal(machine(setup32), 0x14C, "the i686 toolchain makes a 32-bit setup")
+
         build = os.path.join(work, "build")
-        run("cmake", "-S", source, "-B", build, "-G", "Ninja", "-DCMAKE_PREFIX_PATH=" + prefix,
-            "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(s.source, "cmake", "toolchain-x86_64-w64-mingw32.cmake"))
+        configure(s, source, build, prefix, "x86_64")
         out = run("cmake", "--build", build)
         setup = os.path.join(build, "hello-setup.exe")
         check("Making setup program" in out and os.path.isfile(setup), "hello-setup.exe made")
+        check_equal(machine(setup), 0x8664, "the x86_64 toolchain makes a 64-bit setup")
         run("cmake", "--build", build)  # the first build's new app folder re-runs the glob once
         out = run("cmake", "--build", build)
         check("no work to do" in out, "nothing changed, nothing made: " + out)
@@ -58,17 +80,30 @@ def test_cmake_app(s):
         out = run("cmake", "--build", build)
         check("Making setup program" in out, "a changed licence makes the setup again: " + out)
 
-        listing = run(os.path.join(prefix, "bin", "tevo-build"), "list", setup)
+        listing = run(tool, "list", setup)
         check("NODE_UNINSTALLER" in listing and '"hello.exe"' in listing, "the setup carries " + listing)
+        uninstaller = os.path.join(work, "extracted")
+        run(tool, "extract", setup, uninstaller)
+        found = [n for n in os.listdir(uninstaller) if "uninstall" in n.lower()]
+        check(len(found) == 1 and machine(os.path.join(uninstaller, found[0])) == 0x8664,
+              "the 64-bit setup carries the x86_64 uninstaller: %s" % found)
 
         ic.remove_tree(s, DIR)
-        ic.install(s, setup, DIR)
+        proc = ic.start_and_accept(s, setup)
+        s.wait(ic.DIRECTORY)
+        check_equal(s.get_text(ic.DIRECTORY, ic.IDC_TEXT), DIR, "the 64-bit setup's proposed folder")
+        s.click(ic.DIRECTORY, 1)
+        ic.finish(s, proc)
         with open(os.path.join(build, "hello.exe"), "rb") as f:
             check_equal(ic.read(s, DIR + "\\hello.exe"), f.read(), "installed hello.exe")
         check(ic.exists(s, DIR + "\\readme.txt"), "readme.txt installed")
         check(ic.exists(s, DIR + "\\uninstall.inf"), "uninstall.inf written")
         uninstall = s.reg_query(ic.UNINSTALL_KEY + TITLE, "UninstallString")
         check(uninstall is not None and "tEvoUninstall.exe" in uninstall, "Uninstall entry: %s" % uninstall)
+        for view, present in (("/reg:64", True), ("/reg:32", False)):
+            code, _ = s.run("reg", "query", ic.UNINSTALL_KEY + TITLE, "/v", "DisplayName", view)
+            check((code == 0) == present, "the entry is %sin the %s view of the registry"
+                  % ("" if present else "not ", view[5:] + "-bit"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

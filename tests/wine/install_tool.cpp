@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "package/package_node.h"
-#include "package/test_package_builder_test_util.h"
+#include "tests/util/package_bytes_test_util.h"
 #include "resources/resource_ids.h"
 
 static bool ReadWholeFile(const char* path, testpkg::Bytes& out)

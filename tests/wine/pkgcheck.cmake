@@ -19,7 +19,7 @@ file(CONFIGURE OUTPUT ${pkgcheck_rc} CONTENT "101 BIN \"${pkgcheck_package}\"\n"
 set_source_files_properties(${pkgcheck_rc} PROPERTIES OBJECT_DEPENDS ${pkgcheck_package})
 
 tevo_win_program(pkgcheck
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pkgcheck_main.cpp ${CMAKE_SOURCE_DIR}/builder/package_listing.cpp ${pkgcheck_rc}
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pkgcheck_main.cpp ${CMAKE_SOURCE_DIR}/builder/read/listing.cpp ${pkgcheck_rc}
   LIBS tevo_core)
 target_include_directories(pkgcheck PRIVATE ${CMAKE_SOURCE_DIR})
 

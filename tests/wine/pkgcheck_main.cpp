@@ -7,7 +7,7 @@
 #include <io.h>
 #include <stdio.h>
 
-#include "builder/package_listing.h"
+#include "builder/read/listing.h"
 
 int main()
 {

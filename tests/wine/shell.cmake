@@ -24,7 +24,7 @@ tevo_add_setup(shell_longname SCRIPT ${shell_fixtures}/longname/script.txt
   FILES ${shell_fixtures}/plain/files LICENSE ${shell_fixtures}/licence.txt)
 # No licence node: the setup ends as if the licence were declined.
 tevo_add_setup(shell_nolicence SCRIPT ${shell_fixtures}/plain/script.txt
-  FILES ${shell_fixtures}/plain/files EXTRA_ARGS --no-license)
+  FILES ${shell_fixtures}/plain/files NO_LICENSE)
 
 # Damaged installers: random bytes as the package, and a real package cut short
 # (--unchecked: embed refuses a package that does not load).

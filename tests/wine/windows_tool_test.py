@@ -66,6 +66,7 @@ def main():
         tool = os.path.join(unpacked, "bin", "tevo-build.exe")
         data = os.path.join(unpacked, "share", "tevo")
         for f in (tool, os.path.join(data, "tevo-stub.exe"), os.path.join(data, "tevo-uninstall.exe"),
+                  os.path.join(data, "x64", "tevo-stub.exe"), os.path.join(data, "x64", "tevo-uninstall.exe"),
                   os.path.join(unpacked, "share", "doc", "tevo", "README.md")):
             check(os.path.isfile(f), "the ZIP holds " + os.path.relpath(f, unpacked))
 

@@ -1,0 +1,249 @@
+#include "builder/pack/inputs.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <map>
+
+#include "builder/sys/file_io.h"
+#include "builder/sys/input_guard.h"
+#include "builder/pack/script_lint.h"
+#include "package/safe_path.h"
+#include "script/setup_script.h"
+#include "shared/windows_names.h"
+
+namespace {
+
+// The install step joins a file's path in fields of 256 bytes.
+const size_t kMaxPackagePath = 255;
+// Windows' MAX_PATH, less the terminating zero.
+const size_t kMaxWindowsPath = 259;
+const std::string kProgramFilesTevo = std::string("C:\\Program Files\\") + TEVO_FOLDER_NAME + "\\";
+
+struct ScriptLine {
+    unsigned number;
+    std::string value;
+};
+
+// Every line of `script` that starts with `key` (the installer's own line
+// split and key comparison), with its line number as an editor counts.
+std::vector<ScriptLine> ScriptValues(const std::string& script, const char* key)
+{
+    std::vector<ScriptLine> found;
+    const uint32_t length = (uint32_t)script.size();
+    const size_t keyLength = strlen(key);
+    uint32_t p = 0;
+    unsigned line = 1;
+    while (p < length) {
+        uint32_t end = ScriptLineEnd(script.data(), length, p);
+        if (ScriptKeyAt(script.data(), length, p, key))
+            found.push_back({line, script.substr(p + keyLength, end - p - keyLength)});
+        if (end + 1 < length && script[end] == '\r' && script[end + 1] == '\n')
+            ++end;
+        p = end + 1;
+        ++line;
+    }
+    return found;
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+bool ReadText(const PackInputs& inputs, const std::string& path, std::vector<uint8_t>& converted,
+              std::string& utf8, PackFindings& findings)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadWholeFile(path, bytes, error) ||
+        !ConvertTextFile(inputs.codePage, path, bytes, converted, error)) {
+        findings.errors.push_back(error);
+        return false;
+    }
+    std::string problem;
+    if (inputs.codePage.raw || !DecodeTextFile(bytes, utf8, problem))
+        utf8.assign(converted.begin(), converted.end());
+    return true;
+}
+
+// File names to the code page, and the installer's field limit on them.
+bool ConvertFileNames(const PackInputs& inputs, std::vector<PackFile>& files,
+                      std::vector<std::string>& hostPaths, PackFindings& findings)
+{
+    bool ok = true;
+    for (PackFile& f : files) {
+        hostPaths.push_back(f.packagePath);
+        std::string converted, problem;
+        size_t bad = 0;
+        if (!inputs.codePage.FromUtf8(f.packagePath, converted, bad, problem)) {
+            findings.errors.push_back(f.diskPath + ": name " + problem);
+            ok = false;
+            continue;
+        }
+        if (converted.size() > kMaxPackagePath) {
+            findings.errors.push_back(f.diskPath +
+                                      ": path inside the package is longer than 255 bytes");
+            ok = false;
+            continue;
+        }
+        f.packagePath = converted;
+    }
+    return ok;
+}
+
+// Two paths Windows would take for one: the install keeps one file with the
+// other's contents, or cannot make a folder where a file is.
+void FindCaseClashes(const std::vector<std::string>& hostPaths, PackFindings& findings)
+{
+    std::map<std::string, std::string> files, folders;
+    for (const std::string& path : hostPaths) {
+        const std::string key = CaseFoldKey(path);
+        auto file = files.find(key);
+        if (file != files.end()) {
+            findings.errors.push_back(Quoted(file->second) + " and " + Quoted(path) +
+                                      ": paths that differ only in letter case; Windows keeps one");
+            continue;
+        }
+        files[key] = path;
+        for (size_t slash = path.find('\\'); slash != std::string::npos;
+             slash = path.find('\\', slash + 1))
+            folders.emplace(CaseFoldKey(path.substr(0, slash)), path.substr(0, slash));
+    }
+    for (const auto& f : files) {
+        auto folder = folders.find(f.first);
+        if (folder != folders.end())
+            findings.errors.push_back(
+                Quoted(f.second) + " and the folder " + Quoted(folder->second) +
+                ": a file and a folder whose names differ only in letter case");
+    }
+}
+
+}  // namespace
+
+const char* WhyAppNameIsRefused(const std::string& appname)
+{
+    // The name rules of the package's files, with the reasons an appname
+    // most often breaks them said in its own terms.
+    if (appname.empty())
+        return "is empty: the setup would install into the shared tEvo folder itself";
+    if (appname.find_first_of("\\/") != std::string::npos)
+        return "holds a separator: it must be one folder name";
+    if (appname.find(':') != std::string::npos)
+        return "holds a colon: it must be one folder name";
+    if (appname == "." || appname == "..")
+        return "is a \".\" or \"..\" name: it must be one folder name";
+    return WhyNameIsNotPortable(appname.data(), uint32_t(appname.size()));
+}
+
+std::string ProposedInstallDirectory(const std::string& appname)
+{
+    return kProgramFilesTevo + appname;
+}
+
+bool CheckPackPlan(const PackInputs& inputs, const std::string& output, std::string& error)
+{
+    if (inputs.license.empty() && !inputs.noLicense) {
+        error = output + ": no --license given: a setup without a licence ends at its first step "
+                         "and installs nothing (--no-license makes such a package anyway)";
+        return false;
+    }
+    std::vector<std::string> files;
+    for (const std::string* path : {&inputs.script, &inputs.license, &inputs.uninstaller}) {
+        if (path->empty())
+            continue;
+        if (!CheckRegularInput(*path, error))
+            return false;
+        files.push_back(*path);
+    }
+    return CheckOutputApart(output, files, {inputs.folder}, error);
+}
+
+bool ReadPackInputs(const PackInputs& inputs, PackContents& contents, PackFindings& findings)
+{
+    std::string scriptText, licenseText, error;
+    bool ok = ReadText(inputs, inputs.script, contents.script, scriptText, findings);
+    if (!inputs.license.empty()) {
+        contents.hasLicense = true;
+        ok = ReadText(inputs, inputs.license, contents.license, licenseText, findings) && ok;
+    }
+    if (!inputs.uninstaller.empty()) {
+        contents.hasUninstaller = true;
+        if (!ReadWholeFile(inputs.uninstaller, contents.uninstaller, error)) {
+            findings.errors.push_back(error);
+            ok = false;
+        }
+    }
+    if (!ScanFolder(inputs.folder, contents.files, error)) {
+        findings.errors.push_back(error);
+        return false;
+    }
+    if (!ok)
+        return false;
+
+    std::vector<std::string> hostPaths;
+    ok = ConvertFileNames(inputs, contents.files, hostPaths, findings);
+    FindCaseClashes(hostPaths, findings);
+    LintScript(inputs.script, std::string(contents.script.begin(), contents.script.end()),
+               findings.warnings);
+
+    // The appname becomes the last folder of the proposed install directory.
+    const std::string script(contents.script.begin(), contents.script.end());
+    std::vector<ScriptLine> appnames = ScriptValues(script, "appname=");
+    std::string appname = appnames.empty() ? "Unknown" : appnames[0].value;
+    std::string shown = appname;
+    if (!appnames.empty()) {
+        shown = ScriptValues(scriptText, "appname=")[0].value;
+        if (const char* why = WhyAppNameIsRefused(appname))
+            findings.errors.push_back(inputs.script + ":" + std::to_string(appnames[0].number) +
+                                      ": appname " + Quoted(shown) + " " + why);
+    }
+
+    const std::string installDir = ProposedInstallDirectory(appname) + "\\";
+    for (size_t i = 0; i < contents.files.size(); ++i) {
+        const PackFile& f = contents.files[i];
+        contents.inputBytes += f.size;
+        const size_t full = installDir.size() + f.packagePath.size();
+        if (full > kMaxWindowsPath)
+            findings.warnings.push_back(f.diskPath + ": installs as " +
+                                        ProposedInstallDirectory(shown) + "\\" + hostPaths[i] +
+                                        ", " + std::to_string(full) +
+                                        " characters: over Windows' limit of 259 for a path");
+        if (!f.linkTarget.empty() && !LiesInside(f.linkTarget, inputs.folder))
+            findings.warnings.push_back(f.diskPath + ": symbolic link to " + f.linkTarget +
+                                        ", outside the folder; that file is packed");
+    }
+    contents.inputBytes +=
+        contents.script.size() + contents.license.size() + contents.uninstaller.size();
+
+    // A shortcut to a program the package does not install points at nothing.
+    std::map<std::string, bool> packaged;
+    for (const std::string& path : hostPaths)
+        packaged[CaseFoldKey(path)] = true;
+    for (const ScriptLine& icon : ScriptValues(scriptText, "icon=")) {
+        std::string program = icon.value.substr(0, icon.value.find(','));
+        program = program.substr(0, program.find(' '));
+        std::string key = program;
+        for (char& c : key)
+            if (c == '/')
+                c = '\\';
+        if (!key.empty() && key[0] == '\\' && (key.size() < 2 || key[1] != '\\'))
+            key.erase(0, 1);
+        if (!program.empty() && !packaged.count(CaseFoldKey(key)))
+            findings.warnings.push_back(inputs.script + ":" + std::to_string(icon.number) +
+                                        ": icon= program " + Quoted(program) +
+                                        " is not a file of the package");
+    }
+    return ok && findings.errors.empty();
+}
+
+std::string SetupMemoryWarning(const std::string& output, uint64_t stored, uint64_t expanded)
+{
+    if (stored + expanded <= kSetupAddressBudget)
+        return std::string();
+    char mib[64];
+    snprintf(mib, sizeof mib, "%.0f MiB", double(stored + expanded) / double(1u << 20));
+    return output + ": the package (stored) and its files (expanded) take " + mib +
+           " together, more than the 3.75 GiB a 32-bit setup can hold in memory; the setup"
+           " would run out of memory while loading";
+}

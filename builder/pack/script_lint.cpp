@@ -1,0 +1,159 @@
+#include "builder/pack/script_lint.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "package/safe_path.h"
+#include "script/setup_script.h"
+
+namespace {
+
+struct KeyRule {
+    const char* key;
+    size_t limit;      // longest value the installer's field holds
+    bool singleValue;  // only the first line of the key is read
+};
+
+const KeyRule kKeys[] = {
+    {"appname=", 255, true},
+    {"title=", 511, true},
+    {"icon=", 255, false},
+    {"del=", 255, false},
+};
+
+struct Linter {
+    const std::string& path;
+    std::vector<std::string>& warnings;
+    unsigned firstLine[sizeof kKeys / sizeof kKeys[0]] = {};
+
+    void Warn(unsigned line, const std::string& message)
+    {
+        warnings.push_back(line ? path + ":" + std::to_string(line) + ": " + message
+                                : path + ": " + message);
+    }
+
+    void CheckLine(unsigned line, const char* text, size_t length);
+    void CheckShortcut(unsigned line, const std::string& value);
+    void CheckInsideFolder(unsigned line, const std::string& key, const std::string& what,
+                           const std::string& relativePath, const char* folder);
+};
+
+// Why a relative path would reach outside the folder it is joined to, or
+// nullptr when it stays inside: the installer's own rule, in words.
+const char* LeavesFolder(const std::string& path)
+{
+    switch (FindPathEscape(path.data(), uint32_t(path.size()))) {
+    case PATH_DOUBLE_SEPARATOR:
+        return "starts with a double backslash (a network path)";
+    case PATH_DRIVE_OR_COLON:
+        return "holds a drive or colon";
+    case PATH_DOT_PART:
+        return "has a \"..\" part";
+    case PATH_STAYS_INSIDE:
+        break;
+    }
+    return nullptr;
+}
+
+void Linter::CheckInsideFolder(unsigned line, const std::string& key, const std::string& what,
+                               const std::string& relativePath, const char* folder)
+{
+    if (const char* why = LeavesFolder(relativePath))
+        Warn(line, key + " " + what + " \"" + relativePath + "\" " + why +
+                       ": it names something outside the " + folder);
+}
+
+// An "icon=" value: program [blank arguments] [, name].
+void Linter::CheckShortcut(unsigned line, const std::string& value)
+{
+    size_t comma = value.find(',');
+    std::string target = value.substr(0, comma);
+    std::string program = target.substr(0, target.find(' '));
+    if (program.empty())
+        Warn(line, "icon= names no program");
+    else
+        CheckInsideFolder(line, "icon=", "program", program, "install directory");
+    // Without a comma the shortcut is named after the program, checked above.
+    if (comma != std::string::npos)
+        CheckInsideFolder(line, "icon=", "shortcut name", value.substr(comma + 1),
+                          "Start-menu folder");
+}
+
+void Linter::CheckLine(unsigned line, const char* text, size_t length)
+{
+    if (length == 0)
+        return;
+    for (size_t k = 0; k < sizeof kKeys / sizeof kKeys[0]; ++k) {
+        const KeyRule& rule = kKeys[k];
+        if (!ScriptKeyAt(text, (uint32_t)length, 0, rule.key))
+            continue;
+        std::string key = rule.key;
+        std::string value(text + key.size(), length - key.size());
+        if (rule.singleValue && firstLine[k]) {
+            Warn(line, key + " repeated: only the first one, on line " +
+                           std::to_string(firstLine[k]) + ", is read");
+            return;
+        }
+        if (!firstLine[k])
+            firstLine[k] = line;
+        if (value.size() > rule.limit)
+            Warn(line, key + " value is " + std::to_string(value.size()) +
+                           " bytes long; the installer holds at most " +
+                           std::to_string(rule.limit));
+        size_t zero = value.find('\0');
+        if (zero != std::string::npos) {
+            Warn(line, key + " value holds a zero byte; the installer reads it only up to there");
+            value.resize(zero);
+        }
+        if (key == "icon=")
+            CheckShortcut(line, value);
+        else if (key == "del=")
+            CheckInsideFolder(line, key, "path", value, "install directory");
+        return;
+    }
+    Warn(line, "not an entry: a line must start with appname=, title=, icon= or del= "
+               "(no blanks before the key or the \"=\"); the installer ignores it");
+}
+
+}  // namespace
+
+void LintScript(const std::string& scriptPath, const std::string& bytes,
+                std::vector<std::string>& warnings)
+{
+    Linter linter{scriptPath, warnings};
+    // Offsets into the script are 32-bit signed in the installer.
+    if (bytes.size() > 0x7FFFFFFEu) {
+        linter.Warn(0, "the script is too large for the installer to read");
+        return;
+    }
+    // The installer's lines: every CR and every LF ends one. Line numbers
+    // count as an editor does, so a CR LF pair (which the installer reads as
+    // a line and an empty line) advances by one.
+    const char* script = bytes.data();
+    const uint32_t length = (uint32_t)bytes.size();
+    uint32_t p = 0;
+    unsigned line = 1;
+    while (p < length) {
+        uint32_t end = ScriptLineEnd(script, length, p);
+        linter.CheckLine(line, script + p, end - p);
+        if (end + 1 < length && script[end] == '\r' && script[end + 1] == '\n')
+            ++end;
+        p = end + 1;
+        ++line;
+    }
+    if (!linter.firstLine[0])
+        linter.Warn(0, "no appname= line; the application will be called \"Unknown\"");
+}
+
+bool LintScript(const std::string& scriptPath, const std::string& bytes, bool strict,
+                std::FILE* err)
+{
+    std::vector<std::string> warnings;
+    LintScript(scriptPath, bytes, warnings);
+    for (const std::string& w : warnings) {
+        size_t split = w.find(": ");
+        std::fprintf(err, "%s: warning: %s\n", w.substr(0, split).c_str(),
+                     w.substr(split + 2).c_str());
+    }
+    return !(strict && !warnings.empty());
+}

@@ -1,0 +1,129 @@
+#include "builder/pe/setup_resource.h"
+
+#include <cstring>
+
+#include "builder/pe/pe_resource_section.h"
+#include "shared/package_resource_id.h"
+
+namespace {
+
+const pe::ResourceKey kPackageType = pe::ResourceKey::Name("BIN");
+constexpr uint32_t kPackageId = IDR_PACKAGE;
+constexpr uint32_t kPackageLanguage = 1033;
+
+}  // namespace
+
+bool LooksLikePE(const std::vector<uint8_t>& file)
+{
+    if (file.size() < 0x40 || file[0] != 'M' || file[1] != 'Z')
+        return false;
+    const uint32_t peOffset = pe::Read32(&file[0x3c]);
+    return peOffset <= file.size() && file.size() - peOffset >= 4 &&
+           std::memcmp(&file[peOffset], "PE\0\0", 4) == 0;
+}
+
+bool ReadPackageFromPE(const std::vector<uint8_t>& file, std::vector<uint8_t>& package,
+                       std::string& error)
+{
+    pe::Image image;
+    pe::ResourceNode root;
+    if (!pe::ParseImage(file, image, error) || !pe::ReadResourceTree(file, image, root, error))
+        return false;
+    const pe::ResourceNode* type = root.FindChild(kPackageType);
+    const pe::ResourceNode* name =
+        type ? type->FindChild(pe::ResourceKey::Id(kPackageId)) : nullptr;
+    if (!name || !name->isDirectory || name->children.empty()) {
+        error = "has no package (resource \"BIN\" #" + std::to_string(kPackageId) + ")";
+        return false;
+    }
+    const pe::ResourceNode* leaf = name->FindChild(pe::ResourceKey::Id(kPackageLanguage));
+    if (!leaf)
+        leaf = &name->children.front();
+    if (leaf->isDirectory) {
+        error = "has a damaged package resource (a directory where the data belongs)";
+        return false;
+    }
+    package = leaf->data;
+    return true;
+}
+
+uint32_t StubBlockFormats(const std::vector<uint8_t>& stub)
+{
+    const uint32_t kFirstOnly = 1u << 1;
+    pe::Image image;
+    pe::ResourceNode root;
+    std::string ignored;
+    if (!pe::ParseImage(stub, image, ignored) || !pe::ReadResourceTree(stub, image, root, ignored))
+        return kFirstOnly;
+    const pe::ResourceNode* type = root.FindChild(pe::ResourceKey::Id(10));  // RT_RCDATA
+    const pe::ResourceNode* name = type ? type->FindChild(pe::ResourceKey::Id(106)) : nullptr;
+    if (!name || !name->isDirectory || name->children.empty() ||
+        name->children.front().isDirectory)
+        return kFirstOnly;
+    uint32_t formats = kFirstOnly;
+    for (uint8_t c : name->children.front().data)
+        if (c >= '1' && c <= '9')
+            formats |= 1u << (c - '0');
+    return formats;
+}
+
+bool EmbedPackage(const std::vector<uint8_t>& stub, ByteSpan package, BytePieces& setup,
+                  std::string& error)
+{
+    pe::Image image;
+    pe::ResourceNode root;
+    if (!pe::ParseImage(stub, image, error) || !pe::ReadResourceTree(stub, image, root, error))
+        return false;
+    // One package per program: a copy left under another language could be
+    // the one the loader picks for some users.
+    pe::ResourceNode& name =
+        root.ChildDirectory(kPackageType).ChildDirectory(pe::ResourceKey::Id(kPackageId));
+    name.children.clear();
+    pe::SetBorrowedResource(root, kPackageType, pe::ResourceKey::Id(kPackageId), kPackageLanguage,
+                            package);
+    return pe::WriteWithResources(stub, image, root, setup, error);
+}
+
+bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
+                  std::vector<uint8_t>& setup, std::string& error)
+{
+    BytePieces pieces;
+    if (!EmbedPackage(stub, ByteSpan{package.data(), package.size()}, pieces, error))
+        return false;
+    setup = pieces.Join();
+    return true;
+}
+
+bool CheckInstallerStub(const std::vector<uint8_t>& stub, std::string& error)
+{
+    if (!LooksLikePE(stub)) {
+        error = "is not a Windows program, so not a tEvo installer stub";
+        return false;
+    }
+    pe::Image image;
+    pe::ResourceNode root;
+    if (!pe::ParseImage(stub, image, error) || !pe::ReadResourceTree(stub, image, root, error))
+        return false;
+    struct Needed {
+        uint32_t type;
+        uint32_t id;
+        const char* what;
+    };
+    // The resource types of icon groups (14) and dialog templates (5).
+    static const Needed kNeeded[] = {{14, 102, "icon 102"},
+                                     {5, 103, "licence dialog 103"},
+                                     {5, 104, "install directory dialog 104"},
+                                     {5, 105, "completion dialog 105"}};
+    std::string missing;
+    for (const Needed& n : kNeeded) {
+        const pe::ResourceNode* type = root.FindChild(pe::ResourceKey::Id(n.type));
+        const pe::ResourceNode* entry = type ? type->FindChild(pe::ResourceKey::Id(n.id)) : nullptr;
+        if (!entry || !entry->isDirectory || entry->children.empty())
+            missing += std::string(missing.empty() ? "" : ", ") + n.what;
+    }
+    if (!missing.empty()) {
+        error = "is not a tEvo installer stub: it lacks the installer's " + missing;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,39 @@
+// Putting the package into the installer stub as its resource "BIN" / 101,
+// and reading it back out of a setup program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "builder/sys/byte_pieces.h"
+
+// Finds the resource of the named type "BIN" (any case), id 101, in any
+// language (1033 preferred), and copies its bytes into `package`.
+bool ReadPackageFromPE(const std::vector<uint8_t>& file, std::vector<uint8_t>& package,
+                       std::string& error);
+
+// True when the bytes start with an MZ header that leads to a PE signature.
+bool LooksLikePE(const std::vector<uint8_t>& file);
+
+// Makes a setup program: `stub` with `package` as resource "BIN" / 101 /
+// language 1033 (replacing any earlier package), every other resource kept.
+// On failure `error` says what is wrong with the stub, without its name.
+// `setup` points at the package's bytes rather than copying them: keep
+// them until the setup is written.
+bool EmbedPackage(const std::vector<uint8_t>& stub, ByteSpan package, BytePieces& setup,
+                  std::string& error);
+// The same, the setup in one buffer.
+bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
+                  std::vector<uint8_t>& setup, std::string& error);
+
+// True when `stub` is a tEvo installer: a Windows program carrying the
+// resources the installer cannot run without, its icon (102) and its three
+// step dialogs (103, 104, 105). Otherwise `error` says what is missing,
+// without the file's name.
+bool CheckInstallerStub(const std::vector<uint8_t>& stub, std::string& error);
+
+// The block formats a stub reads, bit f for format f: the digits of its
+// RCDATA resource 106. A stub without it (made before the second format)
+// reads format 1 only.
+uint32_t StubBlockFormats(const std::vector<uint8_t>& stub);

@@ -1,0 +1,200 @@
+// The checksum node: written by pack, checked by the installer's load-and-check,
+// by list and by extract; packages without it keep loading.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tests/util/command_test_util.h"
+#include "builder/read/extract.h"
+#include "builder/read/listing.h"
+#include "tests/util/sample_bytes_test_util.h"
+#include "package/package_checksum.h"
+#include "package/package_node.h"
+#include "package/package_reader.h"
+#include "package/tree_load.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(Crc32c, GivesTheStandardCheckValue)
+{
+    const char* text = "123456789";
+    EXPECT_EQ(0xE3069283u, UpdateCrc32c(CRC32C_START, text, 9) ^ CRC32C_START);
+    // In pieces of any size, the same.
+    uint32_t crc = CRC32C_START;
+    for (int i = 0; i < 9; ++i)
+        crc = UpdateCrc32c(crc, text + i, 1);
+    EXPECT_EQ(0xE3069283u, crc ^ CRC32C_START);
+    Bytes zeros(32, 0);
+    EXPECT_EQ(0x8A9136AAu, UpdateCrc32c(CRC32C_START, zeros.data(), zeros.size()) ^ CRC32C_START);
+}
+
+// The crc32-instruction path (taken on this machine when it has SSE4.2) joins
+// three stretches side by side; it must agree with the tables on every
+// length around the stretch borders, from any alignment and start value.
+TEST(Crc32c, InstructionAndTablesAgree)
+{
+    Bytes data(3 * 3 * 4096 + 64);
+    uint32_t seed = 0x12345678u;
+    for (uint8_t& b : data) {
+        seed = seed * 1103515245u + 12345u;
+        b = uint8_t(seed >> 24);
+    }
+    const size_t sizes[] = {0,
+                            1,
+                            7,
+                            8,
+                            9,
+                            4096,
+                            3 * 4096 - 1,
+                            3 * 4096,
+                            3 * 4096 + 1,
+                            3 * 4096 + 8,
+                            2 * 3 * 4096 + 5,
+                            3 * 3 * 4096};
+    for (size_t offset = 0; offset < 8; ++offset) {
+        for (size_t size : sizes) {
+            for (uint32_t start : {CRC32C_START, 0u, 0x9E3779B9u}) {
+                EXPECT_EQ(UpdateCrc32cByTables(start, data.data() + offset, size),
+                          UpdateCrc32c(start, data.data() + offset, size))
+                    << "offset " << offset << " size " << size << " start " << start;
+            }
+        }
+    }
+}
+
+// What the installer acts on: the root's children of the known keys, with
+// their keys, data and child counts and their subtrees, in order.
+void Describe(const PackageNode& node, std::string& out);
+void DescribeRoot(const PackageNode& root, std::string& out)
+{
+    for (uint32_t i = 0; i < root.childCount; ++i) {
+        const PackageNode* child = root.ChildAt(i);
+        if (child && (child->key == NODE_SCRIPT || child->key == NODE_LICENSE ||
+                      child->key == NODE_UNINSTALLER || child->key == NODE_FILE))
+            Describe(*child, out);
+    }
+}
+void Describe(const PackageNode& node, std::string& out)
+{
+    out += std::to_string(node.key) + ":" + std::to_string(node.childCount) + ":";
+    if (node.Data())
+        out.append((const char*)node.Data(), node.Size());
+    out += "|";
+    for (uint32_t i = 0; i < node.childCount; ++i)
+        if (const PackageNode* child = node.ChildAt(i))
+            Describe(*child, out);
+}
+
+// The installer's decision: loads, and the checksum (when there is one) matches.
+bool InstallerAccepts(const Bytes& package, std::string* tree)
+{
+    auto reader = std::make_unique<PackageReader>();
+    reader->OpenMemory(package.data(), uint32_t(package.size()));
+    PackageNode root;
+    if (!LoadPackageTree(root, *reader, nullptr))
+        return false;
+    ChecksumState state = CheckPackageChecksum(root);
+    if (state == CHECKSUM_MISMATCH || state == CHECKSUM_MALFORMED)
+        return false;
+    // The start-up check also wants a script node (shell/package_check.cpp).
+    if (!root.FirstChild(NODE_SCRIPT))
+        return false;
+    tree->clear();
+    DescribeRoot(root, *tree);
+    return true;
+}
+
+Bytes PackFixture(ScratchFolder& src, std::vector<std::string> extra = {})
+{
+    WriteBytes(src / "script.txt", BytesOf("appname=Flip\r\nicon=a.txt,A\r\n"));
+    WriteBytes(src / "license.txt", WordSoup(300, 3));
+    WriteBytes(src / "files/a.txt", WordSoup(600, 5));            // compressed
+    WriteBytes(src / "files/b/c.bin", PseudoRandomBytes(64, 6));  // stays plain
+    std::vector<std::string> args = {"pack",        "--script",          src / "script.txt",
+                                     "--license",   src / "license.txt", "--files",
+                                     src / "files", "--no-uninstaller",  "--seed",
+                                     "7",           "--level",           "fast",
+                                     "-o",          src / "p.pkg"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_EQ(RunTevoBuild(args), 0);
+    return ReadBytes(src / "p.pkg");
+}
+
+// Every single-bit change to what the setup would install is refused, in
+// both block formats.
+TEST(PackageChecksum, EveryBitFlipThatChangesTheTreeIsRefused)
+{
+    for (const char* format : {"1", "2"}) {
+        SCOPED_TRACE(std::string("format ") + format);
+        ScratchFolder src;
+        Bytes whole = PackFixture(src, {"--format", format});
+        std::string original;
+        ASSERT_TRUE(InstallerAccepts(whole, &original));
+        size_t accepted = 0;
+        for (size_t bit = 8 * 8; bit < whole.size() * 8; ++bit) {
+            Bytes damaged = whole;
+            damaged[bit / 8] ^= uint8_t(1u << (bit % 8));
+            std::string tree;
+            if (!InstallerAccepts(damaged, &tree))
+                continue;
+            // The root's own data size is the one field whose damage can make
+            // the checksum node part of the root's (ignored) data; a package
+            // without the node must load as before, so that cannot be told from
+            // an old package. Every other field is covered.
+            if (bit / 8 < PACKAGE_HEADER_SIZE + 4)
+                continue;
+            ++accepted;  // a reserved word, a flag bit without meaning, bits after an end item
+            ASSERT_EQ(original, tree) << "flip of bit " << bit % 8 << " at byte " << bit / 8
+                                      << " was accepted";
+        }
+        EXPECT_LT(accepted, whole.size() * 8 / 4);
+    }
+}
+
+TEST(PackageChecksum, ListAndExtractCheckIt)
+{
+    ScratchFolder src;
+    Bytes whole = PackFixture(src);
+    std::string out;
+    ASSERT_EQ(RunTevoBuild({"list", src / "p.pkg"}, &out), 0);
+    EXPECT_NE(out.find("checksum: CRC-32C "), std::string::npos) << out;
+    EXPECT_NE(out.find(" ok\n"), std::string::npos) << out;
+
+    // A flip inside the plain file's data: loads, but does not match.
+    PackageListing listing;
+    ASSERT_TRUE(ListPackage(whole.data(), uint32_t(whole.size()), listing));
+    uint32_t plainData = 0;
+    for (uint32_t i = 0; i < listing.count; ++i)
+        if (listing.nodes[i].key == NODE_FILE && listing.nodes[i].depth == 1 &&
+            !(listing.nodes[i].flags & 1) && listing.nodes[i].storedSize == 64)
+            plainData = listing.nodes[i].offset + 16;
+    ASSERT_NE(plainData, 0u);
+    Bytes damaged = whole;
+    damaged[plainData + 10] ^= 0x10;
+    WriteBytes(src / "bad.pkg", damaged);
+    EXPECT_EQ(RunTevoBuild({"list", src / "bad.pkg"}, &out), 1);
+    EXPECT_NE(out.find("MISMATCH"), std::string::npos) << out;
+    EXPECT_EQ(RunTevoBuild({"extract", src / "bad.pkg", src / "x"}, &out), 1);
+    EXPECT_FALSE(fs::exists(src.path / "x"));
+    EXPECT_EQ(RunTevoBuild({"extract", "--ignore-checksum", src / "bad.pkg", src / "x"}, &out), 0)
+        << out;
+    EXPECT_NE(out.find("checksum does not match"), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(src.path / "x/files/b/c.bin"));
+}
+
+// Packages without the node (made before it, or by other tools, or with
+// --no-checksum) load as before; an unknown extra root child does not matter.
+TEST(PackageChecksum, PackagesWithoutItStillLoad)
+{
+    ScratchFolder src;
+    Bytes plain = PackFixture(src, {"--no-checksum"});
+    std::string tree, out;
+    EXPECT_TRUE(InstallerAccepts(plain, &tree));
+    ASSERT_EQ(RunTevoBuild({"list", src / "p.pkg"}, &out), 0);
+    EXPECT_NE(out.find("no checksum\n"), std::string::npos) << out;
+    EXPECT_EQ(tree.find("4:0:\x01"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include "builder/read/extract.h"
+
+#include <string.h>
+
+#include <map>
+#include <memory>
+
+#include "builder/sys/file_io.h"
+#include "package/file_entry.h"
+#include "package/package_checksum.h"
+#include "package/package_node.h"
+#include "package/package_reader.h"
+#include "package/tree_load.h"
+
+namespace {
+
+struct Output {
+    std::string relative;  // below the extraction folder, '/' separated
+    const PackageNode* node;
+    bool isText = false;  // the script or the licence: written in UTF-8
+};
+
+// Where the installer would write a file node, below files/: the path rules
+// are the installer's own (FileNodeInstallPath); one leading separator puts
+// the file at the top, as the installer's join does; empty and "." parts
+// add nothing, as Windows reads them.
+bool ToExtractPath(const PackageNode& file, std::string& relative, std::string& why,
+                   bool& unterminated)
+{
+    const char* text = nullptr;
+    uint32_t length = 0;
+    FileNodeFate fate = FileNodeInstallPath(file, &text, &length, &unterminated);
+    std::string path(text ? text : "", length);
+    if (fate == FILE_NODE_UNSAFE_PATH) {
+        why = "path \"" + path + "\" would land outside the folder";
+        return false;
+    }
+    relative.clear();
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (!part.empty() && part != ".")
+            relative += (relative.empty() ? "" : "/") + part;
+        start = end + 1;
+    }
+    if (relative.empty()) {
+        why = "path \"" + path + "\" names no file";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LoadPackageForExtract(const std::vector<uint8_t>& package, PackageNode& root,
+                           std::string& error)
+{
+    auto reader = std::make_unique<PackageReader>();
+    reader->OpenMemory(package.data(), uint32_t(package.size()));
+    LoadReport report;
+    if (LoadPackageTree(root, *reader, &report))
+        return true;
+    char text[200];
+    DescribeLoadFailure(report, text, sizeof text);
+    error = text;
+    return false;
+}
+
+bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& folder,
+                    std::string& error, std::vector<std::string>& warnings,
+                    const CodePage& codePage, bool ignoreChecksum)
+{
+    PackageNode root;
+    if (!LoadPackageForExtract(package, root, error))
+        return false;
+    ChecksumState checksum = CheckPackageChecksum(root);
+    if (checksum == CHECKSUM_MISMATCH || checksum == CHECKSUM_MALFORMED) {
+        std::string what = checksum == CHECKSUM_MISMATCH ? "the checksum does not match"
+                                                         : "the checksum node is malformed";
+        if (!ignoreChecksum) {
+            error = what + ": the package is damaged (--ignore-checksum extracts what is left)";
+            return false;
+        }
+        warnings.push_back(what + ": the package is damaged; extracting it anyway");
+    }
+
+    std::vector<Output> outputs;
+    static const struct {
+        uint32_t key;
+        const char* name;
+    } singles[] = {{NODE_SCRIPT, "script.txt"},
+                   {NODE_LICENSE, "license.txt"},
+                   {NODE_UNINSTALLER, "uninstaller.bin"}};
+    for (const auto& single : singles)
+        if (const PackageNode* node = root.FirstChild(single.key))
+            outputs.push_back({single.name, node, single.key != NODE_UNINSTALLER});
+
+    std::map<std::string, size_t> fileIndex;  // a later duplicate path overwrites
+    for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0;
+         i = root.FindChild(NODE_FILE, uint32_t(i) + 1)) {
+        const PackageNode* file = root.ChildAt(uint32_t(i));
+        if (!file->FirstChild(NODE_FILE)) {
+            warnings.push_back("file node " + std::to_string(i) + " has no path; skipped");
+            continue;
+        }
+        std::string relative, why;
+        bool unterminated = false;
+        if (!ToExtractPath(*file, relative, why, unterminated)) {
+            error = "file node " + std::to_string(i) + ": " + why;
+            return false;
+        }
+        if (unterminated)
+            warnings.push_back(
+                "file node " + std::to_string(i) + ": path \"" + relative +
+                "\" has no terminating zero byte; read to the end of its data, as the installer does");
+        relative = "files/" + codePage.ToUtf8(relative);
+        auto found = fileIndex.find(relative);
+        if (found != fileIndex.end()) {
+            outputs[found->second].node = file;
+        } else {
+            fileIndex[relative] = outputs.size();
+            outputs.push_back({relative, file});
+        }
+    }
+    // A path that is a file and also a folder of another file cannot be written.
+    for (const auto& entry : fileIndex) {
+        auto after = fileIndex.lower_bound(entry.first + "/");
+        if (after != fileIndex.end() &&
+            after->first.compare(0, entry.first.size() + 1, entry.first + "/") == 0) {
+            error =
+                "\"" + entry.first + "\" is both a file and a folder of \"" + after->first + "\"";
+            return false;
+        }
+    }
+
+    for (const Output& out : outputs) {
+        const std::string target = folder + "/" + out.relative;
+        if (out.isText) {
+            std::string text =
+                codePage.ToUtf8(std::string((const char*)out.node->Data(), out.node->Size()));
+            if (!WriteFileCreatingFolders(target, (const uint8_t*)text.data(), text.size(), error))
+                return false;
+        } else if (!WriteFileCreatingFolders(target, out.node->Data(), out.node->Size(), error)) {
+            return false;
+        }
+    }
+    return true;
+}

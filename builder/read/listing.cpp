@@ -1,0 +1,229 @@
+#include "builder/read/listing.h"
+
+#include <stdlib.h>
+#include <new>
+#include <string.h>
+
+#include "package/package_node.h"
+#include "package/package_reader.h"
+#include "package/file_entry.h"
+#include "package/tree_load.h"
+
+namespace {
+
+const char* NameOfKey(const ListedNode& node)
+{
+    if (node.isPath)
+        return "path";
+    if (node.depth != 1)
+        return nullptr;
+    switch (node.key) {
+    case NODE_SCRIPT:
+        return "NODE_SCRIPT";
+    case NODE_UNINSTALLER:
+        return "NODE_UNINSTALLER";
+    case NODE_LICENSE:
+        return "NODE_LICENSE";
+    case NODE_FILE:
+        return "NODE_FILE";
+    }
+    return nullptr;
+}
+
+struct Lister {
+    PackageListing& listing;
+    bool outOfMemory = false;
+
+    ListedNode* Append()
+    {
+        if (listing.count == listing.capacity) {
+            uint32_t grown = listing.capacity ? listing.capacity * 2 : 64;
+            void* moved = realloc(listing.nodes, grown * sizeof(ListedNode));
+            if (!moved) {
+                outOfMemory = true;
+                return nullptr;
+            }
+            listing.nodes = (ListedNode*)moved;
+            listing.capacity = grown;
+        }
+        ListedNode* node = &listing.nodes[listing.count++];
+        memset(node, 0, sizeof *node);
+        return node;
+    }
+
+    // The path of a file node: its first NODE_FILE child's data, up to the
+    // first zero byte or, without one, the data's end (as the installer reads it).
+    void RecordPath(ListedNode& file, const PackageNode& pathNode)
+    {
+        const char* text = nullptr;
+        uint32_t length = 0;
+        FileNodePath(*pathNode.parent, &text, &length);
+        file.pathUnterminated = length == pathNode.Size();
+        file.path = (char*)malloc(length + 1);
+        if (!file.path)
+            return;
+        memcpy(file.path, text, length);
+        file.path[length] = 0;
+    }
+
+    static void NodeLoaded(void* context, PackageNode& node, const NodeOrigin& origin)
+    {
+        Lister& self = *(Lister*)context;
+        ListedNode* listed = self.Append();
+        if (!listed)
+            return;
+        listed->depth = origin.level - 1;
+        listed->offset = origin.offset;
+        listed->key = node.key;
+        listed->flags = node.flags;
+        listed->storedSize = origin.storedSize;
+        listed->blockFormat = origin.blockFormat;
+        listed->expandedSize = node.Size();
+        listed->childCount = node.childCount;
+        // A file's path child: level 3, below a file node at level 2, the first of its key.
+        const PackageNode* file = node.parent;
+        if (origin.level == 3 && node.key == NODE_FILE && file->key == NODE_FILE &&
+            file->FirstChild(NODE_FILE) == &node) {
+            listed->isPath = true;
+            // The file node is the last level-2 node listed before this one.
+            for (uint32_t i = self.listing.count - 1; i-- > 0;) {
+                if (self.listing.nodes[i].depth == 1) {
+                    self.RecordPath(self.listing.nodes[i], node);
+                    break;
+                }
+            }
+        }
+    }
+};
+
+// Bytes of a path shown as they are, except those a terminal would act on.
+void PrintEscaped(const char* text, FILE* out)
+{
+    for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
+        if (*p < 32 || *p == 127 || *p == '"')
+            fprintf(out, "\\x%02X", *p);
+        else
+            fputc(*p, out);
+    }
+}
+
+}  // namespace
+
+void PackageListing::Clear()
+{
+    for (uint32_t i = 0; i < count; ++i)
+        free(nodes[i].path);
+    free(nodes);
+    nodes = nullptr;
+    count = capacity = packageSize = streamEnd = 0;
+    complete = false;
+    failure = LOAD_COMPLETE;
+    checksum = CHECKSUM_ABSENT;
+    checksumStored = checksumComputed = 0;
+    error[0] = 0;
+}
+
+bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing)
+{
+    listing.Clear();
+    listing.packageSize = size;
+    // The key table is 24 KB; keep it off the (small, on Windows) stack.
+    PackageReader* reader = (PackageReader*)malloc(sizeof(PackageReader));
+    PackageNode* root = (PackageNode*)malloc(sizeof(PackageNode));
+    if (!reader || !root) {
+        free(reader);
+        free(root);
+        snprintf(listing.error, sizeof listing.error, "out of memory");
+        return false;
+    }
+    new (reader) PackageReader();
+    new (root) PackageNode();
+    reader->OpenMemory(bytes, size);
+    Lister lister{listing};
+    LoadReport report;
+    listing.complete = LoadPackageTree(*root, *reader, &report, Lister::NodeLoaded, &lister);
+    listing.streamEnd = reader->offset;
+    listing.failure = report.failure;
+    if (!listing.complete) {
+        DescribeLoadFailure(report, listing.error, sizeof listing.error);
+        // The failing node is shown too, as far as its head was read.
+        if (report.headRead) {
+            if (ListedNode* failed = lister.Append()) {
+                failed->depth = report.level - 1;
+                failed->offset = report.offset;
+                failed->key = report.key;
+                failed->flags = report.flags;
+                failed->storedSize = report.storedSize;
+                failed->blockFormat = report.blockFormat;
+                failed->childCount = report.childCount;
+            }
+        }
+    } else {
+        listing.checksum =
+            CheckPackageChecksum(*root, &listing.checksumStored, &listing.checksumComputed);
+    }
+    if (listing.complete && lister.outOfMemory) {
+        listing.complete = false;
+        snprintf(listing.error, sizeof listing.error, "out of memory for the listing");
+    }
+    root->~PackageNode();
+    free(root);
+    reader->~PackageReader();
+    free(reader);
+    return listing.complete;
+}
+
+void PrintPackageListing(const PackageListing& listing, FILE* out)
+{
+    for (uint32_t i = 0; i < listing.count; ++i) {
+        const ListedNode& n = listing.nodes[i];
+        fprintf(out, "%*skey %u", int(2 * n.depth), "", n.key);
+        if (const char* name = NameOfKey(n))
+            fprintf(out, " %s", name);
+        // A block of 32 bytes or less is never coded: such a node reads as plain data.
+        fprintf(out, "  stored %u  expanded %u  %s", n.storedSize, n.expandedSize,
+                !(n.flags & NODE_FLAG_COMPRESSED) ? "plain"
+                : n.blockFormat == 2              ? "compressed format 2"
+                : n.blockFormat == 1              ? "compressed format 1"
+                                                  : "compressed");
+        if (n.depth == 1 && n.key == NODE_FILE) {
+            if (n.path) {
+                fputs("  \"", out);
+                PrintEscaped(n.path, out);
+                fputc('"', out);
+                if (n.pathUnterminated)
+                    fputs("  (path without zero byte)", out);
+            } else {
+                fputs("  (no path)", out);
+            }
+        }
+        fputc('\n', out);
+    }
+    if (listing.complete) {
+        // What the installer holds in memory once loaded, next to the package.
+        unsigned long long expanded = 0;
+        for (uint32_t i = 0; i < listing.count; ++i)
+            expanded += listing.nodes[i].expandedSize;
+        fprintf(out, "%u nodes, package %u bytes, expanded %llu bytes", listing.count,
+                listing.packageSize, expanded);
+        if (listing.streamEnd < listing.packageSize)
+            fprintf(out, ", %u bytes after the tree ignored",
+                    listing.packageSize - listing.streamEnd);
+        fputc('\n', out);
+        switch (listing.checksum) {
+        case CHECKSUM_ABSENT:
+            fputs("no checksum\n", out);
+            break;
+        case CHECKSUM_MATCHES:
+            fprintf(out, "checksum: CRC-32C %08x ok\n", listing.checksumStored);
+            break;
+        case CHECKSUM_MISMATCH:
+            fprintf(out, "checksum: CRC-32C %08x MISMATCH (the contents give %08x)\n",
+                    listing.checksumStored, listing.checksumComputed);
+            break;
+        case CHECKSUM_MALFORMED:
+            fputs("checksum: MALFORMED checksum node\n", out);
+            break;
+        }
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+#include "builder/sys/byte_pieces.h"
+
+// Largest file or package the 32-bit sizes of the format can describe.
+const uint64_t kMaxPackageBytes = 0xFFFFFFFFu;
+
+// Reads a whole file. On failure `error` is one line naming the file and the problem.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+
+// Writes the pieces one after the other, wherever they lie (no copy), through
+// a temporary file beside `path` and renames it into place, so a failure
+// never leaves a half-written file under the final name.
+bool WriteFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces,
+                         std::string& error);
+// The same for pieces held in vectors.
+bool WriteFileAtomically(const std::string& path, const std::vector<std::vector<uint8_t>>& pieces,
+                         std::string& error);
+
+// Writes a file, creating the folders above it first.
+bool WriteFileCreatingFolders(const std::string& path, const std::vector<uint8_t>& bytes,
+                              std::string& error);
+bool WriteFileCreatingFolders(const std::string& path, const uint8_t* bytes, size_t n,
+                              std::string& error);

@@ -1,0 +1,15 @@
+#pragma once
+// The uninstall log as the installer writes it (install/uninstall_log.cpp)
+// and the uninstaller reads it (uninstall/log_reader.cpp): a text file named
+// LOG_FILE_NAME in the install directory, one record a line, each a kind
+// word with its "=" and a value (a full path, or a key below
+// HKEY_LOCAL_MACHINE), each line ending in CR LF.
+
+inline constexpr char LOG_FILE_NAME[] = "uninstall.inf";
+
+inline constexpr char LOG_WORD_FILE[] = "file=";      // a file to delete
+inline constexpr char LOG_WORD_DIR[] = "dir=";        // a folder to remove when it is empty
+inline constexpr char LOG_WORD_REGKEY[] = "regkey=";  // a registry key to delete
+
+// The longest kind word with its "=", terminator included.
+inline constexpr unsigned LOG_WORD_MAX_SIZE = sizeof LOG_WORD_REGKEY;
