@@ -12,7 +12,7 @@ void ForEachShortcutEntry(const ScriptView& script, const char* installDir,
     char entry[ENTRY_FIELD_SIZE];
     bool truncated = false;
     int32_t next = 0;
-    while (FindScriptValue(script, "icon=", entry, sizeof(entry), next, &next, &truncated)) {
+    while (FindScriptValue(script, SCRIPT_KEY_ICON, entry, sizeof(entry), next, &next, &truncated)) {
         if (truncated)
             continue;
         char* target;
@@ -27,7 +27,7 @@ void LogExtraFiles(const ScriptView& script, const char* installDir)
     char entry[ENTRY_FIELD_SIZE];
     bool truncated = false;
     int32_t next = 0;
-    while (FindScriptValue(script, "del=", entry, sizeof(entry), next, &next, &truncated)) {
+    while (FindScriptValue(script, SCRIPT_KEY_DEL, entry, sizeof(entry), next, &next, &truncated)) {
         if (!truncated && IsSafeRelativePath(entry))
             UninstallLog::AddFile(installDir, entry);
     }

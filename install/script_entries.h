@@ -1,10 +1,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "script/script_keys.h"
 #include "script/setup_script.h"
-
-// Capacity of the shortcut and extra entry fields (terminator included).
-const uint32_t ENTRY_FIELD_SIZE = 256;
 
 // Calls `make` for every "icon=" entry of the script, in script order, with
 // the entry cut into target and name. Entries longer than their field are

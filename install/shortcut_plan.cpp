@@ -4,23 +4,23 @@
 
 #include "install/fixed_text.h"
 #include "package/safe_path.h"
+#include "script/icon_entry.h"
 #include "shared/windows_names.h"
 
 void SplitShortcutEntry(char* entry, char** target, char** name)
 {
-    char* comma = strchr(entry, ',');
+    IconEntry parts = SplitIconEntry(entry, (uint32_t)strlen(entry));
     *target = entry;
-    *name = entry;
-    if (comma) {
-        *comma = 0;
-        *name = comma + 1;
-    }
+    *name = entry + parts.nameStart;
+    if (parts.hasName)
+        entry[parts.targetLength] = 0;
 }
 
 bool ShortcutPlan::Compose(const char* programsFolder, const char* installDir, char* target,
                            const char* name)
 {
-    char* blank = strchr(target, ' ');
+    IconEntry parts = SplitIconEntry(target, (uint32_t)strlen(target));
+    char* blank = parts.programLength < parts.targetLength ? target + parts.programLength : nullptr;
     if (blank)
         *blank = 0;
     bool fits = IsSafeRelativePath(name) &&

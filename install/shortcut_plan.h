@@ -3,8 +3,9 @@
 
 const uint32_t SHORTCUT_FIELD_SIZE = 256;
 
-// Cuts an "icon=" value at its first comma: the target before it, the name
-// after it. Without a comma both are the whole value, one and the same text.
+// Cuts an "icon=" value as SplitIconEntry reads it: the target before its
+// first comma, the name after it. Without a comma both are the whole value,
+// one and the same text.
 void SplitShortcutEntry(char* entry, char** target, char** name);
 
 // Everything one shortcut needs, composed in fixed fields.

@@ -16,11 +16,13 @@ static const char LOG_MODE[] = "wb";
 static const char LOG_EOL[] = "\r\n";
 #endif
 
+static const char LOG_NAME[] = "\\" LOG_FILE_NAME;
+
 // One log per run, so one place for its state.
 static char g_logPath[LOG_PATH_SIZE] = "";
 static FILE* g_logStream = nullptr;
 
-static_assert(UninstallLog::MAX_INSTALL_DIR + 1 + sizeof LOG_FILE_NAME <= LOG_PATH_SIZE,
+static_assert(UninstallLog::MAX_INSTALL_DIR + sizeof LOG_NAME <= LOG_PATH_SIZE,
               "the longest install directory must leave room for the log's name");
 
 bool UninstallLog::Fits(const char* dir)
@@ -65,8 +67,7 @@ bool UninstallLog::Open(const char* installDir)
         return false;
     size_t dirLength = strlen(installDir);
     memcpy(g_logPath, installDir, dirLength);
-    g_logPath[dirLength] = '\\';
-    memcpy(g_logPath + dirLength + 1, LOG_FILE_NAME, sizeof LOG_FILE_NAME);
+    memcpy(g_logPath + dirLength, LOG_NAME, sizeof LOG_NAME);
 
     Close();
     g_logStream = fopen(g_logPath, LOG_MODE);

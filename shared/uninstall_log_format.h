@@ -5,7 +5,8 @@
 // word with its "=" and a value (a full path, or a key below
 // HKEY_LOCAL_MACHINE), each line ending in CR LF.
 
-inline constexpr char LOG_FILE_NAME[] = "uninstall.inf";
+// A macro, so that it joins the literals around it with no code to join them.
+#define LOG_FILE_NAME "uninstall.inf"
 
 inline constexpr char LOG_WORD_FILE[] = "file=";      // a file to delete
 inline constexpr char LOG_WORD_DIR[] = "dir=";        // a folder to remove when it is empty

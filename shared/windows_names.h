@@ -12,7 +12,8 @@ inline constexpr char SHELL_FOLDERS_KEY_PATH[] =
 // The Programs folder when Shell Folders does not name one.
 inline constexpr char DEFAULT_PROGRAMS_FOLDER[] = "c:\\windows\\start menu\\programs";
 // The folder every tEvo product shares: in the Programs folder for the
-// shortcuts, in Program Files for the proposed install directory.
-inline constexpr char TEVO_FOLDER_NAME[] = "tEvo";
+// shortcuts, in Program Files for the proposed install directory. A macro,
+// so that it joins the literals around it with no code to join them.
+#define TEVO_FOLDER_NAME "tEvo"
 // The uninstaller, in the Windows directory, shared by every tEvo product.
 inline constexpr char UNINSTALLER_FILE_NAME[] = "tEvoUninstall.exe";

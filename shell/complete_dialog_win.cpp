@@ -2,6 +2,7 @@
 #include <shellapi.h>
 
 #include "resources/resource_ids.h"
+#include "script/script_keys.h"
 #include "script/setup_script.h"
 #include "shell/launch_command.h"
 #include "shell/setup_dialogs_win.h"
@@ -11,9 +12,9 @@
 // it cannot be started as written.
 static bool FindLaunchCommand(LaunchCommand* command)
 {
-    char entry[LAUNCH_FIELD_SIZE];
+    char entry[ENTRY_FIELD_SIZE];
     bool truncated = false;
-    if (!FindScriptValue(g_setup.script, "icon=", entry, sizeof entry, 0, nullptr, &truncated))
+    if (!FindScriptValue(g_setup.script, SCRIPT_KEY_ICON, entry, sizeof entry, 0, nullptr, &truncated))
         return false;
     return command->Build(entry, truncated, g_setup.installDir);
 }

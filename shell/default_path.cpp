@@ -9,9 +9,7 @@ bool ComposeDefaultPath(char* dest, uint32_t size, const char* base, const char*
 {
     return FixedText(dest, size, TEXT_CUT_TO_FIT)
         .Append(base)
-        .AppendChar('\\')
-        .Append(TEVO_FOLDER_NAME)
-        .AppendChar('\\')
+        .Append("\\" TEVO_FOLDER_NAME "\\")
         .Append(appName)
         .Fits();
 }

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "install/fixed_text.h"
+#include "script/icon_entry.h"
 
 bool LaunchCommand::Build(const char* entry, bool entryTruncated, const char* installDir)
 {
@@ -10,21 +11,17 @@ bool LaunchCommand::Build(const char* entry, bool entryTruncated, const char* in
     arguments[0] = '\0';
     hasArguments = false;
 
-    const char* comma = strchr(entry, ',');
-    if (entryTruncated && !comma)
+    const IconEntry parts = SplitIconEntry(entry, (uint32_t)strlen(entry));
+    if (entryTruncated && !parts.hasName)
         return false;
-    uint32_t commandLength = comma ? (uint32_t)(comma - entry) : (uint32_t)strlen(entry);
-
-    const char* blank = (const char*)memchr(entry, ' ', commandLength);
-    uint32_t programLength = blank ? (uint32_t)(blank - entry) : commandLength;
+    const uint32_t programLength = parts.programLength;
     if (programLength == 0)
         return false;
 
-    if (blank) {
+    if (programLength < parts.targetLength) {
         hasArguments = true;
-        const char* args = blank + 1;
-        if (!CopyTextPart(arguments, sizeof arguments, args,
-                          commandLength - (uint32_t)(args - entry)))
+        if (!CopyTextPart(arguments, sizeof arguments, entry + programLength + 1,
+                          parts.targetLength - programLength - 1))
             return false;
     }
 

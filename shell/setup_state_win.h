@@ -3,10 +3,9 @@
 #include <stdint.h>
 
 #include "package/package_node.h"
+#include "script/script_keys.h"
 #include "script/setup_script.h"
 
-const uint32_t APP_NAME_SIZE = 256;
-const uint32_t TITLE_SIZE = 512;
 const uint32_t INSTALL_DIR_SIZE = 256;
 
 // The program-wide state of the shell: one instance that lives for the whole
@@ -22,8 +21,8 @@ struct SetupState {
     HINSTANCE instance = nullptr;
     PackageNode root;
     ScriptView script;  // NODE_SCRIPT's data, not zero-terminated
-    char appName[APP_NAME_SIZE] = "Unknown";
-    char title[TITLE_SIZE] = "";
+    char appName[APPNAME_FIELD_SIZE] = "Unknown";
+    char title[TITLE_FIELD_SIZE] = "";
     char installDir[INSTALL_DIR_SIZE] = "";
 };
 

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "script/script_keys.h"
 #include "script/setup_script.h"
 #include "shell/package_check.h"
 #include "shell/setup_state_win.h"
@@ -34,9 +35,10 @@ static void SetScriptView()
 // Application name and title; a value longer than its field is cut to fit.
 static void ReadNames()
 {
-    FindScriptValue(g_setup.script, "appname=", g_setup.appName, sizeof g_setup.appName, 0,
-                    nullptr);
-    if (!FindScriptValue(g_setup.script, "title=", g_setup.title, sizeof g_setup.title, 0, nullptr))
+    FindScriptValue(g_setup.script, SCRIPT_KEY_APPNAME, g_setup.appName, sizeof g_setup.appName,
+                    0, nullptr);
+    if (!FindScriptValue(g_setup.script, SCRIPT_KEY_TITLE, g_setup.title, sizeof g_setup.title, 0,
+                         nullptr))
         CopyText(g_setup.title, sizeof g_setup.title, g_setup.appName);
 }
 

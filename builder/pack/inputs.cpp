@@ -9,6 +9,8 @@
 #include "builder/sys/input_guard.h"
 #include "builder/pack/script_lint.h"
 #include "package/safe_path.h"
+#include "script/icon_entry.h"
+#include "script/script_keys.h"
 #include "script/setup_script.h"
 #include "shared/windows_names.h"
 
@@ -18,7 +20,7 @@ namespace {
 const size_t kMaxPackagePath = 255;
 // Windows' MAX_PATH, less the terminating zero.
 const size_t kMaxWindowsPath = 259;
-const std::string kProgramFilesTevo = std::string("C:\\Program Files\\") + TEVO_FOLDER_NAME + "\\";
+const char kProgramFilesTevo[] = "C:\\Program Files\\" TEVO_FOLDER_NAME "\\";
 
 struct ScriptLine {
     unsigned number;
@@ -189,11 +191,11 @@ bool ReadPackInputs(const PackInputs& inputs, PackContents& contents, PackFindin
 
     // The appname becomes the last folder of the proposed install directory.
     const std::string script(contents.script.begin(), contents.script.end());
-    std::vector<ScriptLine> appnames = ScriptValues(script, "appname=");
+    std::vector<ScriptLine> appnames = ScriptValues(script, SCRIPT_KEY_APPNAME);
     std::string appname = appnames.empty() ? "Unknown" : appnames[0].value;
     std::string shown = appname;
     if (!appnames.empty()) {
-        shown = ScriptValues(scriptText, "appname=")[0].value;
+        shown = ScriptValues(scriptText, SCRIPT_KEY_APPNAME)[0].value;
         if (const char* why = WhyAppNameIsRefused(appname))
             findings.errors.push_back(inputs.script + ":" + std::to_string(appnames[0].number) +
                                       ": appname " + Quoted(shown) + " " + why);
@@ -220,9 +222,9 @@ bool ReadPackInputs(const PackInputs& inputs, PackContents& contents, PackFindin
     std::map<std::string, bool> packaged;
     for (const std::string& path : hostPaths)
         packaged[CaseFoldKey(path)] = true;
-    for (const ScriptLine& icon : ScriptValues(scriptText, "icon=")) {
-        std::string program = icon.value.substr(0, icon.value.find(','));
-        program = program.substr(0, program.find(' '));
+    for (const ScriptLine& icon : ScriptValues(scriptText, SCRIPT_KEY_ICON)) {
+        std::string program = icon.value.substr(
+            0, SplitIconEntry(icon.value.data(), uint32_t(icon.value.size())).programLength);
         std::string key = program;
         for (char& c : key)
             if (c == '/')

@@ -50,14 +50,202 @@ void PackQueue::AddFile(uint32_t key, const std::string& path, uint64_t size, ui
     entries_.push_back({key, childCount, path, path, size, {}});
 }
 
+// One Run(): the nodes between reading and writing and the threads coding
+// them. `work` and each job's segmentsLeft, block and coded are guarded by
+// `mutex`; a job's coder is not while one of its segments is being coded.
+// `open`, `next`, `openBytes` and `filesDone` belong to the thread that
+// calls Run(), which alone reads and writes.
+class PackQueue::Coding {
+public:
+    Coding(PackQueue& queue, std::string& error) : queue_(queue), error_(error)
+    {
+        for (const Entry& e : queue_.entries_)
+            if (!e.path.empty())
+                ++files_, fileBytes_ += e.size;
+    }
+
+    // A thread the system would not start is left out; with none at all the
+    // segments are coded on the calling thread, as for one job.
+    void StartThreads()
+    {
+        for (unsigned i = 0; queue_.jobs_ > 1 && i < queue_.jobs_; ++i) {
+            BuilderThread worker([this] {
+                Job* job;
+                size_t segment;
+                while (TakeSegment(job, segment))
+                    Code(job, segment);
+            });
+            if (Started(worker))
+                threads_.push_back(std::move(worker));
+        }
+    }
+
+    void StopThreads()
+    {
+        {
+            std::lock_guard<BuilderMutex> lock(mutex_);
+            stopping_ = true;
+            work_.clear();
+        }
+        workReady_.notify_all();
+        for (BuilderThread& t : threads_)
+            t.join();
+    }
+
+    // Hands the coded nodes at the front to the writer, in stream order.
+    // False when the writer fails.
+    bool HandToWriter()
+    {
+        for (;;) {
+            std::unique_ptr<Job> job;
+            {
+                std::lock_guard<BuilderMutex> lock(mutex_);
+                if (open_.empty() || !open_.front()->coded)
+                    return true;
+                job = std::move(open_.front());
+                open_.pop_front();
+            }
+            openBytes_ -= job->data.size();
+            Entry& e = queue_.entries_[job->entry];
+            if (!queue_.writer_.AddCodedNode(e.key, std::move(job->data), std::move(job->block),
+                                             e.childCount, e.what)) {
+                error_ = queue_.writer_.error;
+                return false;
+            }
+            if (!e.path.empty())
+                ++filesDone_;
+        }
+    }
+
+    enum class Step { Done, ReadNext, CodeHere, Waited };
+    // What the calling thread does next: every node written, read the next
+    // one while the threads have room for it, code a segment itself when it
+    // has no threads, or else wait a moment for the threads.
+    Step NextStep()
+    {
+        std::unique_lock<BuilderMutex> lock(mutex_);
+        const std::vector<Entry>& entries = queue_.entries_;
+        if (next_ == entries.size() && open_.empty())
+            return Step::Done;
+        if (next_ < entries.size() && work_.size() < queue_.jobs_ &&
+            (open_.empty() ||
+             openBytes_ + entries[next_].size <= kAheadBytesPerJob * queue_.jobs_))
+            return Step::ReadNext;
+        if (threads_.empty() && !work_.empty())
+            return Step::CodeHere;
+        if (!open_.empty() && !open_.front()->coded)
+            progressMade_.wait_for(lock, std::chrono::milliseconds(200));
+        return Step::Waited;
+    }
+
+    // Reads the next node and queues its segments. False when it cannot be read.
+    bool ReadNext()
+    {
+        auto job = std::make_unique<Job>();
+        job->entry = next_;
+        Entry& e = queue_.entries_[next_++];
+        if (e.path.empty())
+            job->data = std::move(e.data);
+        else if (!ReadWholeFile(e.path, job->data, error_))
+            return false;
+        if (queue_.writer_.Compresses(job->data.size())) {
+            job->coder.Start(job->data.data(), job->data.size(), queue_.writer_.level);
+            job->segmentsLeft = job->coder.SegmentCount();
+        }
+        if (job->segmentsLeft == 0 && !e.path.empty())
+            codedBytes_ += job->data.size();
+        openBytes_ += job->data.size();
+        {
+            std::lock_guard<BuilderMutex> lock(mutex_);
+            job->coded = job->segmentsLeft == 0;
+            for (size_t i = 0; i < job->segmentsLeft; ++i)
+                work_.emplace_back(job.get(), i);
+            open_.push_back(std::move(job));
+        }
+        workReady_.notify_all();
+        return true;
+    }
+
+    // Codes the next segment on the calling thread.
+    void CodeHere()
+    {
+        Job* job;
+        size_t segment;
+        {
+            std::lock_guard<BuilderMutex> lock(mutex_);
+            job = work_.front().first;
+            segment = work_.front().second;
+            work_.pop_front();
+        }
+        Code(job, segment);
+    }
+
+    void ReportProgress(ProgressLine& progress) const
+    {
+        progress.Update(filesDone_, files_, codedBytes_, fileBytes_);
+    }
+
+private:
+    // A worker's wait for the next segment. False when the run is stopping.
+    bool TakeSegment(Job*& job, size_t& segment)
+    {
+        std::unique_lock<BuilderMutex> lock(mutex_);
+        workReady_.wait(lock, [&] { return stopping_ || !work_.empty(); });
+        if (stopping_)
+            return false;
+        job = work_.front().first;
+        segment = work_.front().second;
+        work_.pop_front();
+        return true;
+    }
+
+    // Codes one segment; whoever codes a node's last segment joins its block.
+    void Code(Job* job, size_t segment)
+    {
+        job->coder.CodeSegment(segment);
+        if (!queue_.entries_[job->entry].path.empty())
+            codedBytes_ += job->coder.SegmentSize(segment);
+        bool last;
+        {
+            std::lock_guard<BuilderMutex> lock(mutex_);
+            last = --job->segmentsLeft == 0;
+        }
+        if (last) {
+            std::vector<uint8_t> block = job->coder.Join();
+            std::lock_guard<BuilderMutex> lock(mutex_);
+            job->block = std::move(block);
+            job->coded = true;
+        }
+        progressMade_.notify_one();
+    }
+
+    PackQueue& queue_;
+    std::string& error_;
+    BuilderMutex mutex_;
+    BuilderCondition workReady_, progressMade_;
+    std::deque<std::unique_ptr<Job>> open_;     // read, not yet written, in stream order
+    std::deque<std::pair<Job*, size_t>> work_;  // segments not yet started, in stream order
+    bool stopping_ = false;
+    size_t next_ = 0;  // the next entry to read
+    uint64_t openBytes_ = 0;
+    size_t files_ = 0, filesDone_ = 0;
+    uint64_t fileBytes_ = 0;
+    std::atomic<uint64_t> codedBytes_{0};  // file bytes coded, for the progress line
+    std::vector<BuilderThread> threads_;
+};
+
+namespace {
+
 SolidEffort SolidEffortFor(CompressLevel level)
 {
     return level == CompressLevel::Fast ? SolidEffortFast() : SolidEffortBest();
 }
 
+}  // namespace
+
 bool PackQueue::RunSolid(ProgressLine* progress, std::string& error)
 {
-    size_t files = 0, filesRead = 0;
+    size_t files = 0;
     uint64_t fileBytes = 0, readBytes = 0;
     for (const Entry& e : entries_)
         if (!e.path.empty())
@@ -67,7 +255,6 @@ bool PackQueue::RunSolid(ProgressLine* progress, std::string& error)
         if (!e.path.empty()) {
             if (!ReadWholeFile(e.path, e.data, error))
                 return false;
-            ++filesRead;
             readBytes += e.data.size();
         }
         if (writer_.Compresses(e.data.size()))
@@ -99,125 +286,28 @@ bool PackQueue::Run(ProgressLine* progress, std::string& error)
 {
     if (writer_.format == 2)
         return RunSolid(progress, error);
-    size_t files = 0, filesDone = 0;
-    uint64_t fileBytes = 0;
-    for (const Entry& e : entries_)
-        if (!e.path.empty())
-            ++files, fileBytes += e.size;
-
-    // Everything below is guarded by `mutex`, except a job's coder while one
-    // of its segments is being coded and the counter of coded bytes.
-    BuilderMutex mutex;
-    BuilderCondition workReady, progressMade;
-    std::deque<std::unique_ptr<Job>> open;     // read, not yet written, in stream order
-    std::deque<std::pair<Job*, size_t>> work;  // segments not yet started, in stream order
-    uint64_t openBytes = 0;
-    bool stopping = false;
-    std::atomic<uint64_t> codedBytes{0};  // file bytes coded, for the progress line
-
-    // Codes the next segment; whoever codes a node's last segment joins its
-    // block. Called and returns with the lock held.
-    auto codeOne = [&](std::unique_lock<BuilderMutex>& lock) {
-        Job* job = work.front().first;
-        size_t segment = work.front().second;
-        work.pop_front();
-        lock.unlock();
-        job->coder.CodeSegment(segment);
-        if (!entries_[job->entry].path.empty())
-            codedBytes += job->coder.SegmentSize(segment);
-        lock.lock();
-        bool last = --job->segmentsLeft == 0;
-        if (last) {
-            lock.unlock();
-            std::vector<uint8_t> block = job->coder.Join();
-            lock.lock();
-            job->block = std::move(block);
-            job->coded = true;
-        }
-        progressMade.notify_one();
-    };
-    // A thread the system would not start is left out; with none at all the
-    // segments are coded here, as for one job.
-    std::vector<BuilderThread> threads;
-    for (unsigned i = 0; jobs_ > 1 && i < jobs_; ++i) {
-        BuilderThread worker([&] {
-            std::unique_lock<BuilderMutex> lock(mutex);
-            for (;;) {
-                workReady.wait(lock, [&] { return stopping || !work.empty(); });
-                if (stopping)
-                    return;
-                codeOne(lock);
-            }
-        });
-        if (Started(worker))
-            threads.push_back(std::move(worker));
-    }
-
+    Coding coding(*this, error);
+    coding.StartThreads();
     bool ok = true;
-    size_t next = 0;
-    std::unique_lock<BuilderMutex> lock(mutex);
     while (ok) {
-        // Hand the finished nodes at the front to the writer, in order.
-        while (ok && !open.empty() && open.front()->coded) {
-            std::unique_ptr<Job> job = std::move(open.front());
-            open.pop_front();
-            openBytes -= job->data.size();
-            lock.unlock();
-            Entry& e = entries_[job->entry];
-            ok = writer_.AddCodedNode(e.key, std::move(job->data), std::move(job->block),
-                                      e.childCount, e.what);
-            if (!ok)
-                error = writer_.error;
-            lock.lock();
-            if (!e.path.empty())
-                ++filesDone;
-        }
-        if (!ok || (next == entries_.size() && open.empty()))
+        if (!coding.HandToWriter()) {
+            ok = false;
             break;
-
-        bool readNext =
-            next < entries_.size() && work.size() < jobs_ &&
-            (open.empty() || openBytes + entries_[next].size <= kAheadBytesPerJob * jobs_);
-        if (readNext) {
-            lock.unlock();
-            auto job = std::make_unique<Job>();
-            job->entry = next;
-            Entry& e = entries_[next++];
-            if (e.path.empty())
-                job->data = std::move(e.data);
-            else
-                ok = ReadWholeFile(e.path, job->data, error);
-            if (ok && writer_.Compresses(job->data.size())) {
-                job->coder.Start(job->data.data(), job->data.size(), writer_.level);
-                job->segmentsLeft = job->coder.SegmentCount();
-            }
-            if (ok && job->segmentsLeft == 0 && !e.path.empty())
-                codedBytes += job->data.size();
-            lock.lock();
-            if (!ok)
-                break;
-            job->coded = job->segmentsLeft == 0;
-            for (size_t i = 0; i < job->segmentsLeft; ++i)
-                work.emplace_back(job.get(), i);
-            openBytes += job->data.size();
-            open.push_back(std::move(job));
-            workReady.notify_all();
+        }
+        Coding::Step step = coding.NextStep();
+        if (step == Coding::Step::Done)
+            break;
+        if (step == Coding::Step::ReadNext) {
+            ok = coding.ReadNext();
             continue;
         }
-        if (threads.empty() && !work.empty())
-            codeOne(lock);
-        else
-            progressMade.wait_for(lock, std::chrono::milliseconds(200));
+        if (step == Coding::Step::CodeHere)
+            coding.CodeHere();
         if (progress)
-            progress->Update(filesDone, files, codedBytes, fileBytes);
+            coding.ReportProgress(*progress);
     }
-    stopping = true;
-    work.clear();
-    workReady.notify_all();
-    lock.unlock();
-    for (BuilderThread& t : threads)
-        t.join();
+    coding.StopThreads();
     if (progress && ok)
-        progress->Update(filesDone, files, codedBytes, fileBytes);
+        coding.ReportProgress(*progress);
     return ok;
 }

@@ -32,6 +32,7 @@ public:
     bool Run(ProgressLine* progress, std::string& error);
 
 private:
+    class Coding;
     // The second format: every node read first, then coded as one text.
     bool RunSolid(ProgressLine* progress, std::string& error);
     struct Entry {

@@ -4,27 +4,16 @@
 #include <cstring>
 
 #include "package/safe_path.h"
+#include "script/icon_entry.h"
+#include "script/script_keys.h"
 #include "script/setup_script.h"
 
 namespace {
 
-struct KeyRule {
-    const char* key;
-    size_t limit;      // longest value the installer's field holds
-    bool singleValue;  // only the first line of the key is read
-};
-
-const KeyRule kKeys[] = {
-    {"appname=", 255, true},
-    {"title=", 511, true},
-    {"icon=", 255, false},
-    {"del=", 255, false},
-};
-
 struct Linter {
     const std::string& path;
     std::vector<std::string>& warnings;
-    unsigned firstLine[sizeof kKeys / sizeof kKeys[0]] = {};
+    unsigned firstLine[sizeof SCRIPT_KEY_RULES / sizeof SCRIPT_KEY_RULES[0]] = {};
 
     void Warn(unsigned line, const std::string& message)
     {
@@ -63,28 +52,28 @@ void Linter::CheckInsideFolder(unsigned line, const std::string& key, const std:
                        ": it names something outside the " + folder);
 }
 
-// An "icon=" value: program [blank arguments] [, name].
+// An "icon=" value, split as the installer splits it.
 void Linter::CheckShortcut(unsigned line, const std::string& value)
 {
-    size_t comma = value.find(',');
-    std::string target = value.substr(0, comma);
-    std::string program = target.substr(0, target.find(' '));
+    const IconEntry parts = SplitIconEntry(value.data(), uint32_t(value.size()));
+    std::string program = value.substr(0, parts.programLength);
     if (program.empty())
         Warn(line, "icon= names no program");
     else
-        CheckInsideFolder(line, "icon=", "program", program, "install directory");
+        CheckInsideFolder(line, SCRIPT_KEY_ICON, "program", program, "install directory");
     // Without a comma the shortcut is named after the program, checked above.
-    if (comma != std::string::npos)
-        CheckInsideFolder(line, "icon=", "shortcut name", value.substr(comma + 1),
-                          "Start-menu folder");
+    if (parts.hasName)
+        CheckInsideFolder(line, SCRIPT_KEY_ICON, "shortcut name",
+                          value.substr(parts.nameStart, parts.nameLength), "Start-menu folder");
 }
 
 void Linter::CheckLine(unsigned line, const char* text, size_t length)
 {
     if (length == 0)
         return;
-    for (size_t k = 0; k < sizeof kKeys / sizeof kKeys[0]; ++k) {
-        const KeyRule& rule = kKeys[k];
+    for (size_t k = 0; k < sizeof SCRIPT_KEY_RULES / sizeof SCRIPT_KEY_RULES[0]; ++k) {
+        const ScriptKeyRule& rule = SCRIPT_KEY_RULES[k];
+        const size_t limit = rule.fieldSize - 1;  // the field keeps room for the terminator
         if (!ScriptKeyAt(text, (uint32_t)length, 0, rule.key))
             continue;
         std::string key = rule.key;
@@ -96,18 +85,18 @@ void Linter::CheckLine(unsigned line, const char* text, size_t length)
         }
         if (!firstLine[k])
             firstLine[k] = line;
-        if (value.size() > rule.limit)
+        if (value.size() > limit)
             Warn(line, key + " value is " + std::to_string(value.size()) +
                            " bytes long; the installer holds at most " +
-                           std::to_string(rule.limit));
+                           std::to_string(limit));
         size_t zero = value.find('\0');
         if (zero != std::string::npos) {
             Warn(line, key + " value holds a zero byte; the installer reads it only up to there");
             value.resize(zero);
         }
-        if (key == "icon=")
+        if (key == SCRIPT_KEY_ICON)
             CheckShortcut(line, value);
-        else if (key == "del=")
+        else if (key == SCRIPT_KEY_DEL)
             CheckInsideFolder(line, key, "path", value, "install directory");
         return;
     }
