@@ -16,6 +16,7 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   list(APPEND TEVO_WIN_LINK_OPTIONS -Wl,--large-address-aware)
 endif()
 target_compile_options(tevo_core PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
+target_compile_options(tevo_shared PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
 # A setup spends its start-up in descrambling and expanding the package and
 # checking its checksum: these loops are built for speed (the later -O2
 # wins over -Os); the rest stays small.

@@ -17,11 +17,20 @@
 // a fifth of the time); the copy costs little anywhere.
 static uint8_t g_writeBuffer[256 * 1024];
 
+static void NothingToDo(void*) {}
+
 ExtractResult WriteWholeFile(const char* path, const uint8_t* data, uint32_t size)
+{
+    return WriteWholeFile(path, data, size, FileOpened{NothingToDo, nullptr});
+}
+
+ExtractResult WriteWholeFile(const char* path, const uint8_t* data, uint32_t size,
+                             const FileOpened& opened)
 {
     FILE* file = fopen(path, "wb");
     if (!file)
         return EXTRACT_OPEN_FAILED;
+    opened.call(opened.context);
     bool whole = true;
     for (uint32_t done = 0; done < size && whole;) {
         uint32_t piece = size - done;
@@ -66,6 +75,25 @@ static void LogDirectoryLevels(const char* installDir, const char* directoryPart
     }
 }
 
+namespace {
+// The records of one file, written when the file is open.
+struct FileRecords {
+    const char* installDir;
+    const FileTarget* target;
+};
+}  // namespace
+
+static void LogOpenedFile(void* context)
+{
+    const FileRecords& records = *(const FileRecords*)context;
+    UninstallLog::AddFile(records.target->outputPath);
+    if (records.target->directoryPart[0])
+        LogDirectoryLevels(records.installDir, records.target->directoryPart);
+    // On disk before the file's bytes: the file may fill the disk, or the
+    // setup may be stopped while it writes.
+    UninstallLog::Flush();
+}
+
 ExtractResult ExtractFiles(const PackageNode& root, const char* installDir,
                            const FileSystemOps& ops, char* failedPath, uint32_t failedPathSize)
 {
@@ -83,10 +111,9 @@ ExtractResult ExtractFiles(const PackageNode& root, const char* installDir,
         if (target.Compose(installDir, relative, length)) {
             if (target.directoryPart[0])
                 MakeDirectoryLevels(ops, installDir, target.directoryPart);
-            // This file may fill the disk: the records so far must not then
-            // be stuck in the log's buffer.
-            UninstallLog::Flush();
-            result = ops.writeFile(target.outputPath, file->Data(), file->Size());
+            FileRecords records = {installDir, &target};
+            result = ops.writeFile(target.outputPath, file->Data(), file->Size(),
+                                   FileOpened{LogOpenedFile, &records});
         }
         if (result != EXTRACT_OK) {
             // Only shown to the user: a cut path still tells which file.
@@ -97,9 +124,6 @@ ExtractResult ExtractFiles(const PackageNode& root, const char* installDir,
                 shown.Append(installDir).AppendChar('\\').AppendPart(relative, length);
             return result;
         }
-        UninstallLog::AddFile(target.outputPath);
-        if (target.directoryPart[0])
-            LogDirectoryLevels(installDir, target.directoryPart);
     }
     return EXTRACT_OK;
 }

@@ -32,13 +32,15 @@ void FakeMakeDirectory(const char* path)
     g_disk->calls.push_back(std::string("mkdir ") + path);
 }
 
-ExtractResult FakeWriteFile(const char* path, const uint8_t* data, uint32_t size)
+ExtractResult FakeWriteFile(const char* path, const uint8_t* data, uint32_t size,
+                            const FileOpened& opened)
 {
     g_disk->calls.push_back(std::string("write ") + path);
-    if (g_disk->watchedLog)
-        g_disk->logOnDisk.push_back(g_disk->watchedLog->OnDisk(g_disk->watchedLog->start));
     if (path == g_disk->failOpen)
         return EXTRACT_OPEN_FAILED;
+    opened.call(opened.context);
+    if (g_disk->watchedLog)
+        g_disk->logOnDisk.push_back(g_disk->watchedLog->OnDisk(g_disk->watchedLog->start));
     g_disk->files[path] = std::string((const char*)data, size);
     return path == g_disk->failShort ? EXTRACT_WRITE_SHORT : EXTRACT_OK;
 }
@@ -140,7 +142,9 @@ TEST_F(ExtractFixture, StopsAtTheFirstFailureWithItsPath)
         const char* log;
     } cases[] = {
         {"I\\d\\two.txt", "", EXTRACT_OPEN_FAILED, "I\\d\\two.txt", "file=I\\one.txt\r\n"},
-        {"", "I\\d\\two.txt", EXTRACT_WRITE_SHORT, "I\\d\\two.txt", "file=I\\one.txt\r\n"},
+        // The partial file stays on disk, named by its records.
+        {"", "I\\d\\two.txt", EXTRACT_WRITE_SHORT, "I\\d\\two.txt",
+         "file=I\\one.txt\r\nfile=I\\d\\two.txt\r\ndir=I\\d\r\n"},
         {"I\\one.txt", "", EXTRACT_OPEN_FAILED, "I\\one.txt", ""},
     };
     for (const Case& c : cases) {
@@ -172,14 +176,16 @@ TEST_F(ExtractFixture, OutputPathTooLongFailsLikeAnOpenFailure)
 
 TEST_F(ExtractFixture, RecordsReachTheDiskBeforeEachFileIsWritten)
 {
-    // A file that fills the disk must not strand the records before it in
-    // the log's buffer.
+    // A file that fills the disk, or a setup stopped while it writes, must
+    // not leave the file on disk with its records still in the log's buffer.
     disk.watchedLog = &log;
     AddFile(root, "one.txt", "1");
     AddFile(root, "d\\two.txt", "2");
     disk.failShort = "I\\d\\two.txt";
     EXPECT_EQ(EXTRACT_WRITE_SHORT, Run());
-    EXPECT_EQ(std::vector<std::string>({"", "file=I\\one.txt\r\n"}), disk.logOnDisk);
+    EXPECT_EQ(std::vector<std::string>(
+                  {"file=I\\one.txt\r\n", "file=I\\one.txt\r\nfile=I\\d\\two.txt\r\ndir=I\\d\r\n"}),
+              disk.logOnDisk);
 }
 
 TEST(FormatWriteFailure, ShowsTheWholePathInEitherText)

@@ -134,3 +134,27 @@ TEST(UninstallEntry, RefusesWhatDoesNotFit)
     EXPECT_FALSE(ComposeUninstallKeyPath(key, sizeof key, title.c_str()));
     EXPECT_TRUE(ComposeUninstallKeyPath(key, sizeof key, title.substr(0, 511 - 52).c_str()));
 }
+
+// The setup removes an earlier entry only when it runs the uninstaller on
+// this very log, however the log's path was spelled.
+TEST(UninstallEntry, KnowsAnEntryThatRunsThisLog)
+{
+    const char* log = "C:\\Program Files\\tEvo\\Upg\\uninstall.inf";
+    struct Case {
+        const char* command;
+        bool runsLog;
+    } cases[] = {
+        {"C:\\WINDOWS\\tEvoUninstall.exe \"C:\\Program Files\\tEvo\\Upg\\uninstall.inf\"", true},
+        {"\"C:\\My Windows\\tEvoUninstall.exe\" \"c:\\program files\\TEVO\\upg\\uninstall.inf\"",
+         true},
+        {"C:\\WINDOWS\\tEvoUninstall.exe \"C:\\Program Files\\tEvo\\Upg\\\\uninstall.inf\"", true},
+        {"C:\\WINDOWS\\tEvoUninstall.exe \"C:\\Program Files\\tEvo\\Other\\uninstall.inf\"", false},
+        {"C:\\WINDOWS\\tEvoUninstall.exe C:\\Program Files\\tEvo\\Upg\\uninstall.inf", false},
+        {"MsiExec.exe /X{12345678-1234-1234-1234-123456789012}", false},
+        {"\"C:\\Program Files\\tEvo\\Upg\\uninstall.inf\" /S", false},
+        {"\"", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.runsLog, UninstallCommandRunsLog(c.command, log, nullptr)) << c.command;
+}

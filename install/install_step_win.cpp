@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "install/extract_files.h"
+#include "install/log_folders_win.h"
 #include "install/script_entries.h"
 #include "install/shortcut_win.h"
 #include "install/uninstall_entry.h"
@@ -13,6 +14,41 @@
 static void SetStringValue(HKEY key, const char* name, const char* text)
 {
     RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)text, (DWORD)strlen(text) + 1);
+}
+
+namespace {
+struct EntryOfThisLog {
+    const char* keyPath;  // this install's entry, just written
+    LeadByteTable lead;
+};
+}  // namespace
+
+// An earlier install's entry, named by a "regkey=" record its log carried
+// over (the log's reader let in only keys below "...\Uninstall"), goes once
+// this install's entry is written: the product is then listed once, and
+// removing it removes every version. Only an entry that runs the uninstaller
+// on this very log, and has no subkeys (which would be other entries).
+static void RemoveEarlierEntry(const char* keyPath, void* context)
+{
+    const EntryOfThisLog& entry = *(const EntryOfThisLog*)context;
+    if (SameText(keyPath, entry.keyPath, entry.lead))
+        return;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    char command[UNINSTALL_COMMAND_SIZE + 1];
+    DWORD length = UNINSTALL_COMMAND_SIZE;
+    DWORD type = 0, subkeys = 1;
+    bool ours = RegQueryValueExA(key, "UninstallString", nullptr, &type, (BYTE*)command,
+                                 &length) == ERROR_SUCCESS &&
+                type == REG_SZ;
+    command[ours ? length : 0] = 0;
+    ours = ours && RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+           subkeys == 0 && UninstallCommandRunsLog(command, UninstallLog::Path(), entry.lead);
+    RegCloseKey(key);
+    if (ours)
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyPath);
 }
 
 // Copies the uninstaller into the Windows directory and writes its entry in
@@ -49,8 +85,13 @@ static void RegisterUninstaller(const PackageNode& root, const char* title)
         !key)
         return;
     SetStringValue(key, "DisplayName", title);
-    SetStringValue(key, "UninstallString", command);
+    const bool written = RegSetValueExA(key, "UninstallString", 0, REG_SZ, (const BYTE*)command,
+                                        (DWORD)strlen(command) + 1) == ERROR_SUCCESS;
     RegCloseKey(key);
+    if (written) {
+        EntryOfThisLog entry = {keyPath, ReadLogFolders()->lead};
+        UninstallLog::ForEachCarriedKey(RemoveEarlierEntry, &entry);
+    }
 }
 
 static void MakeDirectory(const char* path)

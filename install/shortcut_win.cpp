@@ -15,8 +15,7 @@ static const CLSID kClsidShellLink = {0x00021401, 0x0000, 0x0000, {0xC0, 0, 0, 0
 static const IID kIidShellLinkA = {0x000214EE, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 static const IID kIidPersistFile = {0x0000010B, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
-// The user's "Programs" shell folder, or the old default when it cannot be read.
-static void ReadProgramsFolder(char* field, DWORD fieldSize)
+void ReadProgramsFolder(char* field, DWORD fieldSize)
 {
     memset(field, 0, fieldSize);
     strcpy(field, DEFAULT_PROGRAMS_FOLDER);

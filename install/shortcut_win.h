@@ -1,6 +1,10 @@
 #pragma once
 #include <windows.h>
 
+// The user's "Programs" shell folder, or the old default when it cannot be
+// read, in a field of `fieldSize` bytes (at least 256).
+void ReadProgramsFolder(char* field, DWORD fieldSize);
+
 // Makes the Start-menu shortcut for one "icon=" entry in the product folder
 // "tEvo" of the user's Programs folder and logs the folder and the link.
 // The program is found, and started, in the install directory. `name` may

@@ -1,6 +1,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "shared/path_rules.h"
+
 const uint32_t UNINSTALL_COMMAND_SIZE = 256;
 const uint32_t UNINSTALL_KEY_PATH_SIZE = 512;
 
@@ -16,3 +18,10 @@ bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title);
 // unquoted path would run the wrong program.
 bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* windowsDir,
                              const char* logPath);
+
+// True when an "UninstallString" runs the uninstaller on the log at
+// `logPath`: its last double-quoted text names the same file (compared in
+// plain form, without regard to case). An earlier entry is removed by the
+// setup only then: a log anyone could edit names the entry, the entry itself
+// must say it belongs to this log.
+bool UninstallCommandRunsLog(const char* command, const char* logPath, LeadByteTable lead);

@@ -1,8 +1,11 @@
 #include "install/uninstall_log.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
+#include "shared/log_reader.h"
+#include "shared/uninstall_plan.h"
 #include "shared/uninstall_log_format.h"
 
 // Every record ends in CR LF. Windows gets it from the C runtime's text
@@ -10,9 +13,11 @@
 // text mode, so the same bytes are written there directly.
 #ifdef _WIN32
 static const char LOG_MODE[] = "wt";
+static const char LOG_APPEND_MODE[] = "at";
 static const char LOG_EOL[] = "\n";
 #else
 static const char LOG_MODE[] = "wb";
+static const char LOG_APPEND_MODE[] = "ab";
 static const char LOG_EOL[] = "\r\n";
 #endif
 
@@ -21,6 +26,10 @@ static const char LOG_NAME[] = "\\" LOG_FILE_NAME;
 // One log per run, so one place for its state.
 static char g_logPath[LOG_PATH_SIZE] = "";
 static FILE* g_logStream = nullptr;
+// The records of the log found in the folder on the last Open, checked by
+// the uninstaller's rules; g_carrying while they are carried.
+static UninstallPlan g_earlier = {};
+static bool g_carrying = false;
 
 static_assert(UninstallLog::MAX_INSTALL_DIR + sizeof LOG_NAME <= LOG_PATH_SIZE,
               "the longest install directory must leave room for the log's name");
@@ -47,10 +56,52 @@ static bool HoldsLineEnd(const char* text)
     return text && strpbrk(text, "\r\n") != nullptr;
 }
 
+// A record of the earlier log that the new one carries: every one that
+// passed the checks, but the log's own and the install folder's, which the
+// new log names itself.
+static bool IsCarried(int32_t index)
+{
+    if (index < 0 || index == g_earlier.logItem)
+        return false;
+    const PlanItem& item = g_earlier.items[index];
+    return item.state != ITEM_SKIPPED &&
+           !(item.kind == LOG_DIR && SameText(g_earlier.Text(item), g_earlier.installDir,
+                                              g_earlier.lead));
+}
+
+static LogRecordKind KindOf(const char* word)
+{
+    return word == LOG_WORD_FILE ? LOG_FILE : word == LOG_WORD_DIR ? LOG_DIR : LOG_REGKEY;
+}
+
+static const char* WordOf(LogRecordKind kind)
+{
+    return kind == LOG_FILE ? LOG_WORD_FILE : kind == LOG_DIR ? LOG_WORD_DIR : LOG_WORD_REGKEY;
+}
+
+// True when the record is one the log already carries from the earlier log.
+static bool AlreadyCarried(const char* kind, const char* first, const char* second)
+{
+    if (!g_carrying)
+        return false;
+    char value[LogReader::MAX_VALUE + 1];
+    size_t firstLength = strlen(first);
+    size_t secondLength = second ? strlen(second) + 1 : 0;
+    if (firstLength + secondLength > LogReader::MAX_VALUE)
+        return false;  // the uninstaller skips such a record: it was never carried
+    memcpy(value, first, firstLength);
+    if (second) {
+        value[firstLength] = '\\';
+        memcpy(value + firstLength + 1, second, secondLength - 1);
+    }
+    return IsCarried(g_earlier.Find(KindOf(kind), value, (uint32_t)(firstLength + secondLength)));
+}
+
 static void WriteRecord(const char* kind, const char* first, const char* second)
 {
     FILE* log = g_logStream;
-    if (!log || !first || HoldsLineEnd(first) || HoldsLineEnd(second))
+    if (!log || !first || HoldsLineEnd(first) || HoldsLineEnd(second) ||
+        AlreadyCarried(kind, first, second))
         return;
     fputs(kind, log);
     fputs(first, log);
@@ -61,7 +112,47 @@ static void WriteRecord(const char* kind, const char* first, const char* second)
     fputs(LOG_EOL, log);
 }
 
-bool UninstallLog::Open(const char* installDir)
+enum EarlierLog {
+    EARLIER_NONE,        // no log there (or a file that is no log): a fresh start
+    EARLIER_READ,        // read whole into g_earlier
+    EARLIER_UNREADABLE,  // there, but not read whole: it must not be emptied
+};
+
+static EarlierLog ReadEarlierLog(const LogFolders& folders)
+{
+    g_earlier.Free();
+    if (!g_earlier.Begin(g_logPath, folders.programsFolder, folders.windowsDir, folders.lead))
+        return EARLIER_NONE;  // not a full path: there is nothing an uninstall could use
+    FILE* file = fopen(g_logPath, "rb");
+    if (!file)
+        return errno == ENOENT ? EARLIER_NONE : EARLIER_UNREADABLE;
+    LogReader reader(UninstallPlan::AddRecord, &g_earlier);
+    char piece[2048];
+    size_t got;
+    while ((got = fread(piece, 1, sizeof piece, file)) > 0)
+        reader.Feed(piece, (uint32_t)got);
+    const bool failed = ferror(file) != 0;
+    fclose(file);
+    reader.Finish();
+    if (failed || g_earlier.outOfMemory)
+        return EARLIER_UNREADABLE;
+    return reader.IsLog() ? EARLIER_READ : EARLIER_NONE;
+}
+
+// Writes the earlier log's carried records, in its order, in plain form.
+static void WriteCarriedRecords()
+{
+    g_carrying = false;  // each is written once, whatever repeats it
+    for (uint32_t i = 0; i < g_earlier.count; ++i) {
+        if (!IsCarried((int32_t)i))
+            continue;
+        const PlanItem& item = g_earlier.items[i];
+        WriteRecord(WordOf(item.kind), g_earlier.Text(item), nullptr);
+    }
+    g_carrying = true;
+}
+
+bool UninstallLog::Open(const char* installDir, const LogFolders* folders)
 {
     if (!Fits(installDir) || HoldsLineEnd(installDir))
         return false;
@@ -70,12 +161,30 @@ bool UninstallLog::Open(const char* installDir)
     memcpy(g_logPath + dirLength, LOG_NAME, sizeof LOG_NAME);
 
     Close();
-    g_logStream = fopen(g_logPath, LOG_MODE);
+    g_carrying = false;
+    // Read before the file is opened for writing, which empties it.
+    const EarlierLog earlier = folders ? ReadEarlierLog(*folders) : EARLIER_NONE;
+    g_logStream = fopen(g_logPath, earlier == EARLIER_UNREADABLE ? LOG_APPEND_MODE : LOG_MODE);
     if (!g_logStream)
         return false;
     WriteRecord(LOG_WORD_FILE, g_logPath, nullptr);
     WriteRecord(LOG_WORD_DIR, installDir, nullptr);
+    if (earlier == EARLIER_READ)
+        WriteCarriedRecords();
+    // On disk before the install step makes anything: the log names itself.
+    Flush();
     return true;
+}
+
+void UninstallLog::ForEachCarriedKey(void (*visit)(const char* keyPath, void* context),
+                                     void* context)
+{
+    if (!g_carrying)
+        return;
+    for (uint32_t i = 0; i < g_earlier.count; ++i) {
+        if (g_earlier.items[i].kind == LOG_REGKEY && IsCarried((int32_t)i))
+            visit(g_earlier.Text(g_earlier.items[i]), context);
+    }
 }
 
 void UninstallLog::AddFile(const char* path)

@@ -1,8 +1,19 @@
 #pragma once
 #include <stdint.h>
 
+#include "shared/path_rules.h"
+
 // Size of the log path field, terminator included.
 const uint32_t LOG_PATH_SIZE = 256;
+
+// What reading an earlier install's log needs to check its records as the
+// uninstaller does: the Programs folder as the shortcut maker reads it, the
+// Windows directory, and the code page's lead bytes (any may be null).
+struct LogFolders {
+    const char* programsFolder;
+    const char* windowsDir;
+    LeadByteTable lead;
+};
 
 // Writer of "uninstall.inf". The log path and the open stream are its own
 // and live for the whole run: the directory step opens the log, the install
@@ -19,7 +30,20 @@ struct UninstallLog {
     // Stores the log path, closes an earlier log, opens the new one and
     // writes its first two records. False when the path does not fit (nothing
     // changed then) or the file cannot be opened (no log is open then).
-    static bool Open(const char* installDir);
+    //
+    // With `folders`, a log already in the folder (an earlier version, the
+    // same setup run before, or this run's attempt that failed) is not lost:
+    // its records that pass the uninstaller's checks follow the first two,
+    // each once, so that every file of every version stays named by the one
+    // log while the install runs. A record the install then writes again is
+    // not written twice. A log that is there but cannot be read is added
+    // to instead of emptied. Without a log in the folder the file is what it
+    // always was, byte for byte.
+    static bool Open(const char* installDir, const LogFolders* folders = nullptr);
+    // Calls `visit` with each "regkey=" record carried from the earlier log,
+    // in its plain form (a key below "...\Uninstall").
+    static void ForEachCarriedKey(void (*visit)(const char* keyPath, void* context),
+                                  void* context);
     static void AddFile(const char* path);
     static void AddFile(const char* dir, const char* name);
     static void AddDir(const char* path);

@@ -2,12 +2,14 @@
 
 #include "install/fixed_text.h"
 #include "install/folder_levels.h"
+#include "install/log_folders_win.h"
 #include "install/registry_text_win.h"
 #include "install/uninstall_log.h"
 #include "resources/resource_ids.h"
 #include "shell/default_path.h"
 #include "shell/setup_dialogs_win.h"
 #include "shell/setup_state_win.h"
+#include "shell/typed_directory.h"
 
 static const char CREATE_CAPTION[] = "Create Directory";
 
@@ -57,14 +59,34 @@ static bool CreateFolderChain(HWND dialog, const char* path)
     return true;
 }
 
-// Reads the typed directory; false (with a message) when its log path would
-// not fit, so that nothing is created for a directory that cannot be used.
+// The folder the dialog proposes the product's folder in: the program
+// files folder and "tEvo".
+static void ProposedParent(char* dest, uint32_t size)
+{
+    char base[DEFAULT_PATH_SIZE];
+    ReadProgramFilesDir(base, sizeof base);
+    if (!JoinPath(dest, size, base, "tEvo"))
+        JoinPath(dest, size, DEFAULT_PROGRAM_FILES, "tEvo");
+}
+
+// Reads the typed directory and makes it a full path (a relative one below
+// the proposed parent folder); false (with a message) when it is not a full
+// path or its log path would not fit, so that nothing is created for a
+// directory that cannot be used.
 static bool ReadInstallDir(HWND dialog, char* dest, uint32_t size)
 {
-    dest[0] = '\0';  // stays empty should the read fail
-    GetDlgItemTextA(dialog, IDC_TEXT, dest, (int)size);
-    dest[size - 1] = '\0';
-    if (UninstallLog::Fits(dest))
+    char typed[INSTALL_DIR_SIZE];
+    typed[0] = '\0';  // stays empty should the read fail
+    GetDlgItemTextA(dialog, IDC_TEXT, typed, (int)sizeof typed);
+    typed[sizeof typed - 1] = '\0';
+    char parent[INSTALL_DIR_SIZE];
+    ProposedParent(parent, sizeof parent);
+    TypedDirectoryResult result = ResolveTypedDirectory(typed, parent, dest, size);
+    if (result == TYPED_DIRECTORY_NOT_FULL) {
+        ShowCreateMessage(dialog, typed);
+        return false;
+    }
+    if (result == TYPED_DIRECTORY_OK && UninstallLog::Fits(dest))
         return true;
     char text[128];
     wsprintfA(text, "The directory name is too long. Please choose one of at most %u characters.",
@@ -75,14 +97,15 @@ static bool ReadInstallDir(HWND dialog, char* dest, uint32_t size)
 
 static void ConfirmDirectory(HWND dialog)
 {
-    char typed[INSTALL_DIR_SIZE];
-    if (!ReadInstallDir(dialog, typed, sizeof typed))
+    char directory[INSTALL_DIR_SIZE];
+    if (!ReadInstallDir(dialog, directory, sizeof directory))
         return;
-    if (!CreateFolderChain(dialog, typed))
+    if (!CreateFolderChain(dialog, directory))
         return;
-    CopyText(g_setup.installDir, sizeof g_setup.installDir, typed);
-    // A log that cannot be opened does not stop the installation.
-    UninstallLog::Open(g_setup.installDir);
+    CopyText(g_setup.installDir, sizeof g_setup.installDir, directory);
+    // A log that cannot be opened does not stop the installation. A log
+    // already in the folder is carried into the new one.
+    UninstallLog::Open(g_setup.installDir, ReadLogFolders());
     EndDialog(dialog, IDOK);
 }
 

@@ -31,7 +31,7 @@ static bool PassesThroughLink(const UninstallPlan& plan, const UninstallOps& ops
     const char* root = RootOf(plan, path);
     if (!root)
         return true;
-    char prefix[PATH_CAPACITY];
+    char prefix[LONG_PATH_CAPACITY];
     size_t length = strlen(path);
     if (length >= sizeof prefix)
         return true;
@@ -139,6 +139,15 @@ static void RemoveKey(UninstallPlan& plan, const UninstallOps& ops, PlanItem& it
     }
 }
 
+// The publisher folder "tEvo" that the setup made above the install
+// folder goes once the product's removal left it empty. Only an empty
+// folder is ever removed: another product's folder in it keeps it.
+static void RemovePublisherFolder(const UninstallPlan& plan, const UninstallOps& ops)
+{
+    if (plan.publisherDir[0] && !ops.isLink(plan.publisherDir))
+        ops.removeEmptyFolder(plan.publisherDir);
+}
+
 void RunRemoval(UninstallPlan& plan, const UninstallOps& ops)
 {
     bool fileLeft = false;
@@ -157,6 +166,7 @@ void RunRemoval(UninstallPlan& plan, const UninstallOps& ops)
             RemoveFile(plan, ops, log);
     }
     RemoveFolders(plan, ops);
+    RemovePublisherFolder(plan, ops);
     for (uint32_t i = 0; i < plan.count; ++i) {
         PlanItem& item = plan.items[i];
         if (item.kind != LOG_REGKEY || item.state != ITEM_PENDING)

@@ -1,5 +1,5 @@
 #pragma once
-#include "uninstall/uninstall_plan.h"
+#include "shared/uninstall_plan.h"
 
 enum RemoveResult {
     REMOVE_DONE,
@@ -21,7 +21,8 @@ struct UninstallOps {
 };
 
 // Removes what the plan names, in this order: every file but the log, the
-// log, the folders deepest first (longest path first), then the key of the
+// log, the folders deepest first (longest path first), the publisher folder
+// when it is left empty, then the key of the
 // entry and each parent key below "...\Uninstall" that it leaves empty.
 // When a file cannot be removed, the log and the entry stay (ITEM_KEPT) so
 // that the uninstall can run again once the file is free.

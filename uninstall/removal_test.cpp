@@ -442,3 +442,96 @@ TEST(UninstallPlan, HoldsAnyNumberOfRecordsOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// After an upgrade the one log names both versions' files and both entries'
+// keys; one uninstall removes them all, and the publisher folder "tEvo"
+// that held only this product.
+TEST(RunRemoval, OneUninstallRemovesEveryVersionAndTheEmptyPublisherFolder)
+{
+    FakeSystem fake;
+    InstallExample(fake, DIR, "Demo 2.0");
+    fake.AddFile(DIR + "\\old.txt");  // left by version 1, carried into the log
+    fake.AddKey(UNINSTALL + "\\Demo 1.0", 2);
+    // Version 1's records come first, as the setup carries them.
+    const std::string log = "regkey=" + UNINSTALL + "\\Demo 1.0\r\nfile=" + DIR +
+                            "\\old.txt\r\n" + ExampleLog(DIR, "Demo 2.0");
+    Uninstall run;
+    g_fake = &fake;
+    ASSERT_TRUE(run.Read(DIR + "\\uninstall.inf", log));
+    run.plan.SetProgramFiles("C:\\Program Files");
+    RunRemoval(run.plan, kFakeOps);
+    EXPECT_TRUE(RemovedEverything(run.plan));
+    EXPECT_FALSE(fake.HasFile(DIR + "\\old.txt"));
+    EXPECT_FALSE(fake.HasKey(UNINSTALL + "\\Demo 1.0"));
+    EXPECT_FALSE(fake.HasKey(UNINSTALL + "\\Demo 2.0"));
+    EXPECT_FALSE(fake.HasFolder("C:\\Program Files\\tEvo"));
+    EXPECT_TRUE(fake.HasFolder("C:\\Program Files"));
+    char title[512];
+    run.plan.Title(title, sizeof title);
+    EXPECT_STREQ("Demo 2.0", title);  // the entry that runs this log
+}
+
+TEST(RunRemoval, ThePublisherFolderGoesOnlyWhenEmptyAndOnlyUnderProgramFiles)
+{
+    struct Case {
+        const char* what;
+        std::string dir;
+        const char* programFiles;
+        const char* otherFile;  // something else in the folders, or null
+        const char* removed;    // the publisher folder tried, or null
+    } cases[] = {
+        {"the last product", DIR, "C:\\Program Files", nullptr, "C:\\Program Files\\tEvo"},
+        {"another product stays", DIR, "C:\\Program Files",
+         "C:\\Program Files\\tEvo\\Other\\x.exe", "C:\\Program Files\\tEvo"},
+        {"not in Program Files", "D:\\tEvo\\Demo", "C:\\Program Files", nullptr, nullptr},
+        {"no tEvo folder", "C:\\Program Files\\Demo", "C:\\Program Files", nullptr, nullptr},
+        {"Program Files unknown", DIR, nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeSystem fake;
+        InstallExample(fake, c.dir);
+        if (c.otherFile)
+            fake.AddFile(c.otherFile);
+        Uninstall run;
+        g_fake = &fake;
+        ASSERT_TRUE(run.Read(c.dir + "\\uninstall.inf", ExampleLog(c.dir)));
+        run.plan.SetProgramFiles(c.programFiles);
+        RunRemoval(run.plan, kFakeOps);
+        const std::string parent = c.dir.substr(0, c.dir.rfind('\\'));
+        const bool tried =
+            std::count(fake.calls.begin(), fake.calls.end(), "dir " + parent) != 0;
+        EXPECT_EQ(c.removed != nullptr, tried);
+        EXPECT_EQ(c.removed && !c.otherFile, !fake.HasFolder(parent));
+        if (c.otherFile)
+            EXPECT_TRUE(fake.HasFile(c.otherFile));
+    }
+}
+
+// What the setup installed, the uninstaller removes, whatever the length.
+TEST(RunRemoval, RemovesPathsLongerThanMaxPath)
+{
+    const std::string deep = DIR + "\\" + std::string(200, 'd') + "\\" + std::string(100, 'e');
+    FakeSystem fake;
+    InstallExample(fake);
+    fake.AddFile(deep + "\\f.txt");
+    const std::string log = ExampleLog() + "file=" + deep + "\\f.txt\r\ndir=" + deep + "\r\ndir=" +
+                            DIR + "\\" + std::string(200, 'd') + "\r\n";
+    Uninstall run;
+    EXPECT_TRUE(run.Remove(fake, DIR + "\\uninstall.inf", log));
+    EXPECT_FALSE(fake.HasFile(deep + "\\f.txt"));
+    EXPECT_FALSE(fake.HasFolder(deep));
+    EXPECT_FALSE(fake.HasFolder(DIR));
+    // The long path is still checked in its plain form: no climbing out.
+    FakeSystem other;
+    InstallExample(other);
+    other.AddFile("C:\\outside.txt");
+    Uninstall climb;
+    climb.Remove(other, DIR + "\\uninstall.inf",
+                 ExampleLog() + "file=" + DIR + "\\" + std::string(300, 'x') + "\\..\\..\\..\\..\\..\\outside.txt\r\n");
+    EXPECT_TRUE(other.HasFile("C:\\outside.txt"));
+}
+
+}  // namespace

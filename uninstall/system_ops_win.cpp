@@ -14,21 +14,62 @@ static RemoveResult ResultOf(BOOL done)
                                                                           : REMOVE_FAILED;
 }
 
-static RemoveResult DeleteOneFile(const char* path)
+// The ANSI calls take at most MAX_PATH characters. A longer plain path is
+// handed to the wide calls in its long form, "\\?\C:\..." or
+// "\\?\UNC\server\share\...", which Windows takes as it stands: the path
+// was brought to its plain form before it was checked, so nothing in it is
+// left for Windows to resolve. Shorter paths go to the ANSI calls as ever.
+struct LongPath {
+    WCHAR text[LONG_PATH_CAPACITY + 8];
+    bool Set(const char* path)
+    {
+        const bool network = path[0] == '\\' && path[1] == '\\';
+        const WCHAR* prefix = network ? L"\\\\?\\UNC" : L"\\\\?\\";
+        int at = lstrlenW(prefix);
+        memcpy(text, prefix, (at + 1) * sizeof(WCHAR));
+        const char* rest = network ? path + 1 : path;  // "\\server" -> "\\?\UNC\server"
+        int n = MultiByteToWideChar(CP_ACP, 0, rest, -1, text + at,
+                                    (int)(sizeof text / sizeof text[0]) - at);
+        return n > 0;
+    }
+};
+
+static bool IsLong(const char* path)
 {
-    return ResultOf(DeleteFileA(path));
+    return strlen(path) >= MAX_PATH;
 }
 
-// RemoveDirectoryA removes only an empty folder; one that still holds
+static RemoveResult DeleteOneFile(const char* path)
+{
+    if (!IsLong(path))
+        return ResultOf(DeleteFileA(path));
+    LongPath wide;
+    return wide.Set(path) ? ResultOf(DeleteFileW(wide.text)) : REMOVE_FAILED;
+}
+
+// RemoveDirectory removes only an empty folder; one that still holds
 // anything fails with ERROR_DIR_NOT_EMPTY.
 static RemoveResult RemoveEmptyFolder(const char* path)
 {
-    return ResultOf(RemoveDirectoryA(path));
+    if (!IsLong(path))
+        return ResultOf(RemoveDirectoryA(path));
+    LongPath wide;
+    return wide.Set(path) ? ResultOf(RemoveDirectoryW(wide.text)) : REMOVE_FAILED;
 }
 
+// A long path that cannot be put in its wide form counts as a link: nothing
+// is removed through it.
 static bool IsLink(const char* path)
 {
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes;
+    if (!IsLong(path)) {
+        attributes = GetFileAttributesA(path);
+    } else {
+        LongPath wide;
+        if (!wide.Set(path))
+            return true;
+        attributes = GetFileAttributesW(wide.text);
+    }
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
@@ -90,4 +131,21 @@ void ReadProgramsFolder(char* folder, uint32_t size)
             lstrcpynA(folder, value, (int)size);
     }
     RegCloseKey(key);
+}
+
+bool ReadProgramFilesDir(char* folder, uint32_t size)
+{
+    folder[0] = 0;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0,
+                      KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD length = size - 1;
+    DWORD type = 0;
+    bool read = RegQueryValueExA(key, "ProgramFilesDir", nullptr, &type, (BYTE*)folder, &length) ==
+                    ERROR_SUCCESS &&
+                type == REG_SZ;
+    RegCloseKey(key);
+    folder[read ? length : 0] = 0;
+    return read && folder[0];
 }

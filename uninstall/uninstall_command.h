@@ -1,7 +1,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "uninstall/path_rules.h"
+#include "shared/path_rules.h"
 
 // The uninstaller's command line, as Windows runs "UninstallString":
 //   <Windows dir>\tEvoUninstall.exe [/S] "<install dir>\uninstall.inf"

@@ -62,6 +62,9 @@ static int Uninstall(bool silent, const char* fullLogPath, UninstallPlan& plan)
     if (!plan.Begin(fullLogPath, programs,
                     length > 0 && length < sizeof windowsDir ? windowsDir : nullptr, leadBytes))
         return Refuse(silent, LOG_UNREADABLE, fullLogPath);
+    char programFiles[PATH_CAPACITY];
+    plan.SetProgramFiles(ReadProgramFilesDir(programFiles, sizeof programFiles) ? programFiles
+                                                                                 : nullptr);
     LogProblem problem;
     if (!ReadLog(fullLogPath, plan, &problem))
         return Refuse(silent, problem, fullLogPath);

@@ -1,7 +1,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "uninstall/uninstall_plan.h"
+#include "shared/uninstall_plan.h"
 
 // The texts of the uninstaller's message boxes. Each is composed in a
 // field of `size` bytes and never runs past it; a path that would not fit

@@ -40,4 +40,7 @@ bool CheckScriptValue(const uint8_t* data, size_t size);
 // uninstall log, whole, in pieces and with a plain reference reader, which
 // must agree; then removes what it names through checking fakes: nothing
 // outside the install folder, the Start-menu folder and the Uninstall key.
+// Then takes the bytes as the log an earlier install left in the folder and
+// opens a new install's log there: the merged log holds only records the
+// uninstaller acts on, loses none of the earlier log's, names nothing twice.
 bool CheckUninstallLog(const uint8_t* data, size_t size);

@@ -1,9 +1,14 @@
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "fuzz_targets.h"
+#include "install/uninstall_log.h"
 #include "uninstall/removal.h"
 
 namespace {
@@ -125,6 +130,99 @@ RemoveResult CheckKey(const char* key, bool)
     return (k.size() & 1) ? REMOVE_FAILED : REMOVE_DONE;
 }
 
+// The setup's side: the bytes are the log an earlier install left in the
+// folder, and a new install opens its log there. The merged log must begin
+// with the new log's own two records, hold only records the uninstaller
+// would act on, keep every record of the earlier log the uninstaller would
+// act on, and name nothing twice but the install folder.
+//
+// The log is a real file: in a temporary current folder, a Windows path is
+// one plain file name.
+const char TYPED_DIR[] = "C:\\Program Files\\tEvo\\Demo";
+const char TYPED_LOG[] = "C:\\Program Files\\tEvo\\Demo\\uninstall.inf";
+
+bool EnterScratchFolder()
+{
+    static bool entered = false;
+    if (!entered) {
+        char pattern[] = "/tmp/tevo-fuzz-merge-XXXXXX";
+        entered = mkdtemp(pattern) && chdir(pattern) == 0;
+    }
+    return entered;
+}
+
+std::string ReadAll(const char* path)
+{
+    std::string bytes;
+    FILE* f = fopen(path, "rb");
+    char piece[4096];
+    for (size_t got; f && (got = fread(piece, 1, sizeof piece, f)) > 0;)
+        bytes.append(piece, got);
+    if (f)
+        fclose(f);
+    return bytes;
+}
+
+// Reads a log into a plan as the uninstaller does; false when it is no log.
+bool ReadPlan(const std::string& text, UninstallPlan& plan)
+{
+    if (!plan.Begin(TYPED_LOG, PROGRAMS, "C:\\WINDOWS", nullptr))
+        return false;
+    LogReader reader(UninstallPlan::AddRecord, &plan);
+    reader.Feed(text.data(), (uint32_t)text.size());
+    reader.Finish();
+    return reader.IsLog();
+}
+
+bool CheckMerge(const std::string& earlier)
+{
+    if (!EnterScratchFolder())
+        return false;
+    FILE* f = fopen(TYPED_LOG, "wb");
+    if (!f)
+        return false;
+    fwrite(earlier.data(), 1, earlier.size(), f);
+    fclose(f);
+    const LogFolders folders = {PROGRAMS, "C:\\WINDOWS", nullptr};
+    if (!UninstallLog::Open(TYPED_DIR, &folders))
+        return false;
+    const std::string dir = TYPED_DIR;
+    UninstallLog::AddRegKey(
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo 2.0");
+    UninstallLog::AddFile((dir + "\\a.exe").c_str());
+    UninstallLog::AddDir(dir.c_str(), "data");
+    UninstallLog::AddDir(dir.c_str());
+    UninstallLog::Close();
+    const std::string merged = ReadAll(TYPED_LOG);
+    unlink(TYPED_LOG);
+
+    bool ok = merged.rfind(std::string("file=") + TYPED_LOG + "\r\ndir=" + dir + "\r\n", 0) == 0;
+    std::map<std::string, int> lines;
+    for (size_t start = 0; start < merged.size();) {
+        size_t end = merged.find("\r\n", start);
+        if (end == std::string::npos)
+            return false;  // every record ends in CR LF
+        std::string line = merged.substr(start, end - start);
+        if (++lines[line] > 1 && line != "dir=" + dir)
+            ok = false;  // named twice
+        start = end + 2;
+    }
+
+    UninstallPlan before = {}, after = {};
+    const bool wasLog = ReadPlan(earlier, before);
+    ok = ReadPlan(merged, after) && ok;
+    for (uint32_t i = 0; i < after.count; ++i)
+        ok = ok && after.items[i].state != ITEM_SKIPPED;  // nothing outside the product
+    for (uint32_t i = 0; wasLog && i < before.count; ++i) {
+        const PlanItem& item = before.items[i];
+        if (item.state != ITEM_SKIPPED)
+            ok = ok && after.Find(item.kind, before.Text(item), item.length) >= 0;  // none lost
+    }
+    before.Free();
+    after.Free();
+    return ok;
+}
+
 }  // namespace
 
 bool CheckUninstallLog(const uint8_t* data, size_t size)
@@ -165,5 +263,5 @@ bool CheckUninstallLog(const uint8_t* data, size_t size)
             g_outside = true;  // every record gets an outcome
     }
     plan.Free();
-    return !g_outside;
+    return !g_outside && CheckMerge(text);
 }

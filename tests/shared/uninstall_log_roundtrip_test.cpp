@@ -10,7 +10,7 @@
 
 #include "install/uninstall_log.h"
 #include "tests/util/install_tree_test_util.h"
-#include "uninstall/log_reader.h"
+#include "shared/log_reader.h"
 
 namespace {
 

@@ -88,9 +88,11 @@ def test_full_disk(s):
                               [("small.txt", b"small"), ("big.bin", big), ("after.txt", b"after")])
         fail_then_retry(s, setup, first, second, WRITE_SHORT % (first + "\\big.bin"))
 
+        # The partial file is named: nothing the setup left on disk is unnamed.
         check_equal(ic.log_lines(s, first), [
             "file=" + first + "\\uninstall.inf", "dir=" + first, KEY_PREFIX + title,
-            "file=" + first + "\\small.txt"], "log of the failed attempt")
+            "file=" + first + "\\small.txt", "file=" + first + "\\big.bin"],
+            "log of the failed attempt")
         partial = os.path.getsize(os.path.join(disk.mount, "Full", "big.bin"))
         check(0 < partial < len(big), "the partial file stays (%d bytes)" % partial)
         check(not os.path.exists(os.path.join(disk.mount, "Full", "after.txt")),

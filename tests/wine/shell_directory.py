@@ -36,7 +36,10 @@ def test_create_failure_then_good(s):
     cases = [
         (blocked, blocked),
         ("", ""),                                        # nothing to create
-        ("shell-no-such-folder\\X", "shell-no-such-folder\\X"),  # relative: never its first part alone
+        # Relative to a current folder the user never sees: refused as typed.
+        # (A plain relative name goes below the proposed parent folder.)
+        ("C:shell-no-such-folder\\X", "C:shell-no-such-folder\\X"),
+        ("\\shell-no-such-folder\\X", "\\shell-no-such-folder\\X"),
     ]
     proc = start_and_accept(s, "shell_plain")
     for typed, named in cases:

@@ -10,7 +10,7 @@ set(uninstall_fixtures ${CMAKE_CURRENT_LIST_DIR}/fixtures/install/demo)
 tevo_add_setup(uninstall_example SCRIPT ${uninstall_fixtures}/script.txt FILES ${uninstall_fixtures}/files
   LICENSE ${uninstall_fixtures}/license.txt UNINSTALLER $<TARGET_FILE:tevo-uninstall>)
 
-foreach(part roundtrip safety)
+foreach(part roundtrip safety upgrade)
   tevo_add_wine_test(wine_uninstall_${part} TIMEOUT 600
     COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/uninstall_${part}.py)
 endforeach()

@@ -1,4 +1,4 @@
-#include "uninstall/log_reader.h"
+#include "shared/log_reader.h"
 
 #include <string.h>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "uninstall/path_rules.h"
+#include "shared/path_rules.h"
 
 namespace {
 

@@ -8,6 +8,11 @@
 
 // MAX_PATH: the longest path the ANSI file calls take, terminator included.
 const uint32_t PATH_CAPACITY = 260;
+// The longest plain path a record may name, terminator included: the
+// setup writes files whose full path is longer than MAX_PATH, and what it
+// wrote an uninstall must be able to remove (Windows takes such a path in
+// its long form, "\\?\" before it).
+const uint32_t LONG_PATH_CAPACITY = 1024;
 // The installer's field for the Uninstall key path.
 const uint32_t KEY_PATH_CAPACITY = 512;
 

@@ -1,4 +1,4 @@
-#include "uninstall/path_rules.h"
+#include "shared/path_rules.h"
 
 #include <string.h>
 

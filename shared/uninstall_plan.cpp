@@ -1,4 +1,4 @@
-#include "uninstall/uninstall_plan.h"
+#include "shared/uninstall_plan.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -46,7 +46,32 @@ bool UninstallPlan::Begin(const char* logFullPath, const char* programsFolder,
     installDir[parent] = 0;
     NormalizeFolder(startMenuDir, programsFolder, TEVO_FOLDER_NAME, lead);
     NormalizeFolder(sharedUninstaller, windowsDir, UNINSTALLER_FILE_NAME, lead);
+    publisherDir[0] = 0;
     return true;
+}
+
+void UninstallPlan::SetProgramFiles(const char* programFilesDir)
+{
+    publisherDir[0] = 0;
+    char programFiles[PATH_CAPACITY];
+    if (!programFilesDir || !NormalizePath(programFilesDir, (uint32_t)strlen(programFilesDir),
+                                           programFiles, sizeof programFiles, lead))
+        return;
+    uint32_t parent = ParentLength(installDir, lead);
+    if (parent == 0)
+        return;
+    char folder[PATH_CAPACITY];
+    memcpy(folder, installDir, parent);
+    folder[parent] = 0;
+    uint32_t above = ParentLength(folder, lead);
+    if (above == 0 || folder[parent - 1] == '\\')
+        return;  // the install folder lies in a drive's root
+    const char* name = folder + above + (folder[above] == '\\' ? 1 : 0);
+    char grandparent[PATH_CAPACITY];
+    memcpy(grandparent, folder, above);
+    grandparent[above] = 0;
+    if (SameText(name, TEVO_FOLDER_NAME, lead) && SameText(grandparent, programFiles, lead))
+        memcpy(publisherDir, folder, parent + 1);
 }
 
 // A file must lie below one of the two folders; a folder may be one of them.
@@ -64,6 +89,20 @@ static bool MayRemove(const UninstallPlan& plan, LogRecordKind kind, const char*
         return true;
     }
     return false;
+}
+
+// The plain form of a record's value, checked as the uninstaller checks it:
+// a file or folder inside the product's folders, a key below "...\\Uninstall".
+// False (the value is then skipped) for anything else.
+static bool PlainRecord(const UninstallPlan& plan, LogRecordKind kind, const char* value,
+                        uint32_t length, char* text)
+{
+    bool plain = kind == LOG_REGKEY
+                     ? NormalizeKeyPath(value, length, text, KEY_PATH_CAPACITY, plan.lead)
+                     : NormalizePath(value, length, text, LONG_PATH_CAPACITY, plan.lead);
+    if (plain && kind == LOG_REGKEY)
+        return TitleOfUninstallKey(text, plan.lead) != nullptr;
+    return plain && MayRemove(plan, kind, text);
 }
 
 // FNV-1a over the text without regard to ASCII case (trail bytes of a
@@ -130,12 +169,7 @@ void UninstallPlan::Add(LogRecordKind kind, const char* value, uint32_t length)
         return;
     // The plain form, or, for a record that is skipped, its value as written.
     char text[LogReader::MAX_VALUE + 1];
-    bool plain = kind == LOG_REGKEY ? NormalizeKeyPath(value, length, text, KEY_PATH_CAPACITY, lead)
-                                    : NormalizePath(value, length, text, PATH_CAPACITY, lead);
-    if (plain && kind == LOG_REGKEY)
-        plain = TitleOfUninstallKey(text, lead) != nullptr;
-    else if (plain)
-        plain = MayRemove(*this, kind, text);
+    bool plain = PlainRecord(*this, kind, value, length, text);
     if (plain) {
         length = (uint32_t)strlen(text);
     } else {
@@ -173,6 +207,23 @@ void UninstallPlan::Add(LogRecordKind kind, const char* value, uint32_t length)
     slots[at] = ++count;
 }
 
+int32_t UninstallPlan::Find(LogRecordKind kind, const char* value, uint32_t length) const
+{
+    char text[LogReader::MAX_VALUE + 1];
+    if (slotCount == 0 || length > LogReader::MAX_VALUE ||
+        !PlainRecord(*this, kind, value, length, text))
+        return -1;
+    length = (uint32_t)strlen(text);
+    for (uint32_t at = HashOf(kind, text, length, lead) & (slotCount - 1); slots[at];
+         at = (at + 1) & (slotCount - 1)) {
+        const PlanItem& seen = items[slots[at] - 1];
+        if (seen.kind == kind && seen.length == length && seen.state != ITEM_SKIPPED &&
+            SameText(Text(seen), text, lead))
+            return (int32_t)(slots[at] - 1);
+    }
+    return -1;
+}
+
 void UninstallPlan::AddRecord(void* plan, LogRecordKind kind, const char* value, uint32_t length)
 {
     ((UninstallPlan*)plan)->Add(kind, value, length);
@@ -183,9 +234,14 @@ void UninstallPlan::Title(char* out, uint32_t size) const
     if (size == 0)
         return;
     const char* title = nullptr;
-    for (uint32_t i = 0; i < count && !title; ++i) {
-        if (items[i].kind == LOG_REGKEY && items[i].state != ITEM_SKIPPED)
-            title = TitleOfUninstallKey(Text(items[i]), lead);
+    // The last: a log that an upgrade added to names the earlier versions'
+    // keys first and the entry that runs it last.
+    for (uint32_t i = 0; i < count; ++i) {
+        const char* named = items[i].kind == LOG_REGKEY && items[i].state != ITEM_SKIPPED
+                                ? TitleOfUninstallKey(Text(items[i]), lead)
+                                : nullptr;
+        if (named)
+            title = named;
     }
     if (!title) {
         uint32_t parent = ParentLength(installDir, lead);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "uninstall/log_reader.h"
+#include "shared/log_reader.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <stdint.h>
 
-#include "uninstall/log_reader.h"
-#include "uninstall/path_rules.h"
+#include "shared/log_reader.h"
+#include "shared/path_rules.h"
 
 // What became of one record of the log.
 enum ItemState : uint8_t {
@@ -36,6 +36,9 @@ struct UninstallPlan {
     // "<Windows>\tEvoUninstall.exe", which every tEvo product shares and no
     // uninstall removes; empty when unknown.
     char sharedUninstaller[PATH_CAPACITY];
+    // The publisher folder "<Program Files>\tEvo" when the install folder
+    // lies directly in it; removed once the uninstall leaves it empty.
+    char publisherDir[PATH_CAPACITY];
     LeadByteTable lead;
 
     char* texts;
@@ -52,13 +55,21 @@ struct UninstallPlan {
     // a full path with a folder part.
     bool Begin(const char* logFullPath, const char* programsFolder, const char* windowsDir,
                LeadByteTable leadBytes);
+    // Sets publisherDir when the install folder's parent is the folder "tEvo"
+    // directly in `programFilesDir` (which may be null); after Begin.
+    void SetProgramFiles(const char* programFilesDir);
     // Adds one record of the log; a repeat of an earlier one is dropped.
     void Add(LogRecordKind kind, const char* value, uint32_t length);
     // A LogRecordSink that adds to the plan given as its context.
     static void AddRecord(void* plan, LogRecordKind kind, const char* value, uint32_t length);
 
     const char* Text(const PlanItem& item) const { return texts + item.text; }
-    // The product's title: the part after "...\Uninstall\" of the first key
+    // The index of the record that a log line of this kind and value would
+    // give, when the plan holds it and would act on it (its checks passed);
+    // -1 otherwise. Matching is on the plain form, so two spellings of one
+    // path are one record.
+    int32_t Find(LogRecordKind kind, const char* value, uint32_t length) const;
+    // The product's title: the part after "...\Uninstall\" of the last key
     // record inside that key, else the install folder's name.
     void Title(char* out, uint32_t size) const;
     void Free();

@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""A product's second day, as a user meets it under Wine: version 2 over
+version 1 in the proposed folder, an upgrade cancelled while version 1's
+program runs, the same setup twice, a path longer than MAX_PATH, and a
+folder typed as a relative name or with '/'. Each ends with the uninstall
+a user would run, through Wine's control-panel program `uninstaller`, and
+checks that nothing of any version and no entry is left."""
+
+from wineharness import check, check_equal, main
+import install_common as ic
+import uninstall_common as uc
+
+PUBLISHER = "C:\\Program Files\\tEvo"
+FOLDER = PUBLISHER + "\\Upg"  # the proposed folder for appname=Upg
+APP = "tEvo Demo"             # the window of the demo program, used as a.exe
+
+
+def version(s, name, title, files, icon="a.exe,Upg"):
+    # The demo program, which stands in for a.exe, keeps its settings in demo.ini.
+    script = "appname=Upg\r\ntitle=%s\r\nicon=%s\r\ndel=demo.ini\r\n" % (title, icon)
+    return ic.make_setup(s, name, script, files, uninstaller=uc.real_uninstaller(s))
+
+
+def v1(s, program=b"version 1 program"):
+    return version(s, "upg1", "Upg 1.0", [("a.exe", program), ("b.txt", b"1b"), ("c.txt", b"1c")])
+
+
+def v2(s):
+    return version(s, "upg2", "Upg 2.0",
+                   [("a.exe", b"version 2 program"), ("b.txt", b"2b"), ("d.txt", b"2d")])
+
+
+def install_proposed(s, setup):
+    """A whole run that keeps the folder the dialog proposes."""
+    proc = ic.start_and_accept(s, setup)
+    s.wait(ic.DIRECTORY)
+    check_equal(s.get_text(ic.DIRECTORY, ic.IDC_TEXT), FOLDER, "the proposed folder")
+    s.click(ic.DIRECTORY, 1)
+    ic.finish(s, proc)
+
+
+def entries(s):
+    """Titles that `uninstaller --list` shows for this product."""
+    return sorted(line.split("|||")[1] for line in uc.wine_list(s) if "|||Upg" in line)
+
+
+def check_nothing_left(s, titles):
+    for title in titles:
+        uc.check_removed(s, FOLDER, title)
+    check(not ic.exists(s, PUBLISHER), "the empty publisher folder %s is gone" % PUBLISHER)
+    check_equal(entries(s), [], "no entry is left")
+
+
+def check_log_names(s, names):
+    lines = ic.log_lines(s, FOLDER)
+    for name in names:
+        check("file=" + FOLDER + "\\" + name in lines, "the log names %s: %r" % (name, lines))
+
+
+def test_upgrade_then_one_uninstall(s):
+    install_proposed(s, v1(s))
+    install_proposed(s, v2(s))
+    check_equal(entries(s), ["Upg 2.0"], "one entry after the upgrade: version 2's")
+    check_equal(ic.read(s, FOLDER + "\\a.exe"), b"version 2 program", "version 2 wrote a.exe")
+    check_log_names(s, ["a.exe", "b.txt", "c.txt", "d.txt", "demo.ini"])
+    lines = ic.log_lines(s, FOLDER)
+    check_equal(len(lines), len(set(lines)) + 1, "no record twice but the install folder's")
+
+    check_equal(uc.wine_remove(s, "Upg 2.0"), "Upg 2.0 was removed.", "final message")
+    check_nothing_left(s, ["Upg 1.0", "Upg 2.0"])
+
+
+def test_cancelled_upgrade_with_program_in_use(s):
+    with open(s.bin("demo/tevo-demo.exe"), "rb") as f:
+        program = f.read()
+    install_proposed(s, v1(s, program))
+    app = s.start(s.unix_path(FOLDER + "\\a.exe"))
+    s.wait(APP)
+
+    proc = ic.start_and_accept(s, v2(s))
+    ic.confirm_directory(s, FOLDER)
+    check_equal(ic.message_box(s).strip(" |"),
+                "Can't write the file %s\\a.exe. Please choose a different directory." % FOLDER,
+                "the write failure")
+    ic.dismiss_message_box(s)
+    s.wait(ic.DIRECTORY)
+    s.click(ic.DIRECTORY, 2)  # the user gives up
+    check_equal(s.exit_code(proc), 0, "setup exit code")
+
+    # Version 1 is still installed, named by the log the remaining entry runs.
+    for name in ("a.exe", "b.txt", "c.txt"):
+        check(ic.exists(s, FOLDER + "\\" + name), "%s of version 1 stays" % name)
+    check_log_names(s, ["a.exe", "b.txt", "c.txt"])
+    check_equal(entries(s), ["Upg 2.0"], "the entry left")
+
+    s.driver("close", APP)
+    s.gone(APP)
+    s.exit_code(app)
+    check_equal(uc.wine_remove(s, "Upg 2.0"), "Upg 2.0 was removed.", "final message")
+    check(not ic.exists(s, ic.programs_folder(s) + "\\tEvo\\Upg.lnk"), "version 1's shortcut is gone")
+    check_nothing_left(s, ["Upg 1.0", "Upg 2.0"])
+
+
+def test_same_setup_twice(s):
+    setup = v1(s)
+    install_proposed(s, setup)
+    first = ic.log_lines(s, FOLDER)
+    install_proposed(s, setup)
+    check_equal(ic.log_lines(s, FOLDER), first, "the second run writes the same log")
+    check_equal(entries(s), ["Upg 1.0"], "one entry")
+    check_equal(uc.wine_remove(s, "Upg 1.0"), "Upg 1.0 was removed.", "final message")
+    check_nothing_left(s, ["Upg 1.0"])
+
+
+def test_path_longer_than_max_path(s):
+    deep = "d" * 200 + "\\" + "e" * 60 + ".txt"
+    setup = version(s, "upglong", "Upg Long", [("a.exe", b"a"), (deep, b"deep")], icon="a.exe,Upg")
+    install_proposed(s, setup)
+    check(len(FOLDER + "\\" + deep) > 259, "the installed path is longer than MAX_PATH")
+    check_equal(ic.read(s, FOLDER + "\\" + deep), b"deep", "the long path was installed")
+    check_equal(uc.wine_remove(s, "Upg Long"), "Upg Long was removed.", "final message")
+    check_nothing_left(s, ["Upg Long"])
+
+
+def test_relative_and_slashed_folders(s):
+    # (typed, where it goes): a relative name goes below the proposed
+    # parent folder, never into the setup's current folder; '/' separates.
+    for typed, folder in (("Upg", FOLDER), ("C:/Program Files/tEvo/Upg", FOLDER)):
+        proc = ic.start_and_accept(s, v1(s))
+        ic.confirm_directory(s, typed)
+        ic.finish(s, proc)
+        check_equal(s.reg_query(ic.UNINSTALL_KEY + "Upg 1.0", "UninstallString"),
+                    ic.windows_dir(s) + "\\tEvoUninstall.exe \"" + folder + "\\uninstall.inf\"",
+                    "UninstallString names the full log path for %r" % typed)
+        check_log_names(s, ["a.exe", "b.txt", "c.txt"])
+        check_equal(uc.wine_remove(s, "Upg 1.0"), "Upg 1.0 was removed.", "final message")
+        check_nothing_left(s, ["Upg 1.0"])
+
+
+if __name__ == "__main__":
+    main(test_upgrade_then_one_uninstall, test_cancelled_upgrade_with_program_in_use,
+         test_same_setup_twice, test_path_longer_than_max_path, test_relative_and_slashed_folders)
