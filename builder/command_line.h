@@ -5,8 +5,16 @@
 #include <string>
 #include <vector>
 
+// Every command's exit code.
+const int kExitOk = 0;        // done, or --help shown
+const int kExitBadInput = 1;  // bad input: one line on stderr names the file and the problem
+const int kExitUsage = 2;     // usage error: one line, and where the options are described
+// What the steps a command is made of return when the command goes on;
+// any other value is the exit code the command returns at once.
+const int kGoOn = -1;
+
 // Minimal option parsing shared by the commands: "--name value" options,
-// flags and positional arguments, with a usage text for errors and --help.
+// flags and positional arguments, with a usage text for --help.
 // Every message names the command: "tevo-build <command>: <file>: <problem>".
 struct CommandLine {
     const char* command;
@@ -20,9 +28,10 @@ struct CommandLine {
     std::vector<std::string> flags;
     bool help = false;
 
-    // Returns false (after printing the problem and the usage) on a usage error.
-    bool Parse(int argc, char** argv, const std::vector<std::string>& valueOptions,
-               const std::vector<std::string>& flagOptions)
+    // Returns kGoOn, kExitOk after printing the usage for --help, or
+    // kExitUsage after printing the problem.
+    int Parse(int argc, char** argv, const std::vector<std::string>& valueOptions,
+              const std::vector<std::string>& flagOptions)
     {
         for (int i = 1; i < argc; ++i) {
             std::string arg = argv[i];
@@ -30,19 +39,23 @@ struct CommandLine {
                 help = true;
             } else if (IsOneOf(arg, valueOptions)) {
                 if (i + 1 >= argc)
-                    return UsageError(("option " + arg + " needs a value").c_str());
+                    return UsageError("option " + arg + " needs a value");
                 if (Has(arg))
-                    return UsageError(("option " + arg + " given twice").c_str());
+                    return UsageError("option " + arg + " given twice");
                 values.push_back({arg, argv[++i]});
             } else if (IsOneOf(arg, flagOptions)) {
                 flags.push_back(arg);
             } else if (arg.size() > 1 && arg[0] == '-') {
-                return UsageError(("unknown option " + arg).c_str());
+                return UsageError("unknown option " + arg);
             } else {
                 positional.push_back(arg);
             }
         }
-        return true;
+        if (help) {
+            fputs(usage, stdout);
+            return kExitOk;
+        }
+        return kGoOn;
     }
     bool Has(const std::string& name) const
     {
@@ -61,22 +74,24 @@ struct CommandLine {
                 return v.second;
         return std::string();
     }
-    bool UsageError(const char* problem) const
+    // A usage error: the problem in one line and where the options are
+    // described; returns kExitUsage.
+    int UsageError(const std::string& problem) const
     {
-        fprintf(stderr, "tevo-build %s: %s\n%s", command, problem, usage);
-        return false;
+        fprintf(stderr, "tevo-build %s: %s\nRun 'tevo-build %s --help' for the options.\n", command,
+                problem.c_str(), command);
+        return kExitUsage;
     }
-    // Bad input: one line naming the file and the problem; returns exit code 1.
+    // Bad input: one line naming the file and the problem; returns kExitBadInput.
     int Fail(const std::string& fileAndProblem) const
     {
         fprintf(stderr, "tevo-build %s: %s\n", command, fileAndProblem.c_str());
-        return 1;
+        return kExitBadInput;
     }
     void Warn(const std::string& fileAndProblem) const
     {
         fprintf(stderr, "tevo-build %s: %s\n", command, fileAndProblem.c_str());
     }
-    void PrintHelp() const { fputs(usage, stdout); }
 
 private:
     static bool IsOneOf(const std::string& arg, const std::vector<std::string>& options)

@@ -1,7 +1,6 @@
 #pragma once
 // The tevo-build commands. Each takes argv with argv[0] the command name and
-// returns the exit code: 0 done, 1 bad input (one-line error on stderr),
-// 2 usage error.
+// returns its exit code: kExitOk, kExitBadInput or kExitUsage (command_line.h).
 #include <stdint.h>
 
 #include <string>
@@ -18,21 +17,15 @@ int RunSetupCommand(int argc, char** argv);
 
 struct CommandLine;
 
-// The steps pack, embed and setup share, so each command gets every check.
-// Each returns 0, or the command's exit code after printing the problem.
-extern const std::vector<std::string> kPackValueOptions;
-extern const std::vector<std::string> kPackFlagOptions;
-// Parses the pack options (with `extraValueOptions`) for pack and setup and
-// checks the ones every packing needs. Returns -1 when the command goes on,
-// else its exit code (0 after --help).
-int ParsePackCommandLine(CommandLine& cl, int argc, char** argv,
-                         const std::vector<std::string>& extraValueOptions);
 // What a pack took in, for the summary line.
 struct PackStats {
     size_t files = 0;
     uint64_t inputBytes = 0;
     double started = 0;  // when packing began, on ProgressLine's clock
 };
+// The steps pack, embed and setup share, so each command gets every check.
+// Each returns kGoOn, or the command's exit code after printing the problem.
+
 // Packs what the pack options of `cl` name into `package`, in memory, after
 // every check of the inputs and of the output `-o` names.
 int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package, PackStats* stats = nullptr);

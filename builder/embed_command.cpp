@@ -52,7 +52,7 @@ int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath,
     }
     if (!EmbedPackage(stub, ByteSpan{package.data(), package.size()}, setup, error))
         return cl.Fail(stubPath + ": " + error);
-    return 0;
+    return kGoOn;
 }
 
 int WriteSetupProgram(const CommandLine& cl, const std::string& output, const BytePieces& setup,
@@ -64,30 +64,22 @@ int WriteSetupProgram(const CommandLine& cl, const std::string& output, const By
     // Keep the stub's executable bits, as a copy of the stub would.
     std::error_code ec;
     fs::permissions(output, fs::status(stubPath, ec).permissions(), ec);
-    return 0;
+    return kGoOn;
 }
 
 int RunEmbedCommand(int argc, char** argv)
 {
     CommandLine cl("embed", kUsage);
-    if (!cl.Parse(argc, argv, {"--stub", "-o", "--output"}, {"--unchecked"}))
-        return 2;
-    if (cl.help) {
-        cl.PrintHelp();
-        return 0;
-    }
+    if (int rc = cl.Parse(argc, argv, {"--stub", "-o", "--output"}, {"--unchecked"}); rc != kGoOn)
+        return rc;
     const std::string stubPath = cl.Value("--stub");
     const std::string output = cl.Has("-o") ? cl.Value("-o") : cl.Value("--output");
-    auto usageError = [&](const char* problem) {
-        cl.UsageError(problem);
-        return 2;
-    };
     if (stubPath.empty())
-        return usageError("missing --stub STUB");
+        return cl.UsageError("missing --stub STUB");
     if (cl.positional.size() != 1)
-        return usageError("give exactly one PACKAGE");
+        return cl.UsageError("give exactly one PACKAGE");
     if (output.empty())
-        return usageError("missing -o SETUP");
+        return cl.UsageError("missing -o SETUP");
     const std::string& packagePath = cl.positional[0];
 
     // The package is read once and written from where it is: the setup
@@ -99,11 +91,11 @@ int RunEmbedCommand(int argc, char** argv)
         return cl.Fail(error);
     if (!ReadWholeFile(packagePath, package, error))
         return cl.Fail(error);
-    if (int rc = MakeSetupProgram(cl, stubPath, package, packagePath, setup))
+    if (int rc = MakeSetupProgram(cl, stubPath, package, packagePath, setup); rc != kGoOn)
         return rc;
-    if (int rc = WriteSetupProgram(cl, output, setup, stubPath))
+    if (int rc = WriteSetupProgram(cl, output, setup, stubPath); rc != kGoOn)
         return rc;
     std::printf("%s: %llu bytes (package %zu bytes)\n", output.c_str(),
                 static_cast<unsigned long long>(setup.Size()), package.size());
-    return 0;
+    return kExitOk;
 }

@@ -48,7 +48,7 @@ int RunExtractCommand(int argc, char** argv)
     CodePage codePage;
     int exitCode = StartPackageCommand(cl, argc, argv, 2, "extract needs FILE and DIR", package,
                                        {"--codepage"}, {"--force", "--ignore-checksum"}, &codePage);
-    if (exitCode >= 0)
+    if (exitCode != kGoOn)
         return exitCode;
     const std::string& path = cl.positional[0];
     const std::string& folder = cl.positional[1];
@@ -63,5 +63,5 @@ int RunExtractCommand(int argc, char** argv)
         cl.Warn(path + ": warning: " + w);
     if (!ok)
         return cl.Fail(path + ": " + error);
-    return 0;
+    return kExitOk;
 }

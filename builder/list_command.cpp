@@ -21,22 +21,17 @@ int RunListCommand(int argc, char** argv)
     CodePage codePage;
     int exitCode = StartPackageCommand(cl, argc, argv, 1, "list needs exactly one FILE", package,
                                        {"--codepage"}, {}, &codePage);
-    if (exitCode >= 0)
+    if (exitCode != kGoOn)
         return exitCode;
     const std::string& path = cl.positional[0];
     PackageListing listing;
     bool complete = ListPackage(package.data(), uint32_t(package.size()), listing);
     // The listing is ASCII but for the file names, which are in the code page.
-    FILE* buffer = tmpfile();
-    if (!buffer)
-        return cl.Fail(path + ": cannot make a temporary file for the listing");
-    PrintPackageListing(listing, buffer);
     std::string text;
-    rewind(buffer);
-    char chunk[4096];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, buffer)) > 0;)
-        text.append(chunk, n);
-    fclose(buffer);
+    WritePackageListing(listing, {[](void* to, const char* piece, size_t length) {
+                                      static_cast<std::string*>(to)->append(piece, length);
+                                  },
+                                  &text});
     fputs(codePage.ToUtf8(text).c_str(), stdout);
     fflush(stdout);
     if (!complete)
@@ -44,5 +39,5 @@ int RunListCommand(int argc, char** argv)
     // The installer refuses such a package as damaged.
     if (listing.checksum == CHECKSUM_MISMATCH || listing.checksum == CHECKSUM_MALFORMED)
         return cl.Fail(path + ": the checksum does not match: the package is damaged");
-    return 0;
+    return kExitOk;
 }

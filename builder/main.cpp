@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "builder/command_line.h"
 #include "builder/commands.h"
 
 extern const char kBuilderVersion[];
@@ -22,16 +23,16 @@ int main(int argc, char** argv)
 {
     if (argc < 2) {
         fputs(kUsage, stderr);
-        return 2;
+        return kExitUsage;
     }
     const char* command = argv[1];
     if (!strcmp(command, "--help") || !strcmp(command, "-h") || !strcmp(command, "help")) {
         printf("%s\n%s", kBuilderVersion, kUsage);
-        return 0;
+        return kExitOk;
     }
     if (!strcmp(command, "--version")) {
         printf("%s\n", kBuilderVersion);
-        return 0;
+        return kExitOk;
     }
     static const struct {
         const char* name;
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     for (const auto& c : commands)
         if (!strcmp(command, c.name))
             return c.run(argc - 1, argv + 1);
-    fprintf(stderr, "tevo-build: unknown command '%s'\n%s", command, kUsage);
-    return 2;
+    fprintf(stderr, "tevo-build: unknown command '%s'\nRun 'tevo-build --help' for the commands.\n",
+            command);
+    return kExitUsage;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sstream>
+
 #include "tests/util/command_test_util.h"
 #include "tests/util/sample_bytes_test_util.h"
 
@@ -313,6 +315,59 @@ TEST(Commands, HelpAndUsage)
     std::string out;
     EXPECT_EQ(RunTevoBuild({"list", "/nonexistent/pkg"}, &out), 1);
     EXPECT_NE(out.find("/nonexistent/pkg: cannot open"), std::string::npos) << out;
+}
+
+// A usage error is the problem in one line and where the options are told,
+// not the whole help, for every command and every way of getting it wrong.
+TEST(Commands, UsageErrorIsOneLineAndAPointerToHelp)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"pack", "--files", "d", "-o", "p.pkg"},
+        {"pack", "--no-uninstaller", "--script", "s", "--files", "d", "-o", "p.pkg", "--level",
+         "huge"},
+        {"pack", "--no-uninstaller", "--script", "s", "--files", "d", "-o", "p.pkg", "--jobs", "0"},
+        {"setup", "--script", "s", "--files", "d", "--bogus"},
+        {"setup", "--script", "s", "--files", "d", "-o", "s.exe", "--uninstaller", "u",
+         "--no-uninstaller"},
+        {"embed", "p.pkg", "-o", "s.exe"},
+        {"list"},
+        {"extract", "only-one"},
+        {"extract", "p.pkg", "dir", "--codepage", "1"},
+    };
+    for (const auto& args : cases) {
+        std::string out;
+        EXPECT_EQ(RunTevoBuild(args, &out), 2) << ::testing::PrintToString(args);
+        const std::string pointer = "Run 'tevo-build " + args[0] + " --help' for the options.\n";
+        EXPECT_EQ(out.find("tevo-build " + args[0] + ": "), 0u) << out;
+        EXPECT_EQ(out.find('\n') + 1 + pointer.size(), out.size()) << out;
+        EXPECT_NE(out.find(pointer), std::string::npos) << out;
+    }
+}
+
+// pack and setup describe every option they share in the same words, from
+// the same table; only the name of what they write (and so the wrapping) differs.
+TEST(Commands, PackAndSetupHelpAgree)
+{
+    std::string pack, setup;
+    ASSERT_EQ(RunTevoBuild({"pack", "--help"}, &pack), 0);
+    ASSERT_EQ(RunTevoBuild({"setup", "--help"}, &setup), 0);
+    // The option descriptions, OUT for the output's name, words one blank apart.
+    auto options = [](std::string help, const std::string& output) {
+        for (size_t at; (at = help.find(output)) != std::string::npos;)
+            help.replace(at, output.size(), "OUT");
+        size_t stub = help.find("\n  --stub");  // setup alone takes the stub
+        if (stub != std::string::npos)
+            help.erase(stub, help.find("\n  -", stub + 1) - stub);
+        std::istringstream in(help.substr(help.find("\n  --script")));
+        std::string word, words;
+        while (in >> word)
+            words += word + " ";
+        return words;
+    };
+    EXPECT_NE(setup.find("\n  --stub FILE"), std::string::npos) << setup;
+    EXPECT_EQ(options(pack, "PACKAGE"), options(setup, "SETUP"));
+    for (const char* option : {"--no-checksum", "--strict", "--codepage", "-o"})
+        EXPECT_NE(pack.find(option), std::string::npos) << option;
 }
 
 }  // namespace

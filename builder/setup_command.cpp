@@ -7,38 +7,10 @@
 #include "builder/sys/input_guard.h"
 #include "builder/pack/options.h"
 #include "builder/pack/progress_line.h"
+#include "builder/packing_options.h"
 #include "builder/shipped_programs.h"
 
 namespace {
-
-const char kSetupUsage[] =
-    "usage: tevo-build setup --script FILE --files DIR [--license FILE]\n"
-    "                        [--uninstaller FILE | --no-uninstaller] [--stub FILE]\n"
-    "                        [--level store|fast|best] [--format 1|2] [--jobs N] [--seed N]\n"
-    "                        [--codepage CP]\n"
-    "                        [--strict] [--no-license] [-q] -o SETUP\n"
-    "  Makes the setup program SETUP in one step: packs the setup script, the\n"
-    "  licence, the uninstaller and every file below DIR, and embeds the package\n"
-    "  into the installer stub. SETUP is replaced only when complete.\n"
-    "  --stub FILE         installer stub (default: the shipped tevo-stub.exe)\n"
-    "  --uninstaller FILE  uninstaller the setup installs (default: the shipped\n"
-    "                      tevo-uninstall.exe)\n"
-    "  --no-uninstaller    carry no uninstaller\n"
-    "  --seed N            scrambling seed, 0 to 4294967295 (default: random);\n"
-    "                      the same inputs and seed give the same SETUP byte for byte\n"
-    "  --level L           store: no compression; fast; best: smallest (default)\n"
-    "  --format F          block format: 1, each file on its own, or 2, solid and\n"
-    "                      far smaller (the stub must read it); default 1\n"
-    "  -j, --jobs N        threads to code with (default: one per core); SETUP is\n"
-    "                      the same for every N\n"
-    "  --codepage CP       the Windows code page of the installer's texts: 1252\n"
-    "                      (default), 874, 1250 to 1258, or raw; names, script and\n"
-    "                      licence are read as UTF-8 and converted\n"
-    "  --strict            fail on any warning (script check, long paths, missing\n"
-    "                      icon= program, links out of DIR, over 3.75 GiB to load)\n"
-    "  --no-license        make a setup without a licence (it installs nothing)\n"
-    "  -q                  no summary line\n"
-    "  The shipped programs are looked for in <dir of tevo-build>/../share/tevo/.\n";
 
 std::string HowToPass(const char* option, const char* alternative)
 {
@@ -49,10 +21,9 @@ std::string HowToPass(const char* option, const char* alternative)
 
 int RunSetupCommand(int argc, char** argv)
 {
-    CommandLine cl("setup", kSetupUsage);
-    int status = ParsePackCommandLine(cl, argc, argv, {"--stub"});
-    if (status >= 0)
-        return status;
+    CommandLine cl("setup", PackingUsage(PackingCommand::Setup));
+    if (int rc = ParsePackingCommandLine(cl, argc, argv, PackingCommand::Setup); rc != kGoOn)
+        return rc;
 
     // Find the shipped programs before the long part, packing.
     std::string stub = cl.Value("--stub"), error;
@@ -74,15 +45,15 @@ int RunSetupCommand(int argc, char** argv)
     std::vector<uint8_t> package;
     BytePieces setup;
     PackStats stats;
-    if (int rc = MakePackage(cl, package, &stats))
+    if (int rc = MakePackage(cl, package, &stats); rc != kGoOn)
         return rc;
-    if (int rc = MakeSetupProgram(cl, stub, package, "package", setup))
+    if (int rc = MakeSetupProgram(cl, stub, package, "package", setup); rc != kGoOn)
         return rc;
-    if (int rc = WriteSetupProgram(cl, cl.Value("-o"), setup, stub))
+    if (int rc = WriteSetupProgram(cl, cl.Value("-o"), setup, stub); rc != kGoOn)
         return rc;
     if (!cl.Has("-q"))
         printf("%s\n", PackSummary(cl.Value("-o"), stats.files, stats.inputBytes, setup.Size(),
                                    "setup", ProgressLine::Now() - stats.started)
                            .c_str());
-    return 0;
+    return kExitOk;
 }

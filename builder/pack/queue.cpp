@@ -128,8 +128,7 @@ public:
         if (next_ == entries.size() && open_.empty())
             return Step::Done;
         if (next_ < entries.size() && work_.size() < queue_.jobs_ &&
-            (open_.empty() ||
-             openBytes_ + entries[next_].size <= kAheadBytesPerJob * queue_.jobs_))
+            (open_.empty() || openBytes_ + entries[next_].size <= kAheadBytesPerJob * queue_.jobs_))
             return Step::ReadNext;
         if (threads_.empty() && !work_.empty())
             return Step::CodeHere;

@@ -7,13 +7,8 @@
 #include "builder/pack/package_writer.h"
 #include "builder/pack/progress_line.h"
 
-struct CommandLine;
-
 // The number of threads `pack` uses when not told: one per core.
 unsigned DefaultJobs();
-// Reads --jobs N or its short form -j N (a thread count from 1 to 1024) into
-// `jobs` when given; false after a usage error.
-bool ParseJobsOption(const CommandLine& cl, unsigned& jobs);
 
 // Codes package nodes on several threads, segment by segment, and hands them
 // to the writer in the order they were added, so the package is the same for

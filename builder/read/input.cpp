@@ -24,23 +24,14 @@ int StartPackageCommand(CommandLine& cl, int argc, char** argv, size_t positiona
                         const std::vector<std::string>& valueOptions,
                         const std::vector<std::string>& flagOptions, CodePage* codePage)
 {
-    if (!cl.Parse(argc, argv, valueOptions, flagOptions))
-        return 2;
-    if (cl.help) {
-        cl.PrintHelp();
-        return 0;
-    }
-    if (cl.positional.size() != positionalCount) {
-        cl.UsageError(countProblem);
-        return 2;
-    }
+    if (int rc = cl.Parse(argc, argv, valueOptions, flagOptions); rc != kGoOn)
+        return rc;
+    if (cl.positional.size() != positionalCount)
+        return cl.UsageError(countProblem);
     std::string error;
-    if (codePage && cl.Has("--codepage") && !codePage->Parse(cl.Value("--codepage"), error)) {
-        cl.UsageError(error.c_str());
-        return 2;
-    }
-    if (!ReadPackageInput(cl.positional[0], package, error)) {
+    if (codePage && cl.Has("--codepage") && !codePage->Parse(cl.Value("--codepage"), error))
+        return cl.UsageError(error);
+    if (!ReadPackageInput(cl.positional[0], package, error))
         return cl.Fail(error);
-    }
-    return -1;
+    return kGoOn;
 }

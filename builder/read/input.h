@@ -13,8 +13,8 @@ bool ReadPackageInput(const std::string& path, std::vector<uint8_t>& package, st
 
 // The common start of list and extract: parse (with the command's own
 // options), answer --help, check the number of arguments, take --codepage
-// into `codePage` and read the package named first. Returns -1 to go on,
-// else the exit code to return.
+// into `codePage` and read the package named first. Returns kGoOn, or the
+// exit code.
 int StartPackageCommand(CommandLine& cl, int argc, char** argv, size_t positionalCount,
                         const char* countProblem, std::vector<uint8_t>& package,
                         const std::vector<std::string>& valueOptions = {},

@@ -1,5 +1,6 @@
 #include "builder/read/listing.h"
 
+#include <stdarg.h>
 #include <stdlib.h>
 #include <new>
 #include <string.h>
@@ -96,15 +97,33 @@ struct Lister {
     }
 };
 
+// printf into the listing's output; a piece longer than the buffer is cut,
+// which no line's fixed part comes near.
+__attribute__((format(printf, 2, 3))) void Put(const ListingOutput& out, const char* format, ...)
+{
+    char piece[256];
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(piece, sizeof piece, format, args);
+    va_end(args);
+    if (n > 0)
+        out.write(out.context, piece, size_t(n) < sizeof piece ? size_t(n) : sizeof piece - 1);
+}
+
 // Bytes of a path shown as they are, except those a terminal would act on.
-void PrintEscaped(const char* text, FILE* out)
+void PutEscaped(const ListingOutput& out, const char* text)
 {
     for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
         if (*p < 32 || *p == 127 || *p == '"')
-            fprintf(out, "\\x%02X", *p);
+            Put(out, "\\x%02X", *p);
         else
-            fputc(*p, out);
+            out.write(out.context, (const char*)p, 1);
     }
+}
+
+void WriteToFile(void* file, const char* text, size_t length)
+{
+    fwrite(text, 1, length, static_cast<FILE*>(file));
 }
 
 }  // namespace
@@ -173,57 +192,61 @@ bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing)
     return listing.complete;
 }
 
-void PrintPackageListing(const PackageListing& listing, FILE* out)
+void WritePackageListing(const PackageListing& listing, const ListingOutput& out)
 {
     for (uint32_t i = 0; i < listing.count; ++i) {
         const ListedNode& n = listing.nodes[i];
-        fprintf(out, "%*skey %u", int(2 * n.depth), "", n.key);
+        Put(out, "%*skey %u", int(2 * n.depth), "", n.key);
         if (const char* name = NameOfKey(n))
-            fprintf(out, " %s", name);
+            Put(out, " %s", name);
         // A block of 32 bytes or less is never coded: such a node reads as plain data.
-        fprintf(out, "  stored %u  expanded %u  %s", n.storedSize, n.expandedSize,
-                !(n.flags & NODE_FLAG_COMPRESSED) ? "plain"
-                : n.blockFormat == 2              ? "compressed format 2"
-                : n.blockFormat == 1              ? "compressed format 1"
-                                                  : "compressed");
+        Put(out, "  stored %u  expanded %u  %s", n.storedSize, n.expandedSize,
+            !(n.flags & NODE_FLAG_COMPRESSED) ? "plain"
+            : n.blockFormat == 2              ? "compressed format 2"
+            : n.blockFormat == 1              ? "compressed format 1"
+                                              : "compressed");
         if (n.depth == 1 && n.key == NODE_FILE) {
             if (n.path) {
-                fputs("  \"", out);
-                PrintEscaped(n.path, out);
-                fputc('"', out);
+                Put(out, "  \"");
+                PutEscaped(out, n.path);
+                Put(out, "\"");
                 if (n.pathUnterminated)
-                    fputs("  (path without zero byte)", out);
+                    Put(out, "  (path without zero byte)");
             } else {
-                fputs("  (no path)", out);
+                Put(out, "  (no path)");
             }
         }
-        fputc('\n', out);
+        Put(out, "\n");
     }
     if (listing.complete) {
         // What the installer holds in memory once loaded, next to the package.
         unsigned long long expanded = 0;
         for (uint32_t i = 0; i < listing.count; ++i)
             expanded += listing.nodes[i].expandedSize;
-        fprintf(out, "%u nodes, package %u bytes, expanded %llu bytes", listing.count,
-                listing.packageSize, expanded);
+        Put(out, "%u nodes, package %u bytes, expanded %llu bytes", listing.count,
+            listing.packageSize, expanded);
         if (listing.streamEnd < listing.packageSize)
-            fprintf(out, ", %u bytes after the tree ignored",
-                    listing.packageSize - listing.streamEnd);
-        fputc('\n', out);
+            Put(out, ", %u bytes after the tree ignored", listing.packageSize - listing.streamEnd);
+        Put(out, "\n");
         switch (listing.checksum) {
         case CHECKSUM_ABSENT:
-            fputs("no checksum\n", out);
+            Put(out, "no checksum\n");
             break;
         case CHECKSUM_MATCHES:
-            fprintf(out, "checksum: CRC-32C %08x ok\n", listing.checksumStored);
+            Put(out, "checksum: CRC-32C %08x ok\n", listing.checksumStored);
             break;
         case CHECKSUM_MISMATCH:
-            fprintf(out, "checksum: CRC-32C %08x MISMATCH (the contents give %08x)\n",
-                    listing.checksumStored, listing.checksumComputed);
+            Put(out, "checksum: CRC-32C %08x MISMATCH (the contents give %08x)\n",
+                listing.checksumStored, listing.checksumComputed);
             break;
         case CHECKSUM_MALFORMED:
-            fputs("checksum: MALFORMED checksum node\n", out);
+            Put(out, "checksum: MALFORMED checksum node\n");
             break;
         }
     }
+}
+
+void PrintPackageListing(const PackageListing& listing, FILE* out)
+{
+    WritePackageListing(listing, {WriteToFile, out});
 }

@@ -49,7 +49,15 @@ struct PackageListing {
 // nodes read so far stay listed and `error` says at which node and why.
 bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing);
 
+// Where a listing's text goes: `write` takes each piece in order.
+struct ListingOutput {
+    void (*write)(void* context, const char* text, size_t length);
+    void* context;
+};
+
 // One line per node, indented by depth, then a summary line and the
 // checksum line ("checksum: CRC-32C 1a2b3c4d ok", "... MISMATCH", "no checksum"). The same text
 // comes from the host builder and the Windows check tool.
+void WritePackageListing(const PackageListing& listing, const ListingOutput& out);
+// The same, into a file.
 void PrintPackageListing(const PackageListing& listing, FILE* out);

@@ -1,0 +1,213 @@
+#include "builder/packing_options.h"
+
+#include <errno.h>
+#include <stdlib.h>
+
+#include <vector>
+
+#include "builder/command_line.h"
+
+namespace {
+
+const unsigned kForPack = 1, kForSetup = 2, kForBoth = kForPack | kForSetup;
+
+struct PackingOption {
+    const char* name;
+    const char* alias;  // a short form, or null
+    const char* value;  // what the value stands for, or null for a flag
+    unsigned commands;
+    bool required;
+    bool orNext;  // the next option is the other of a pair: give one, not both
+    // Wrapped to the width of the help; OUT stands for the command's output.
+    const char* help;
+};
+
+// In the order of the synopsis and of the descriptions.
+const PackingOption kOptions[] = {
+    {"--script", nullptr, "FILE", kForBoth, true, false, "the setup script"},
+    {"--files", nullptr, "DIR", kForBoth, true, false, "the folder whose every file is installed"},
+    {"--license", nullptr, "FILE", kForBoth, false, false,
+     "the licence the setup shows first; needed unless --no-license"},
+    {"--no-license", nullptr, nullptr, kForBoth, false, false,
+     "make OUT without a licence: the setup then ends at its first step and installs nothing"},
+    {"--stub", nullptr, "FILE", kForSetup, false, false,
+     "the installer stub (default: the shipped tevo-stub.exe)"},
+    {"--uninstaller", nullptr, "FILE", kForBoth, false, true,
+     "the uninstaller the setup installs (default: the shipped tevo-uninstall.exe)"},
+    {"--no-uninstaller", nullptr, nullptr, kForBoth, false, false, "carry no uninstaller"},
+    {"--seed", nullptr, "N", kForBoth, false, false,
+     "scrambling seed, 0 to 4294967295, decimal or 0x hex (default: random); the same inputs "
+     "and seed give the same OUT byte for byte"},
+    {"--level", nullptr, "LEVEL", kForBoth, false, false,
+     "store: no compression; fast; best: smallest (default)"},
+    {"--format", nullptr, "1|2", kForBoth, false, false,
+     "block format: 1, each file on its own, which every tEvo installer reads; 2, solid and far "
+     "smaller, which needs a stub that reads it (default: 1)"},
+    {"--jobs", "-j", "N", kForBoth, false, false,
+     "threads to code with (default: one per core); OUT is the same for every N"},
+    {"--codepage", nullptr, "CP", kForBoth, false, false,
+     "the Windows code page of the installer's texts: 1252 (default), 874, 1250 to 1258, or raw "
+     "to keep the bytes as they are. File names, the script and the licence are read as UTF-8 "
+     "(or UTF-16 with a byte-order mark) and converted"},
+    {"--strict", nullptr, nullptr, kForBoth, false, false,
+     "fail on any warning (script check, long paths, missing icon= program, links out of DIR, "
+     "over 3.75 GiB to load)"},
+    {"--no-checksum", nullptr, nullptr, kForBoth, false, false,
+     "leave out the checksum node (the installer then cannot tell a damaged download)"},
+    {"-q", nullptr, nullptr, kForBoth, false, false, "no summary line"},
+    {"-o", nullptr, "OUT", kForBoth, true, false,
+     "where to write OUT; a file already there is replaced only when OUT is complete"},
+};
+
+unsigned Bit(PackingCommand command)
+{
+    return command == PackingCommand::Pack ? kForPack : kForSetup;
+}
+
+const unsigned kWidth = 79;       // of the help text
+const unsigned kTextColumn = 22;  // where the options' descriptions start
+
+// Every OUT in `text` as the command's name for its output.
+std::string WithOutput(std::string text, const char* output)
+{
+    for (size_t at; (at = text.find("OUT")) != std::string::npos;)
+        text.replace(at, 3, output);
+    return text;
+}
+
+// Appends `words` to `text`, wrapped at kWidth, continuation lines indented by
+// `indent`; the current line is `column` characters long, and the first word
+// starts it when `column` is `indent`.
+void AppendWrapped(std::string& text, const std::string& words, size_t column, size_t indent)
+{
+    for (size_t at = 0; at < words.size();) {
+        size_t end = words.find(' ', at);
+        if (end == std::string::npos)
+            end = words.size();
+        std::string word = words.substr(at, end - at);
+        if (column > indent && column + 1 + word.size() > kWidth) {
+            text += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (column > indent) {
+            text += ' ';
+            ++column;
+        }
+        text += word;
+        column += word.size();
+        at = end + 1;
+    }
+}
+
+std::string MakeUsage(PackingCommand command)
+{
+    const bool pack = command == PackingCommand::Pack;
+    const char* output = pack ? "PACKAGE" : "SETUP";
+    std::string head = std::string("usage: tevo-build ") + (pack ? "pack" : "setup");
+    std::string synopsis;
+    for (size_t i = 0; i < sizeof kOptions / sizeof *kOptions; ++i) {
+        const PackingOption& o = kOptions[i];
+        if (!(o.commands & Bit(command)))
+            continue;
+        std::string item = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
+        if (o.orNext) {
+            const PackingOption& other = kOptions[++i];
+            item += std::string(" | ") + other.name +
+                    (other.value ? std::string(" ") + other.value : "");
+        }
+        // Keeps an item on one line: its blanks are not where the synopsis wraps.
+        for (char& c : item)
+            if (c == ' ')
+                c = '\x01';
+        synopsis += (synopsis.empty() ? "" : " ") + (o.required ? item : "[" + item + "]");
+    }
+    std::string text = head + " ";
+    AppendWrapped(text, WithOutput(synopsis, output), text.size(), text.size());
+    for (char& c : text)
+        if (c == '\x01')
+            c = ' ';
+    text += "\n";
+    AppendWrapped(text,
+                  pack
+                      ? "Packs the setup script, the licence, the uninstaller and every file below "
+                        "DIR into the package PACKAGE. Without --uninstaller and without the "
+                        "shipped one the package carries none, with a note."
+                      : "Makes the setup program SETUP in one step: packs the setup script, the "
+                        "licence, the uninstaller and every file below DIR, and embeds the "
+                        "package into the installer stub.",
+                  0, 0);
+    text += "\n";
+    for (const PackingOption& o : kOptions) {
+        if (!(o.commands & Bit(command)))
+            continue;
+        std::string left = "  ";
+        if (o.alias)
+            left += std::string(o.alias) + ", ";
+        left += o.name;
+        if (o.value)
+            left += std::string(" ") + o.value;
+        left = WithOutput(left, output);
+        text += left;
+        size_t column = left.size();
+        if (column + 2 > kTextColumn) {
+            text += "\n";
+            column = 0;
+        }
+        text += std::string(kTextColumn - column, ' ');
+        AppendWrapped(text, WithOutput(o.help, output), kTextColumn, kTextColumn);
+        text += "\n";
+    }
+    text += "The shipped programs are looked for in <dir of tevo-build>/../share/tevo/.\n";
+    return text;
+}
+
+}  // namespace
+
+const char* PackingUsage(PackingCommand command)
+{
+    static const std::string pack = MakeUsage(PackingCommand::Pack);
+    static const std::string setup = MakeUsage(PackingCommand::Setup);
+    return (command == PackingCommand::Pack ? pack : setup).c_str();
+}
+
+int ParsePackingCommandLine(CommandLine& cl, int argc, char** argv, PackingCommand command)
+{
+    std::vector<std::string> valueOptions, flagOptions;
+    for (const PackingOption& o : kOptions) {
+        if (!(o.commands & Bit(command)))
+            continue;
+        for (const char* name : {o.name, o.alias})
+            if (name)
+                (o.value ? valueOptions : flagOptions).push_back(name);
+    }
+    if (int rc = cl.Parse(argc, argv, valueOptions, flagOptions); rc != kGoOn)
+        return rc;
+    if (!cl.positional.empty())
+        return cl.UsageError("unexpected argument " + cl.positional[0]);
+    for (const PackingOption& o : kOptions)
+        if (o.required && !cl.Has(o.name))
+            return cl.UsageError(std::string("missing ") + o.name);
+    for (size_t i = 0; i < sizeof kOptions / sizeof *kOptions; ++i) {
+        const PackingOption& o = kOptions[i];
+        if (o.orNext && cl.Has(o.name) && cl.Has(kOptions[i + 1].name))
+            return cl.UsageError(std::string("give ") + o.name + " or " + kOptions[i + 1].name +
+                                 ", not both");
+    }
+    return kGoOn;
+}
+
+int ParseJobsOption(const CommandLine& cl, unsigned& jobs)
+{
+    if (cl.Has("--jobs") && cl.Has("-j"))
+        return cl.UsageError("give --jobs or -j, not both");
+    const char* name = cl.Has("-j") ? "-j" : "--jobs";
+    if (!cl.Has(name))
+        return kGoOn;
+    std::string text = cl.Value(name);
+    char* end = nullptr;
+    errno = 0;
+    unsigned long v = text.empty() || text[0] == '-' ? 0 : strtoul(text.c_str(), &end, 10);
+    if (errno || v == 0 || v > 1024 || *end)
+        return cl.UsageError(std::string(name) + " needs a number of threads from 1 to 1024");
+    jobs = unsigned(v);
+    return kGoOn;
+}
