@@ -16,6 +16,17 @@ int RunEmbedCommand(int argc, char** argv);
 int RunSetupCommand(int argc, char** argv);
 
 struct CommandLine;
+struct CodePage;
+
+// The common start of list and extract: parse (with the command's own
+// options), answer --help, check the number of arguments, take --codepage
+// into `codePage` and read the package named first. Returns kGoOn, or the
+// exit code.
+int StartPackageCommand(CommandLine& cl, int argc, char** argv, size_t positionalCount,
+                        const char* countProblem, std::vector<uint8_t>& package,
+                        const std::vector<std::string>& valueOptions = {},
+                        const std::vector<std::string>& flagOptions = {},
+                        CodePage* codePage = nullptr);
 
 // What a pack took in, for the summary line.
 struct PackStats {

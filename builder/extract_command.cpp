@@ -2,6 +2,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "builder/command_line.h"
 #include "builder/commands.h"
 #include "builder/read/extract.h"
 #include "builder/read/input.h"

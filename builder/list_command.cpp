@@ -1,5 +1,6 @@
 #include <stdio.h>
 
+#include "builder/command_line.h"
 #include "builder/commands.h"
 #include "builder/read/input.h"
 #include "builder/read/listing.h"

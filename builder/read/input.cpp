@@ -18,20 +18,3 @@ bool ReadPackageInput(const std::string& path, std::vector<uint8_t>& package, st
     }
     return true;
 }
-
-int StartPackageCommand(CommandLine& cl, int argc, char** argv, size_t positionalCount,
-                        const char* countProblem, std::vector<uint8_t>& package,
-                        const std::vector<std::string>& valueOptions,
-                        const std::vector<std::string>& flagOptions, CodePage* codePage)
-{
-    if (int rc = cl.Parse(argc, argv, valueOptions, flagOptions); rc != kGoOn)
-        return rc;
-    if (cl.positional.size() != positionalCount)
-        return cl.UsageError(countProblem);
-    std::string error;
-    if (codePage && cl.Has("--codepage") && !codePage->Parse(cl.Value("--codepage"), error))
-        return cl.UsageError(error);
-    if (!ReadPackageInput(cl.positional[0], package, error))
-        return cl.Fail(error);
-    return kGoOn;
-}
