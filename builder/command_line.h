@@ -13,6 +13,15 @@ const int kExitUsage = 2;     // usage error: one line, and where the options ar
 // any other value is the exit code the command returns at once.
 const int kGoOn = -1;
 
+// What UsageError and Fail return: the exit code, which converts to int
+// only, so that a function answering true or false cannot pass it on as
+// "true" by mistake.
+struct ExitCode {
+    int code;
+    operator int() const { return code; }
+    operator bool() const = delete;
+};
+
 // Minimal option parsing shared by the commands: "--name value" options,
 // flags and positional arguments, with a usage text for --help.
 // Every message names the command: "tevo-build <command>: <file>: <problem>".
@@ -76,17 +85,17 @@ struct CommandLine {
     }
     // A usage error: the problem in one line and where the options are
     // described; returns kExitUsage.
-    int UsageError(const std::string& problem) const
+    ExitCode UsageError(const std::string& problem) const
     {
         fprintf(stderr, "tevo-build %s: %s\nRun 'tevo-build %s --help' for the options.\n", command,
                 problem.c_str(), command);
-        return kExitUsage;
+        return {kExitUsage};
     }
     // Bad input: one line naming the file and the problem; returns kExitBadInput.
-    int Fail(const std::string& fileAndProblem) const
+    ExitCode Fail(const std::string& fileAndProblem) const
     {
         fprintf(stderr, "tevo-build %s: %s\n", command, fileAndProblem.c_str());
-        return kExitBadInput;
+        return {kExitBadInput};
     }
     void Warn(const std::string& fileAndProblem) const
     {

@@ -51,10 +51,11 @@ void PackQueue::AddFile(uint32_t key, const std::string& path, uint64_t size, ui
 }
 
 // One Run(): the nodes between reading and writing and the threads coding
-// them. `work` and each job's segmentsLeft, block and coded are guarded by
-// `mutex`; a job's coder is not while one of its segments is being coded.
-// `open`, `next`, `openBytes` and `filesDone` belong to the thread that
-// calls Run(), which alone reads and writes.
+// them. `work_` and each job's segmentsLeft, block and coded are guarded by
+// `mutex_`; a job's coder is not (its segments are coded apart and joined
+// under the coder's own lock). The `open_` queue itself, `next_`,
+// `openBytes_` and `filesDone_` belong to the thread that calls Run(), the
+// one that reads and writes.
 class PackQueue::Coding {
 public:
     Coding(PackQueue& queue, std::string& error) : queue_(queue), error_(error)
