@@ -33,13 +33,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "wine"))
 
 from wineharness import WINE64, Session  # noqa: E402
+from setup_names import COMPLETE, DIRECTORY, IDC_RUN_APP, IDC_TEXT, IDOK, LICENSE  # noqa: E402
 
-LICENSE = "tEvo License Agreement"
-DIRECTORY = "Install Directory"
-COMPLETE = "Installation Complete"
-IDOK = 1
-IDC_TEXT = 1000
-IDC_RUN_APP = 1002
 CORPUS = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"
 MB = 1000 * 1000
 # Generous: a slow start-up is what this measures, not a failure.

@@ -41,8 +41,8 @@ struct PackStats {
 // every check of the inputs and of the output `-o` names.
 int MakePackage(const CommandLine& cl, std::vector<uint8_t>& package, PackStats* stats = nullptr);
 // Puts `package` (named `packageName` in messages) into the stub's resources,
-// after checking that the stub is a tEvo installer and the package loads
-// (both skipped with --unchecked). `setup` points at the package's bytes
+// after checking that the stub is a tEvo installer and the installer takes the
+// package (both skipped with --unchecked). `setup` points at the package's bytes
 // (no copy): keep `package` until the setup is written.
 int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath,
                      const std::vector<uint8_t>& package, const std::string& packageName,

@@ -7,9 +7,9 @@
 #include "builder/sys/file_io.h"
 #include "builder/sys/input_guard.h"
 #include "builder/pe/setup_resource.h"
+#include "package/package_acceptance.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
-#include "package/tree_load.h"
 
 bool CheckEmbedPlan(const std::string& stubPath, const std::string& packagePath,
                     const std::string& output, std::string& error)
@@ -41,8 +41,8 @@ bool CheckStubReadsFormats(const std::string& stubPath, const std::vector<uint8_
     return true;
 }
 
-bool CheckPackageLoads(const std::string& packagePath, const std::vector<uint8_t>& package,
-                       std::string& error, uint32_t* formats)
+bool CheckInstallerTakesPackage(const std::string& packagePath, const std::vector<uint8_t>& package,
+                                std::string& error, uint32_t* formats)
 {
     if (package.empty()) {
         error = packagePath + ": is empty, not a package";
@@ -56,10 +56,10 @@ bool CheckPackageLoads(const std::string& packagePath, const std::vector<uint8_t
         error = packagePath + ": larger than 4 GiB, which a package cannot hold";
         return false;
     }
-    // The installer's own load, node by node; each node's data goes as soon
-    // as it has loaded, so the check holds one expanded node, not them all.
+    // The installer's own load and rule, node by node; each node's data goes
+    // as soon as the rule has seen it, so the check holds one expanded node,
+    // not them all.
     auto reader = std::make_unique<PackageReader>();  // its key table is 24 KB
-    reader->OpenMemory(package.data(), uint32_t(package.size()));
     PackageNode root;
     LoadReport report;
     // A second-format node's data stays: the ones after it copy from it.
@@ -72,14 +72,21 @@ bool CheckPackageLoads(const std::string& packagePath, const std::vector<uint8_t
         node.data = nullptr;
         node.size = 0;
     };
-    bool loads = LoadPackageTree(root, *reader, &report, release, &used);
+    const PackageVerdict verdict =
+        LoadAndJudgePackage(*reader, root, package.data(), uint32_t(package.size()), &report,
+                            release, &used);
     if (formats)
         *formats = used & ~1u;
-    if (!loads) {
+    if (verdict == PACKAGE_NOT_LOADED) {
         char why[200];
         DescribeLoadFailure(report, why, sizeof why);
         error = packagePath + ": package does not load: " + why +
                 "; the setup would only say it is damaged";
+        return false;
+    }
+    if (verdict != PACKAGE_ACCEPTED) {
+        error = packagePath + ": " + PackageVerdictText(verdict) +
+                ": the installer refuses the package as damaged";
         return false;
     }
     return true;

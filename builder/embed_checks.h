@@ -13,14 +13,15 @@ bool CheckEmbedPlan(const std::string& stubPath, const std::string& packagePath,
 // The stub is a tEvo installer (its icon and step dialogs are there).
 bool CheckStub(const std::string& stubPath, const std::vector<uint8_t>& stub, std::string& error);
 
-// The package loads fully, as the installer loads it; a setup with a damaged
-// package only shows the installer's damaged message.
-// `formats` (when given) gets bit f set for each block format f the package's
-// nodes use.
-bool CheckPackageLoads(const std::string& packagePath, const std::vector<uint8_t>& package,
-                       std::string& error, uint32_t* formats = nullptr);
+// The installer takes the package (package/package_acceptance.h): it loads
+// fully, its checksum matches, it has a script and every path is safe. A
+// setup with a package it refuses only shows the installer's damaged message.
+// `formats` (when given) gets bit f set for each block format f the
+// package's nodes use.
+bool CheckInstallerTakesPackage(const std::string& packagePath, const std::vector<uint8_t>& package,
+                                std::string& error, uint32_t* formats = nullptr);
 
 // The stub reads every block format the package uses (`formats` from
-// CheckPackageLoads).
+// CheckInstallerTakesPackage).
 bool CheckStubReadsFormats(const std::string& stubPath, const std::vector<uint8_t>& stub,
                            uint32_t formats, std::string& error);

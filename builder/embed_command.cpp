@@ -27,8 +27,9 @@ const char kUsage[] =
     "options:\n"
     "  --stub FILE          the installer stub (tevo-stub.exe)\n"
     "  -o, --output FILE    the setup program to write\n"
-    "  --unchecked          embed even when STUB is no tEvo installer or PACKAGE\n"
-    "                       does not load (to make damaged setups for tests)\n"
+    "  --unchecked          embed even when STUB is no tEvo installer or the\n"
+    "                       installer would refuse PACKAGE as damaged (to make\n"
+    "                       damaged setups for tests)\n"
     "  -h, --help           show this help\n";
 
 }  // namespace
@@ -44,7 +45,7 @@ int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath,
     if (!cl.Has("--unchecked")) {
         uint32_t formats = 0;
         if (!CheckStub(stubPath, stub, error) ||
-            !CheckPackageLoads(packageName, package, error, &formats) ||
+            !CheckInstallerTakesPackage(packageName, package, error, &formats) ||
             !CheckStubReadsFormats(stubPath, stub, formats, error))
             return cl.Fail(error);
     } else if (package.empty() || LooksLikePE(package)) {

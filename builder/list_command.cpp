@@ -11,7 +11,8 @@ static const char kListUsage[] =
     "  Prints the package tree of FILE (a package or a setup program): one line\n"
     "  per node with its key, stored and expanded size, whether it is compressed,\n"
     "  and the path of each file, then the checksum. Exit 1 when the package does\n"
-    "  not load fully or its checksum does not match.\n"
+    "  not load fully or its checksum does not match; a warning when the\n"
+    "  installer would refuse it for another reason (no script, an unsafe path).\n"
     "  --codepage CP  the code page the package's names are in: 1252 (default),\n"
     "                 874, 1250 to 1258, or raw; they are shown as UTF-8\n";
 
@@ -37,8 +38,14 @@ int RunListCommand(int argc, char** argv)
     fflush(stdout);
     if (!complete)
         return cl.Fail(path + ": package does not load: " + listing.error);
-    // The installer refuses such a package as damaged.
-    if (listing.checksum == CHECKSUM_MISMATCH || listing.checksum == CHECKSUM_MALFORMED)
-        return cl.Fail(path + ": the checksum does not match: the package is damaged");
+    // The installer's rule: what it refuses, it calls damaged. A package
+    // without a script or with a path that leaves the folder is still listed
+    // in full, as it is a package: the tree shows what is wrong.
+    const std::string why = PackageVerdictText(listing.verdict);
+    if (listing.verdict == PACKAGE_CHECKSUM_MISMATCH ||
+        listing.verdict == PACKAGE_CHECKSUM_MALFORMED)
+        return cl.Fail(path + ": " + why + ": the package is damaged");
+    if (listing.verdict != PACKAGE_ACCEPTED)
+        cl.Warn(path + ": warning: " + why + ": the installer refuses the package as damaged");
     return kExitOk;
 }

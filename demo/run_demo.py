@@ -27,20 +27,15 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "wine"))
 
 from wineharness import WINE64, CheckFailed, Image, Session, check  # noqa: E402
+from setup_names import (COMPLETE, DIRECTORY, IDC_RUN_APP, IDC_TEXT, IDOK, IDYES,  # noqa: E402
+                         LICENSE, SHELL_FOLDERS)
+from setup_names import UNINSTALL_CAPTION as UNINSTALLER  # noqa: E402
+from setup_names import UNINSTALL_KEY as UNINSTALL_KEYS  # noqa: E402
 
-LICENSE = "tEvo License Agreement"
-DIRECTORY = "Install Directory"
-COMPLETE = "Installation Complete"
 APP = "tEvo Demo"
-UNINSTALLER = "tEvo Uninstall"
 STEPS = [LICENSE, DIRECTORY, COMPLETE, APP, UNINSTALLER]
-IDYES = 6
 TITLE = "tEvo Demo 1.0"
-IDOK = 1
-IDC_TEXT = 1000
-IDC_RUN_APP = 1002
-UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + TITLE
-SHELL_FOLDERS = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"
+UNINSTALL_KEY = UNINSTALL_KEYS + TITLE
 
 
 def shot_name(number, caption):

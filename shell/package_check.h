@@ -7,13 +7,11 @@
 // The one place where start-up decides whether the embedded package can be
 // used. A package that fails here must not lead into any step.
 
-// True when a fully loaded tree holds what every step relies on.
-bool PackageLooksSound(const PackageNode& root);
-
 // Opens the reader over the package bytes and loads the whole tree into root.
 // False for a missing resource, a wrong magic, a tree that does not load in
-// full, or a tree that PackageLooksSound rejects. `outOfMemory` (when given)
-// tells a load that failed only because an allocation failed: the package
-// may be sound, and the user is told so rather than that it is damaged.
+// full, or a package the installer does not take (package_acceptance.h).
+// `outOfMemory` (when given) tells a load that failed only because an
+// allocation failed: the package may be sound, and the user is told so
+// rather than that it is damaged.
 bool LoadSetupPackage(PackageReader& reader, PackageNode& root, const void* bytes, uint32_t length,
                       bool* outOfMemory = nullptr);

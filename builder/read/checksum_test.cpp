@@ -6,8 +6,11 @@
 
 #include "tests/util/command_test_util.h"
 #include "builder/read/extract.h"
+#include "builder/pack/package_writer.h"
 #include "builder/read/listing.h"
+#include "tests/util/pe_image_test_util.h"
 #include "tests/util/sample_bytes_test_util.h"
+#include "package/package_acceptance.h"
 #include "package/package_checksum.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
@@ -87,19 +90,14 @@ void Describe(const PackageNode& node, std::string& out)
             Describe(*child, out);
 }
 
-// The installer's decision: loads, and the checksum (when there is one) matches.
+// The installer's decision (package/package_acceptance.h): loads, the checksum
+// (when there is one) matches, a script, safe paths.
 bool InstallerAccepts(const Bytes& package, std::string* tree)
 {
     auto reader = std::make_unique<PackageReader>();
-    reader->OpenMemory(package.data(), uint32_t(package.size()));
     PackageNode root;
-    if (!LoadPackageTree(root, *reader, nullptr))
-        return false;
-    ChecksumState state = CheckPackageChecksum(root);
-    if (state == CHECKSUM_MISMATCH || state == CHECKSUM_MALFORMED)
-        return false;
-    // The start-up check also wants a script node (shell/package_check.cpp).
-    if (!root.FirstChild(NODE_SCRIPT))
+    if (LoadAndJudgePackage(*reader, root, package.data(), uint32_t(package.size())) !=
+        PACKAGE_ACCEPTED)
         return false;
     tree->clear();
     DescribeRoot(root, *tree);
@@ -120,6 +118,22 @@ Bytes PackFixture(ScratchFolder& src, std::vector<std::string> extra = {})
     args.insert(args.end(), extra.begin(), extra.end());
     EXPECT_EQ(RunTevoBuild(args), 0);
     return ReadBytes(src / "p.pkg");
+}
+
+// The package with one bit flipped in the data of its plain (stored) file,
+// c.bin: it loads, but its checksum does not match.
+Bytes FlipInPlainData(Bytes package)
+{
+    PackageListing listing;
+    EXPECT_TRUE(ListPackage(package.data(), uint32_t(package.size()), listing));
+    uint32_t plainData = 0;
+    for (uint32_t i = 0; i < listing.count; ++i)
+        if (listing.nodes[i].key == NODE_FILE && listing.nodes[i].depth == 1 &&
+            !(listing.nodes[i].flags & 1) && listing.nodes[i].storedSize == 64)
+            plainData = listing.nodes[i].offset + 16;
+    EXPECT_NE(plainData, 0u);
+    package[plainData + 10] ^= 0x10;
+    return package;
 }
 
 // Every single-bit change to what the setup would install is refused, in
@@ -163,17 +177,7 @@ TEST(PackageChecksum, ListAndExtractCheckIt)
     EXPECT_NE(out.find(" ok\n"), std::string::npos) << out;
 
     // A flip inside the plain file's data: loads, but does not match.
-    PackageListing listing;
-    ASSERT_TRUE(ListPackage(whole.data(), uint32_t(whole.size()), listing));
-    uint32_t plainData = 0;
-    for (uint32_t i = 0; i < listing.count; ++i)
-        if (listing.nodes[i].key == NODE_FILE && listing.nodes[i].depth == 1 &&
-            !(listing.nodes[i].flags & 1) && listing.nodes[i].storedSize == 64)
-            plainData = listing.nodes[i].offset + 16;
-    ASSERT_NE(plainData, 0u);
-    Bytes damaged = whole;
-    damaged[plainData + 10] ^= 0x10;
-    WriteBytes(src / "bad.pkg", damaged);
+    WriteBytes(src / "bad.pkg", FlipInPlainData(whole));
     EXPECT_EQ(RunTevoBuild({"list", src / "bad.pkg"}, &out), 1);
     EXPECT_NE(out.find("MISMATCH"), std::string::npos) << out;
     EXPECT_EQ(RunTevoBuild({"extract", src / "bad.pkg", src / "x"}, &out), 1);
@@ -182,6 +186,63 @@ TEST(PackageChecksum, ListAndExtractCheckIt)
         << out;
     EXPECT_NE(out.find("checksum does not match"), std::string::npos) << out;
     EXPECT_TRUE(fs::exists(src.path / "x/files/b/c.bin"));
+}
+
+// embed (and setup, which embeds through the same check) refuses exactly what
+// the installer refuses, with the installer's reason; --unchecked still
+// embeds it, to make damaged setups for tests.
+TEST(PackageChecksum, EmbedRefusesWhatTheInstallerRefuses)
+{
+    ScratchFolder src;
+    Bytes whole = PackFixture(src);
+    const std::string stub = src / "stub.exe";
+    WriteBytes(stub, pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {},
+                                            pe_test::StubResources()));
+    auto handMade = [](const std::string& script, const std::string& path) {
+        PackageWriter writer;
+        writer.Begin(7, CompressLevel::Store, true);
+        const bool withScript = !script.empty();
+        writer.AddNode(0, nullptr, 0, 2 + withScript, "root");
+        if (withScript)
+            writer.AddNode(NODE_SCRIPT, (const uint8_t*)script.data(), script.size(), 0, "script");
+        writer.AddNode(NODE_FILE, nullptr, 0, 2, "file");
+        writer.AddNode(NODE_FILE, (const uint8_t*)path.c_str(), path.size() + 1, 0, "path");
+        writer.AddNode(NODE_FILE, (const uint8_t*)"data", 4, 0, "data");
+        Bytes package;
+        EXPECT_TRUE(writer.Finish(package)) << writer.error;
+        return package;
+    };
+    struct Case {
+        const char* name;
+        Bytes package;
+        const char* reason;  // null: embedded
+    } cases[] = {
+        {"packed", whole, nullptr},
+        {"hand-made", handMade("appname=Hand\r\n", "a.txt"), nullptr},
+        {"one flipped bit in a plain node", FlipInPlainData(whole), "the checksum does not match"},
+        {"a path leaving the folder", handMade("appname=Hand\r\n", "..\\evil.dll"),
+         "a file path leaves the install directory"},
+        {"no script", handMade("", "a.txt"), "the package has no setup script"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(src / "in.pkg", c.package);
+        const std::string setup = src / "setup.exe";
+        fs::remove(setup);
+        std::string out;
+        const int code = RunTevoBuild({"embed", "--stub", stub, src / "in.pkg", "-o", setup}, &out);
+        if (!c.reason) {
+            EXPECT_EQ(0, code) << c.name << ": " << out;
+            continue;
+        }
+        EXPECT_EQ(1, code) << c.name;
+        EXPECT_NE(out.find(std::string(c.reason) + ": the installer refuses the package"),
+                  std::string::npos)
+            << c.name << ": " << out;
+        EXPECT_FALSE(fs::exists(setup)) << c.name;
+        EXPECT_EQ(
+            0, RunTevoBuild({"embed", "--unchecked", "--stub", stub, src / "in.pkg", "-o", setup}))
+            << c.name;
+    }
 }
 
 // Packages without the node (made before it, or by other tools, or with

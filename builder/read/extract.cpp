@@ -7,6 +7,7 @@
 
 #include "builder/sys/file_io.h"
 #include "package/file_entry.h"
+#include "package/package_acceptance.h"
 #include "package/package_checksum.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
@@ -76,16 +77,20 @@ bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& fold
     PackageNode root;
     if (!LoadPackageForExtract(package, root, error))
         return false;
-    ChecksumState checksum = CheckPackageChecksum(root);
-    if (checksum == CHECKSUM_MISMATCH || checksum == CHECKSUM_MALFORMED) {
-        std::string what = checksum == CHECKSUM_MISMATCH ? "the checksum does not match"
-                                                         : "the checksum node is malformed";
+    // The installer's rule (package_acceptance.h). A path that leaves the
+    // folder is refused below, file by file, with its node named.
+    const PackageVerdict verdict = JudgePackageTree(root);
+    if (verdict == PACKAGE_CHECKSUM_MISMATCH || verdict == PACKAGE_CHECKSUM_MALFORMED) {
+        std::string what = PackageVerdictText(verdict);
         if (!ignoreChecksum) {
             error = what + ": the package is damaged (--ignore-checksum extracts what is left)";
             return false;
         }
         warnings.push_back(what + ": the package is damaged; extracting it anyway");
     }
+    if (verdict == PACKAGE_NO_SCRIPT)
+        warnings.push_back(std::string(PackageVerdictText(verdict)) +
+                           ": the installer refuses it as damaged");
 
     std::vector<Output> outputs;
     static const struct {

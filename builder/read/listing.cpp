@@ -138,6 +138,7 @@ void PackageListing::Clear()
     complete = false;
     failure = LOAD_COMPLETE;
     checksum = CHECKSUM_ABSENT;
+    verdict = PACKAGE_NOT_LOADED;
     checksumStored = checksumComputed = 0;
     error[0] = 0;
 }
@@ -180,6 +181,7 @@ bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing)
     } else {
         listing.checksum =
             CheckPackageChecksum(*root, &listing.checksumStored, &listing.checksumComputed);
+        listing.verdict = JudgePackageTree(*root);
     }
     if (listing.complete && lister.outOfMemory) {
         listing.complete = false;

@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "package/package_acceptance.h"
 #include "package/package_checksum.h"
 #include "package/tree_load.h"
 
@@ -36,6 +37,7 @@ struct PackageListing {
     ChecksumState checksum = CHECKSUM_ABSENT;  // of a complete load
     uint32_t checksumStored = 0;
     uint32_t checksumComputed = 0;
+    PackageVerdict verdict = PACKAGE_NOT_LOADED;  // whether the installer takes it
     char error[200] = {};
 
     PackageListing() {}

@@ -10,7 +10,7 @@ import install_common as ic
 import install_lnkfile as lnkfile
 
 BASE = "C:\\Program Files\\tEvo\\"
-KEY_PREFIX = "regkey=Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+KEY_PREFIX = ic.LOG_KEY_PREFIX
 
 
 def test_without_uninstaller_node(s):

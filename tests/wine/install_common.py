@@ -7,14 +7,8 @@ import tempfile
 
 from wineharness import CheckFailed, check, check_equal
 
-LICENSE = "tEvo License Agreement"
-DIRECTORY = "Install Directory"
-COMPLETE = "Installation Complete"
-IDC_TEXT = 1000
-IDC_RUN_APP = 1002
-UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-SHELL_FOLDERS = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"
-DEFAULT_PROGRAMS = "c:\\windows\\start menu\\programs"
+from setup_names import (COMPLETE, DEFAULT_PROGRAMS, DIRECTORY, IDC_RUN_APP, IDC_TEXT,  # noqa: F401
+                         LICENSE, LOG_KEY_PREFIX, SHELL_FOLDERS, UNINSTALL_KEY)
 
 
 def make_setup(s, name, script, files=(), uninstaller=None, nopath=()):

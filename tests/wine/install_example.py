@@ -28,7 +28,7 @@ def test_example_run(s):
     check_equal(ic.log_lines(s, DIR), [
         "file=" + DIR + "\\uninstall.inf",
         "dir=" + DIR,
-        "regkey=Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + TITLE,
+        ic.LOG_KEY_PREFIX + TITLE,
         "file=" + DIR + "\\readme.txt",
         "file=" + DIR + "\\data\\a.dat",
         "dir=" + DIR + "\\data",

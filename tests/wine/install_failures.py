@@ -12,7 +12,7 @@ from wineharness import check, check_equal, main
 import install_common as ic
 
 BASE = "C:\\Program Files\\tEvo\\"
-KEY_PREFIX = "regkey=Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+KEY_PREFIX = ic.LOG_KEY_PREFIX
 OPEN_FAILED = "Can't write the file %s. Please choose a different directory."
 WRITE_SHORT = ("Can't write the file %s. You may be out of disk space. "
                "Please choose a different disk or free up some space.")

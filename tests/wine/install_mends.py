@@ -9,7 +9,7 @@ from wineharness import check, check_equal, main
 import install_common as ic
 
 BASE = "C:\\Program Files\\tEvo\\"
-KEY_PREFIX = "regkey=Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+KEY_PREFIX = ic.LOG_KEY_PREFIX
 DAMAGED = "The installer is damaged and cannot continue."
 
 

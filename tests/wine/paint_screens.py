@@ -17,8 +17,7 @@ import sys
 
 from wineharness import CheckFailed, Image, check, check_equal, main
 
-LICENSE = "tEvo License Agreement"
-IDCANCEL = 2
+from setup_names import IDCANCEL, LICENSE
 WHITE = (255, 255, 255)
 
 

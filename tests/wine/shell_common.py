@@ -7,15 +7,8 @@ import time
 
 from wineharness import check, check_equal, fresh_dir
 
-LICENSE = "tEvo License Agreement"
-DIRECTORY = "Install Directory"
-COMPLETE = "Installation Complete"
-CREATE = "Create Directory"
-DAMAGED = "Setup"
-IDOK, IDCANCEL = 1, 2
-IDC_TEXT = 1000
-IDC_RUN_APP = 1002
-CURRENT_VERSION = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion"
+from setup_names import (COMPLETE, CREATE, CURRENT_VERSION, DAMAGED, DIRECTORY,  # noqa: F401
+                         IDC_RUN_APP, IDC_TEXT, IDCANCEL, IDOK, LICENSE)
 
 
 def setup(s, name):

@@ -9,6 +9,8 @@ Usage: shell_resources.py STUB   (reads the PE file itself; no Wine needed)"""
 import struct
 import sys
 
+from setup_names import COMPLETE, DIRECTORY, LICENSE
+
 LANG_EN_US = 1033
 RT_ICON, RT_DIALOG, RT_GROUP_ICON = 3, 5, 14
 CLASS_ATOMS = {0x80: "BUTTON", 0x81: "EDIT", 0x82: "STATIC"}
@@ -16,18 +18,18 @@ CLASS_ATOMS = {0x80: "BUTTON", 0x81: "EDIT", 0x82: "STATIC"}
 # (id, caption, (x, y, cx, cy), style, controls); each control is
 # (id, class, text, (x, y, cx, cy), style), in template (= tab) order.
 DIALOGS = [
-    (103, "tEvo License Agreement", (0, 0, 317, 157), 0x80C000C0, [
+    (103, LICENSE, (0, 0, 317, 157), 0x80C000C0, [
         (1, "BUTTON", "&Yes", (205, 135, 50, 14), 0x50010001),
         (2, "BUTTON", "&No", (260, 135, 50, 14), 0x50010000),
         (1000, "EDIT", "", (5, 5, 305, 120), 0x50A108C4),
     ]),
-    (104, "Install Directory", (0, 0, 232, 71), 0x80C800C0, [
+    (104, DIRECTORY, (0, 0, 232, 71), 0x80C800C0, [
         (1, "BUTTON", "OK", (120, 50, 50, 14), 0x50010001),
         (2, "BUTTON", "Cancel", (175, 50, 50, 14), 0x50010000),
         (0xFFFF, "STATIC", "Please enter the directory to install into:", (5, 5, 130, 10), 0x50020000),
         (1000, "EDIT", "", (5, 20, 220, 15), 0x50810080),
     ]),
-    (105, "Installation Complete", (0, 0, 186, 71), 0x80C800C0, [
+    (105, COMPLETE, (0, 0, 186, 71), 0x80C800C0, [
         (1, "BUTTON", "OK", (130, 55, 50, 14), 0x50010001),
         (0xFFFF, "STATIC", "Installation is complete. You can find the application's "
                            "shortcut under \"tEvo\".", (5, 5, 175, 20), 0x50020000),

@@ -8,8 +8,8 @@ import time
 from wineharness import CheckFailed, check, check_equal
 import install_common as ic
 
-CAPTION = "tEvo Uninstall"
-IDOK, IDYES, IDNO = 1, 6, 7
+from setup_names import IDNO, IDOK, IDYES  # noqa: F401
+from setup_names import UNINSTALL_CAPTION as CAPTION
 QUESTION_END = "and all of its components?"
 
 

@@ -1,0 +1,104 @@
+#include "package/package_acceptance.h"
+
+#include <string.h>
+
+#include "package/package_reader.h"
+#include "package/safe_path.h"
+
+// Package numbers are little-endian, as the processors the installer runs on.
+static uint32_t Word(const uint8_t* p)
+{
+    uint32_t value;
+    memcpy(&value, p, 4);
+    return value;
+}
+
+void PackageJudge::Take(const PackageNode& node)
+{
+    const PackageNode* parent = node.parent;
+    const bool rootChild = parent && !parent->parent;
+    if (rootChild && node.key == NODE_CHECKSUM && parent->ChildAt(0) == &node) {
+        // The checksum node: the root's first child (package_checksum.h).
+        bool wellFormed = node.Size() == CHECKSUM_NODE_SIZE && node.childCount == 0 &&
+                          node.Data() && Word(node.Data()) == CHECKSUM_CRC32C;
+        checksum = wellFormed ? CHECKSUM_MATCHES : CHECKSUM_MALFORMED;
+        if (wellFormed)
+            stored = Word(node.Data() + 4);
+        return;
+    }
+    crc = UpdateNodeChecksum(crc, node.key, node.Data(), node.Size(), node.childCount);
+    if (rootChild && node.key == NODE_SCRIPT)
+        hasScript = true;
+    // A file node's path is its first NODE_FILE child (file_entry.h).
+    if (node.key == NODE_FILE && parent && parent->key == NODE_FILE && parent->parent &&
+        !parent->parent->parent && parent != lastFile) {
+        lastFile = parent;
+        if (!node.Data())
+            return;  // no path: the install step skips the file
+        const char* path = (const char*)node.Data();
+        const void* zero = memchr(path, 0, node.Size());
+        uint32_t length = zero ? (uint32_t)((const char*)zero - path) : node.Size();
+        if (!IsSafeRelativePath(path, length))
+            unsafePath = true;
+    }
+}
+
+PackageVerdict PackageJudge::Verdict() const
+{
+    if (checksum == CHECKSUM_MALFORMED)
+        return PACKAGE_CHECKSUM_MALFORMED;
+    if (checksum == CHECKSUM_MATCHES && (crc ^ CRC32C_START) != stored)
+        return PACKAGE_CHECKSUM_MISMATCH;
+    if (!hasScript)
+        return PACKAGE_NO_SCRIPT;
+    return unsafePath ? PACKAGE_UNSAFE_PATH : PACKAGE_ACCEPTED;
+}
+
+static void JudgeSubtree(PackageJudge& judge, const PackageNode& node)
+{
+    judge.Take(node);
+    for (uint32_t i = 0; i < node.childCount; ++i) {
+        if (const PackageNode* child = node.ChildAt(i))
+            JudgeSubtree(judge, *child);
+    }
+}
+
+PackageVerdict JudgePackageTree(const PackageNode& root)
+{
+    PackageJudge judge;
+    JudgeSubtree(judge, root);
+    return judge.Verdict();
+}
+
+namespace {
+
+struct JudgedLoad {
+    PackageJudge judge;
+    NodeLoaded loaded;
+    void* context;
+
+    static void Take(void* self, PackageNode& node, const NodeOrigin& origin)
+    {
+        JudgedLoad& load = *(JudgedLoad*)self;
+        load.judge.Take(node);
+        if (load.loaded)
+            load.loaded(load.context, node, origin);
+    }
+};
+
+}  // namespace
+
+PackageVerdict LoadAndJudgePackage(PackageReader& reader, PackageNode& root, const void* bytes,
+                                   uint32_t length, LoadReport* report, NodeLoaded loaded,
+                                   void* context)
+{
+    if (!bytes || !reader.OpenMemory(bytes, length)) {
+        if (report)
+            report->failure = LOAD_NOT_A_PACKAGE;
+        return PACKAGE_NOT_LOADED;
+    }
+    JudgedLoad load{PackageJudge(), loaded, context};
+    if (!LoadPackageTree(root, reader, report, JudgedLoad::Take, &load))
+        return PACKAGE_NOT_LOADED;
+    return load.judge.Verdict();
+}

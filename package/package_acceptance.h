@@ -1,0 +1,50 @@
+#pragma once
+// The rule that decides whether the installer takes a package: it loads in
+// full, its checksum node (when it has one) is well-formed and matches, it
+// has a script, and every file path stays inside the install directory.
+// Start-up, `tevo-build embed` and `setup`, `list` and `extract` all judge
+// by it, so a tool refuses exactly what a setup would call damaged.
+#include <stdint.h>
+
+#include "package/package_checksum.h"
+#include "package/package_node.h"
+#include "package/tree_load.h"
+
+enum PackageVerdict {
+    PACKAGE_ACCEPTED,
+    PACKAGE_NOT_LOADED,  // the load stopped; its LoadReport says where and why
+    PACKAGE_CHECKSUM_MISMATCH,
+    PACKAGE_CHECKSUM_MALFORMED,
+    PACKAGE_NO_SCRIPT,    // without it there is no name, title or shortcut list
+    PACKAGE_UNSAFE_PATH,  // a file would be written outside the install directory
+};
+
+// The installer's reason in words, e.g. "the checksum does not match".
+const char* PackageVerdictText(PackageVerdict verdict);
+
+// Judges the nodes of one load as they come, in stream order, so that a
+// caller may free each node's data once the judge has seen it.
+struct PackageJudge {
+    uint32_t crc = CRC32C_START;  // over every node but the checksum node
+    uint32_t stored = 0;
+    ChecksumState checksum = CHECKSUM_ABSENT;
+    bool hasScript = false;
+    bool unsafePath = false;
+    const PackageNode* lastFile = nullptr;  // the file node whose path was seen last
+
+    void Take(const PackageNode& node);
+    // After a load that completed.
+    PackageVerdict Verdict() const;
+};
+
+// Judges a tree that loaded in full.
+PackageVerdict JudgePackageTree(const PackageNode& root);
+
+// Opens the reader over the bytes, loads the whole tree into root and judges
+// it. `report` (when given) tells why a load stopped (LOAD_OUT_OF_MEMORY: the
+// package itself may be sound; LOAD_NOT_A_PACKAGE: no bytes, or no "tEvo"
+// header). `loaded` (when given) is called for each node
+// after the judge has seen it, as LoadPackageTree calls it.
+PackageVerdict LoadAndJudgePackage(PackageReader& reader, PackageNode& root, const void* bytes,
+                                   uint32_t length, LoadReport* report = nullptr,
+                                   NodeLoaded loaded = nullptr, void* context = nullptr);

@@ -1,0 +1,160 @@
+#include "package/package_acceptance.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "package/file_entry.h"
+#include "package/package_reader.h"
+#include "tests/util/package_bytes_test_util.h"
+
+namespace {
+
+using testpkg::Bytes;
+using testpkg::BytesOf;
+using testpkg::Leaf;
+using testpkg::MakePackage;
+using testpkg::Node;
+using testpkg::Parent;
+
+// Plain (uncompressed) nodes only: the checksum covers expanded data, which
+// for plain nodes are the stored bytes.
+uint32_t Checksum(const Node& node, uint32_t crc, const Node* skipped)
+{
+    crc = UpdateNodeChecksum(crc, node.key, node.data.data(), uint32_t(node.data.size()),
+                             uint32_t(node.children.size()));
+    for (const Node& child : node.children)
+        if (&child != skipped)
+            crc = Checksum(child, crc, skipped);
+    return crc;
+}
+
+// The root with a checksum node in front of `children`, as pack writes it.
+Node WithChecksum(std::vector<Node> children, uint32_t algorithm = CHECKSUM_CRC32C)
+{
+    children.insert(children.begin(), Leaf(NODE_CHECKSUM, Bytes(8, 0)));
+    Node root = Parent(0, children);
+    uint32_t crc = Checksum(root, CRC32C_START, &root.children[0]) ^ CRC32C_START;
+    Bytes& data = root.children[0].data;
+    testpkg::Bytes fields;
+    testpkg::PutU32(fields, algorithm);
+    testpkg::PutU32(fields, crc);
+    data = fields;
+    return root;
+}
+
+Node File(const std::string& path, const std::string& content)
+{
+    return Parent(NODE_FILE, {Leaf(NODE_FILE, BytesOf(std::string(path.c_str(), path.size() + 1))),
+                              Leaf(NODE_FILE, BytesOf(content))});
+}
+
+std::vector<Node> SoundChildren()
+{
+    return {Leaf(NODE_SCRIPT, BytesOf("appname=App\r\n")), Leaf(NODE_LICENSE, BytesOf("Licence")),
+            File("a.txt", "first file"), File("data\\b.txt", "second file")};
+}
+
+// The rule as start-up applied it before it had one home: load, checksum,
+// script, paths, each judged on the loaded tree.
+PackageVerdict OldStartUpRule(const Bytes& package)
+{
+    PackageReader reader;
+    PackageNode root;
+    if (!reader.OpenMemory(package.data(), uint32_t(package.size())) ||
+        !LoadPackageTree(root, reader, nullptr))
+        return PACKAGE_NOT_LOADED;
+    switch (CheckPackageChecksum(root)) {
+    case CHECKSUM_MISMATCH:
+        return PACKAGE_CHECKSUM_MISMATCH;
+    case CHECKSUM_MALFORMED:
+        return PACKAGE_CHECKSUM_MALFORMED;
+    default:
+        break;
+    }
+    if (!root.FirstChild(NODE_SCRIPT))
+        return PACKAGE_NO_SCRIPT;
+    return PackagePathsAreSafe(root) ? PACKAGE_ACCEPTED : PACKAGE_UNSAFE_PATH;
+}
+
+Bytes CutShort(Bytes package)
+{
+    package.resize(package.size() - 3);
+    return package;
+}
+
+PackageVerdict Judged(const Bytes& package)
+{
+    PackageReader reader;
+    PackageNode root;
+    PackageVerdict whileLoading =
+        LoadAndJudgePackage(reader, root, package.data(), uint32_t(package.size()));
+    if (whileLoading != PACKAGE_NOT_LOADED)
+        EXPECT_EQ(whileLoading, JudgePackageTree(root)) << "the tree walk judges as the load";
+    return whileLoading;
+}
+
+TEST(PackageAcceptance, TakesWhatStartUpTakesAndSaysWhyNot)
+{
+    std::vector<Node> noScript = SoundChildren();
+    noScript.erase(noScript.begin());
+    std::vector<Node> climbing = SoundChildren();
+    climbing.push_back(File("..\\evil.dll", "x"));
+    std::vector<Node> checksumLater = SoundChildren();
+    checksumLater.push_back(Leaf(NODE_CHECKSUM, Bytes(8, 0)));  // not first: a plain node
+    Node badSize = WithChecksum(SoundChildren());
+    badSize.children[0].data.push_back(0);
+    Node flipped = WithChecksum(SoundChildren());
+    flipped.children[2].data[0] ^= 0x10;  // one bit of the licence
+
+    struct Case {
+        const char* name;
+        Bytes package;
+        PackageVerdict verdict;
+    } cases[] = {
+        {"with checksum", MakePackage(WithChecksum(SoundChildren())), PACKAGE_ACCEPTED},
+        {"without checksum", MakePackage(Parent(0, SoundChildren())), PACKAGE_ACCEPTED},
+        {"checksum node not first", MakePackage(Parent(0, checksumLater)), PACKAGE_ACCEPTED},
+        {"one flipped bit", MakePackage(flipped), PACKAGE_CHECKSUM_MISMATCH},
+        {"unknown algorithm", MakePackage(WithChecksum(SoundChildren(), 2)),
+         PACKAGE_CHECKSUM_MALFORMED},
+        {"checksum node of 9 bytes", MakePackage(badSize), PACKAGE_CHECKSUM_MALFORMED},
+        {"no script", MakePackage(WithChecksum(noScript)), PACKAGE_NO_SCRIPT},
+        {"path leaving the folder", MakePackage(WithChecksum(climbing)), PACKAGE_UNSAFE_PATH},
+        {"cut short", CutShort(MakePackage(Parent(0, SoundChildren()))), PACKAGE_NOT_LOADED},
+        {"not a package", Bytes(40, 0xA5), PACKAGE_NOT_LOADED},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.verdict, Judged(c.package)) << c.name;
+        EXPECT_EQ(OldStartUpRule(c.package), Judged(c.package)) << c.name;
+    }
+}
+
+TEST(PackageAcceptance, EveryBitFlipIsJudgedAsStartUpJudgedIt)
+{
+    std::vector<Node> children = SoundChildren();
+    children.push_back(Parent(NODE_FILE, {Leaf(NODE_LICENSE, BytesOf("not a path")),
+                                          Leaf(NODE_FILE, BytesOf("..\\x")),
+                                          Leaf(NODE_FILE, BytesOf("second path node"))}));
+    const Bytes package = MakePackage(WithChecksum(children));
+    ASSERT_EQ(PACKAGE_UNSAFE_PATH, Judged(package));
+    for (size_t bit = PACKAGE_HEADER_SIZE * 8; bit < package.size() * 8; ++bit) {
+        Bytes flipped = package;
+        flipped[bit / 8] ^= uint8_t(1u << (bit % 8));
+        ASSERT_EQ(OldStartUpRule(flipped), Judged(flipped)) << "bit " << bit;
+    }
+}
+
+TEST(PackageAcceptance, EveryVerdictHasItsOwnText)
+{
+    const PackageVerdict all[] = {PACKAGE_ACCEPTED,          PACKAGE_NOT_LOADED,
+                                  PACKAGE_CHECKSUM_MISMATCH, PACKAGE_CHECKSUM_MALFORMED,
+                                  PACKAGE_NO_SCRIPT,         PACKAGE_UNSAFE_PATH};
+    std::set<std::string> texts;
+    for (PackageVerdict v : all)
+        texts.insert(PackageVerdictText(v));
+    EXPECT_EQ(sizeof all / sizeof all[0], texts.size());
+}
+
+}  // namespace

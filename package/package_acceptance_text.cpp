@@ -1,0 +1,22 @@
+// The verdicts in words, apart from the rule so that the installer, which
+// shows one damaged message for all of them, does not carry the texts.
+#include "package/package_acceptance.h"
+
+const char* PackageVerdictText(PackageVerdict verdict)
+{
+    switch (verdict) {
+    case PACKAGE_ACCEPTED:
+        return "the installer takes it";
+    case PACKAGE_NOT_LOADED:
+        return "the package does not load";
+    case PACKAGE_CHECKSUM_MISMATCH:
+        return "the checksum does not match";
+    case PACKAGE_CHECKSUM_MALFORMED:
+        return "the checksum node is malformed";
+    case PACKAGE_NO_SCRIPT:
+        return "the package has no setup script";
+    case PACKAGE_UNSAFE_PATH:
+        return "a file path leaves the install directory";
+    }
+    return "unknown verdict";
+}

@@ -1,0 +1,27 @@
+"""What the Wine tests, the demo and the start-up benchmark find a setup by:
+the captions and control ids of its dialogs and message boxes, and the
+registry paths and log records it writes. One module, so that a renamed
+caption or key is changed in one place (the programs' own are in
+resources/setup.rc, resources/resource_ids.h and shared/)."""
+
+# Window captions.
+LICENSE = "tEvo License Agreement"
+DIRECTORY = "Install Directory"
+COMPLETE = "Installation Complete"
+CREATE = "Create Directory"
+DAMAGED = "Setup"
+UNINSTALL_CAPTION = "tEvo Uninstall"
+
+# Control ids: the standard buttons and resources/resource_ids.h.
+IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
+IDC_TEXT = 1000
+IDC_RUN_APP = 1002
+
+# Registry paths, as `reg` takes them (shared/windows_names.h).
+CURRENT_VERSION = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion"
+UNINSTALL_KEY = CURRENT_VERSION + "\\Uninstall\\"
+SHELL_FOLDERS = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"
+DEFAULT_PROGRAMS = "c:\\windows\\start menu\\programs"
+
+# The uninstall log's record of the Uninstall key (shared/uninstall_log_format.h).
+LOG_KEY_PREFIX = "regkey=" + UNINSTALL_KEY[len("HKLM\\"):]
