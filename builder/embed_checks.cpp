@@ -18,6 +18,27 @@ bool CheckEmbedPlan(const std::string& stubPath, const std::string& packagePath,
            CheckOutputApart(output, {stubPath, packagePath}, {}, error);
 }
 
+bool CheckStubArch(const std::string& stubPath, bool archGiven, ProgramArch& arch,
+                   std::string& error)
+{
+    std::vector<uint8_t> stub;
+    if (!CheckRegularInput(stubPath, error) || !ReadWholeFile(stubPath, stub, error))
+        return false;
+    ProgramArch stubArch;
+    std::string why;
+    if (!WindowsProgramArch(stub, stubArch, why)) {
+        error = stubPath + ": " + why + ", not an installer stub";
+        return false;
+    }
+    if (archGiven && stubArch != arch) {
+        error = stubPath + ": the installer stub is " + ProgramArchName(stubArch) +
+                " but --arch is " + ProgramArchName(arch) + "; give the stub of that architecture";
+        return false;
+    }
+    arch = stubArch;
+    return true;
+}
+
 bool CheckStub(const std::string& stubPath, const std::vector<uint8_t>& stub, std::string& error)
 {
     if (CheckInstallerStub(stub, error))

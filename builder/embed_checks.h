@@ -5,10 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "builder/pe/program_arch.h"
+
 // Before anything is read: the stub and the package are regular files, and
 // the output is neither of them. False with a one-line `error`.
 bool CheckEmbedPlan(const std::string& stubPath, const std::string& packagePath,
                     const std::string& output, std::string& error);
+
+// The architecture of the setup a stub makes, read from its headers. With
+// `archGiven` the stub must be of `arch` (--arch and --stub agree), else
+// `arch` becomes the stub's. False with a one-line `error`.
+bool CheckStubArch(const std::string& stubPath, bool archGiven, ProgramArch& arch,
+                   std::string& error);
 
 // The stub is a tEvo installer (its icon and step dialogs are there).
 bool CheckStub(const std::string& stubPath, const std::vector<uint8_t>& stub, std::string& error);

@@ -11,13 +11,15 @@
 #include "builder/sys/file_io.h"
 #include "builder/sys/input_guard.h"
 #include "builder/pe/setup_resource.h"
+#include "builder/packing_options.h"
+#include "builder/shipped_programs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const char kUsage[] =
-    "usage: tevo-build embed --stub STUB PACKAGE -o SETUP [--unchecked]\n"
+    "usage: tevo-build embed [--stub STUB] [--arch x86|x64] PACKAGE -o SETUP [--unchecked]\n"
     "\n"
     "Makes the setup program SETUP from the installer stub STUB and PACKAGE\n"
     "(made by 'tevo-build pack'). The package becomes the stub's resource\n"
@@ -25,7 +27,10 @@ const char kUsage[] =
     "resource of the stub is kept. SETUP is replaced only when complete.\n"
     "\n"
     "options:\n"
-    "  --stub FILE          the installer stub (tevo-stub.exe)\n"
+    "  --stub FILE          the installer stub (default: the shipped tevo-stub.exe\n"
+    "                       of --arch)\n"
+    "  --arch A             x86 (default) or x64: the shipped stub to use; with\n"
+    "                       --stub, the architecture STUB must be\n"
     "  -o, --output FILE    the setup program to write\n"
     "  --unchecked          embed even when STUB is no tEvo installer or the\n"
     "                       installer would refuse PACKAGE as damaged (to make\n"
@@ -62,25 +67,37 @@ int WriteSetupProgram(const CommandLine& cl, const std::string& output, const By
     std::string error;
     if (!WriteFileAtomically(output, setup.Spans(), error))
         return cl.Fail(error);
-    // Keep the stub's executable bits, as a copy of the stub would.
+    // A setup program is a program: whoever may read it may run it, also when
+    // the stub came from a data folder without execute bits (share/tevo/).
     std::error_code ec;
-    fs::permissions(output, fs::status(stubPath, ec).permissions(), ec);
+    fs::perms mode = fs::status(stubPath, ec).permissions();
+    if (ec)
+        mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+               fs::perms::others_read;
+    for (auto [read, exec] : {std::pair{fs::perms::owner_read, fs::perms::owner_exec},
+                              std::pair{fs::perms::group_read, fs::perms::group_exec},
+                              std::pair{fs::perms::others_read, fs::perms::others_exec}})
+        if ((mode & read) != fs::perms::none)
+            mode |= exec;
+    fs::permissions(output, mode, ec);
     return kGoOn;
 }
 
 int RunEmbedCommand(int argc, char** argv)
 {
     CommandLine cl("embed", kUsage);
-    if (int rc = cl.Parse(argc, argv, {"--stub", "-o", "--output"}, {"--unchecked"}); rc != kGoOn)
+    if (int rc = cl.Parse(argc, argv, {"--stub", "--arch", "-o", "--output"}, {"--unchecked"});
+        rc != kGoOn)
         return rc;
-    const std::string stubPath = cl.Value("--stub");
+    std::string stubPath = cl.Value("--stub");
     const std::string output = cl.Has("-o") ? cl.Value("-o") : cl.Value("--output");
-    if (stubPath.empty())
-        return cl.UsageError("missing --stub STUB");
     if (cl.positional.size() != 1)
         return cl.UsageError("give exactly one PACKAGE");
     if (output.empty())
         return cl.UsageError("missing -o SETUP");
+    ProgramArch arch = ProgramArch::X86;
+    if (int rc = ParseArchOption(cl, arch); rc != kGoOn)
+        return rc;
     const std::string& packagePath = cl.positional[0];
 
     // The package is read once and written from where it is: the setup
@@ -88,6 +105,14 @@ int RunEmbedCommand(int argc, char** argv)
     std::vector<uint8_t> package;
     BytePieces setup;
     std::string error;
+    if (!CheckOutputFolder(output, error))
+        return cl.Fail(error);
+    if (stubPath.empty()) {
+        if (!FindShippedProgram("tevo-stub.exe", stubPath, error, arch))
+            return cl.Fail("no installer stub: " + error + "; pass --stub FILE");
+    } else if (!CheckStubArch(stubPath, cl.Has("--arch"), arch, error)) {
+        return cl.Fail(error);
+    }
     if (!CheckEmbedPlan(stubPath, packagePath, output, error))
         return cl.Fail(error);
     if (!ReadWholeFile(packagePath, package, error))

@@ -157,7 +157,7 @@ TEST_F(EmbedCommandTest, HelpAndUsageErrors)
     EXPECT_EQ(Run({"-h"}), 0);
     const std::vector<std::vector<std::string>> usageErrors = {
         {},
-        {"a.pkg", "-o", "s.exe"},            // no stub
+        {"--arch", "x32", "a.pkg", "-o", "s.exe"},  // no such architecture
         {"--stub", "t.exe", "-o", "s.exe"},  // no package
         {"--stub", "t.exe", "a.pkg"},        // no output
         {"--stub", "t.exe", "a.pkg", "-o"},  // output without a value

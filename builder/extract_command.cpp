@@ -16,7 +16,8 @@ static const char kExtractUsage[] =
     "  DIR, writes nothing and exits 1; so does a package whose checksum does\n"
     "  not match, unless --ignore-checksum is given.\n"
     "  --codepage CP  the code page the package's texts are in: 1252 (default),\n"
-    "                 874, 1250 to 1258, or raw; names and texts are written as UTF-8\n"
+    "                 874, 932, 936, 949, 950, 1250 to 1258, or raw; names and texts\n"
+    "                 are written as UTF-8\n"
     "  --force        write into DIR even when it is not empty\n"
     "  --ignore-checksum  extract a package whose checksum does not match (what is\n"
     "                 left of a damaged setup), with a warning\n";

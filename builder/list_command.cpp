@@ -14,7 +14,8 @@ static const char kListUsage[] =
     "  not load fully or its checksum does not match; a warning when the\n"
     "  installer would refuse it for another reason (no script, an unsafe path).\n"
     "  --codepage CP  the code page the package's names are in: 1252 (default),\n"
-    "                 874, 1250 to 1258, or raw; they are shown as UTF-8\n";
+    "                 874, 932, 936, 949, 950, 1250 to 1258, or raw; they are shown\n"
+    "                 as UTF-8\n";
 
 int RunListCommand(int argc, char** argv)
 {

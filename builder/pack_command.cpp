@@ -53,6 +53,8 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     inputs.uninstaller = cl.Value("--uninstaller");
     inputs.folder = cl.Value("--files");
     inputs.noLicense = cl.Has("--no-license");
+    if (int rc = ParseArchOption(cl, inputs.arch); rc != kGoOn)
+        return rc;
     const std::string output = cl.Value("-o");
 
     // Everything is checked before anything is written.
@@ -131,9 +133,12 @@ int RunPackCommand(int argc, char** argv)
     // the command says otherwise. Without one the package is still made,
     // as packages were before there was an uninstaller to ship.
     std::string error;
+    ProgramArch arch = ProgramArch::X86;
+    if (int rc = ParseArchOption(cl, arch); rc != kGoOn)
+        return rc;
     if (!cl.Has("--uninstaller") && !cl.Has("--no-uninstaller")) {
         std::string uninstaller;
-        if (FindShippedProgram("tevo-uninstall.exe", uninstaller, error))
+        if (FindShippedProgram("tevo-uninstall.exe", uninstaller, error, arch))
             cl.values.push_back({"--uninstaller", uninstaller});
         else
             cl.Warn("note: the package carries no uninstaller: " + error);

@@ -7,6 +7,7 @@
 
 #include "tests/util/command_test_util.h"
 #include "tests/util/sample_bytes_test_util.h"
+#include "tests/util/pe_image_test_util.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ int Pack(const ScratchFolder& dir, const Tree& files, const std::string& level,
 {
     WriteBytes(dir / "script.txt", BytesOf("appname=Demo\r\ntitle=Demo App\r\nicon=a.exe,A\r\n"));
     WriteBytes(dir / "license.txt", WordSoup(3000, 9));
-    WriteBytes(dir / "uninst.exe", PseudoRandomBytes(2000, 4, 64));
+    WriteBytes(dir / "uninst.exe", pe_test::TestProgram(false, PseudoRandomBytes(2000, 4, 64)));
     fs::create_directories(dir.path / "files");
     for (const auto& f : files)
         WriteBytes(dir / ("files/" + f.first), f.second);
@@ -329,7 +330,7 @@ TEST(Commands, UsageErrorIsOneLineAndAPointerToHelp)
         {"setup", "--script", "s", "--files", "d", "--bogus"},
         {"setup", "--script", "s", "--files", "d", "-o", "s.exe", "--uninstaller", "u",
          "--no-uninstaller"},
-        {"embed", "p.pkg", "-o", "s.exe"},
+        {"embed", "--arch", "x32", "p.pkg", "-o", "s.exe"},
         {"list"},
         {"extract", "only-one"},
         {"extract", "p.pkg", "dir", "--codepage", "1"},

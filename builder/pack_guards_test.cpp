@@ -136,6 +136,33 @@ TEST(PackGuards, RefusesWithOneLineNamingTheFileAndWritesNothing)
          "",
          "d\xC5\xBA.txt: name \"\xC5\x81\" (U+0141) cannot be written"},
         {"unknown code page", "", {"--codepage", "65001"}, {}, "", "--codepage must be raw or"},
+        // The setup writes its uninstall log under this name, in any case.
+        {"a payload file named like the uninstall log",
+         "",
+         {},
+         {{"files/UnInstall.INF", "x"}},
+         "",
+         "UnInstall.INF: a file named uninstall.inf at the top of the folder"},
+        // del= lines the uninstaller cannot carry out, refused with --strict.
+        {"del= with a wildcard",
+         "appname=App\r\ndel=*.log\r\n",
+         {"--strict"},
+         {},
+         "",
+         "script.txt:2: warning: del= path \"*.log\" holds a wildcard"},
+        {"empty del=", "appname=App\r\ndel=\r\n", {"--strict"}, {}, "", "del= names no file"},
+        {"del= ending in a separator",
+         "appname=App\r\ndel=logs\\\r\n",
+         {"--strict"},
+         {},
+         "",
+         "ends in a separator"},
+        {"del= naming a folder of the package",
+         "appname=App\r\ndel=DOCS\r\n",
+         {"--strict"},
+         {},
+         "",
+         "script.txt:2: warning: del= path \"DOCS\" is a folder of the package"},
         {"strict makes warnings fail",
          "appname=App\r\nicon=nothere.exe\r\n",
          {"--strict"},
@@ -342,6 +369,43 @@ TEST(PackEncoding, Utf8NamesAndTextsRoundTrip)
     EXPECT_EQ(ReadBytes(p.dir / "r/script.txt"), BytesOf("appname=Caf\xE9\r\ntitle=Gr\xF6\xDF"
                                                          "e 1.0\r\n"));
     EXPECT_EQ(ReadBytes(p.dir / "r/files/caf\xE9.txt"), BytesOf("coffee"));
+}
+
+// Japanese names, script and licence in code page 932: packed, listed and
+// extracted back as they were written; a name the installer would split
+// into folders is refused, naming the file and the character.
+TEST(PackEncoding, EastAsianCodePages)
+{
+    const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本
+    Project p("appname=" + nihon + "\r\ntitle=" + nihon + " 1.0\r\n");
+    WriteBytes(p.dir / "licence.txt", BytesOf(nihon + "\r\n"));
+    WriteBytes(p.dir / ("files/" + nihon + ".txt"), BytesOf("nihon"));
+    ASSERT_EQ(RunTevoBuild(p.Pack({"--codepage", "932"})), 0);
+    std::string listing;
+    ASSERT_EQ(RunTevoBuild({"list", "--codepage", "932", p.dir / "out.pkg"}, &listing), 0);
+    EXPECT_NE(listing.find("\"" + nihon + ".txt\""), std::string::npos) << listing;
+    ASSERT_EQ(RunTevoBuild({"list", "--codepage", "raw", p.dir / "out.pkg"}, &listing), 0);
+    EXPECT_NE(listing.find("\"\x93\xFA\x96\x7B.txt\""), std::string::npos) << "the bytes in the package";
+    ASSERT_EQ(RunTevoBuild({"extract", "--codepage", "932", p.dir / "out.pkg", p.dir / "x"}), 0);
+    EXPECT_EQ(ReadBytes(p.dir / ("x/files/" + nihon + ".txt")), BytesOf("nihon"));
+    EXPECT_EQ(ReadBytes(p.dir / "x/license.txt"), BytesOf(nihon + "\r\n"));
+    ASSERT_EQ(RunTevoBuild({"extract", "--codepage", "raw", p.dir / "out.pkg", p.dir / "r"}), 0);
+    EXPECT_EQ(ReadBytes(p.dir / "r/script.txt"),
+              BytesOf("appname=\x93\xFA\x96\x7B\r\ntitle=\x93\xFA\x96\x7B 1.0\r\n"));
+
+    const std::string so = "\xE3\x82\xBD";  // ソ: 0x83 0x5C
+    WriteBytes(p.dir / ("files/" + so + ".txt"), BytesOf("so"));
+    std::string out;
+    EXPECT_EQ(RunTevoBuild(p.Pack({"--codepage", "932"}, "@/so.pkg"), &out), 1);
+    EXPECT_NE(out.find("files/" + so + ".txt: name \"" + so + "\" is 0x83 0x5C in code page 932"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(fs::exists(p.dir / "so.pkg"));
+    fs::remove(p.dir / ("files/" + so + ".txt"));
+    // The same bytes on disk, packed as they are.
+    WriteBytes(p.dir / "files/\x83\x5C.txt", BytesOf("so"));
+    EXPECT_EQ(RunTevoBuild(p.Pack({"--codepage", "raw"}, "@/so.pkg"), &out), 1);
+    EXPECT_NE(out.find("holds a separator (byte 0x5C after 0x83"), std::string::npos) << out;
 }
 
 TEST(PackEncoding, AsciiAndEveryWayOfWritingAScriptGiveOnePackage)

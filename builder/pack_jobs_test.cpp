@@ -109,6 +109,10 @@ TEST(PackJobs, ShortFormAndBadCounts)
     std::vector<uint8_t> shortForm = ReadBytes(dir / "out.pkg");
     ASSERT_EQ(pack({}, &out), 0) << out;
     EXPECT_EQ(ReadBytes(dir / "out.pkg"), shortForm);
+    // Far more threads than cores only take memory: lowered, with a note.
+    ASSERT_EQ(pack({"--jobs", "100000"}, &out), 0) << out;
+    EXPECT_NE(out.find("note: --jobs 100000 lowered to "), std::string::npos) << out;
+    EXPECT_EQ(ReadBytes(dir / "out.pkg"), shortForm);
     fs::remove(dir.path / "out.pkg");
     for (std::vector<std::string> bad :
          std::vector<std::vector<std::string>>{{"--jobs", "0"},

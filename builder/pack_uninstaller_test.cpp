@@ -6,6 +6,7 @@
 
 #include "tests/util/command_test_util.h"
 #include "tests/util/sample_bytes_test_util.h"
+#include "tests/util/pe_image_test_util.h"
 
 namespace {
 
@@ -33,11 +34,30 @@ TEST(PackUninstaller, ShippedOneByDefaultNoneOnRequest)
         out);
     EXPECT_EQ(std::string::npos, listing().find("NODE_UNINSTALLER"));
 
-    WriteBytes(prefix + "/share/tevo/tevo-uninstall.exe", BytesOf("the shipped uninstaller"));
+    const std::vector<uint8_t> shipped = pe_test::TestProgram(false);
+    WriteBytes(prefix + "/share/tevo/tevo-uninstall.exe", shipped);
     out = RunProgram(tool + "pack " + inputs + " -o '" + package + "'", code);
     EXPECT_EQ(0, code) << out;
     EXPECT_EQ("", out);
-    EXPECT_NE(std::string::npos, listing().find("NODE_UNINSTALLER  stored 23")) << listing();
+    EXPECT_NE(std::string::npos, listing().find("expanded " + std::to_string(shipped.size())))
+        << listing();
+
+    // --arch x64 takes the one in share/tevo/x64/, which must be a 64-bit program.
+    out = RunProgram(tool + "pack " + inputs + " --arch x64 -o '" + package + "'", code);
+    EXPECT_EQ(0, code) << out;
+    EXPECT_NE(std::string::npos, out.find("no 64-bit tevo-uninstall.exe found (looked in " +
+                                          prefix + "/share/tevo/x64)"))
+        << out;
+    WriteBytes(prefix + "/share/tevo/x64/tevo-uninstall.exe", shipped);
+    out = RunProgram(tool + "pack " + inputs + " --arch x64 -o '" + package + "'", code);
+    EXPECT_EQ(1, code);
+    EXPECT_NE(std::string::npos, out.find("a 32-bit (x86) program, but the setup is x64")) << out;
+    const std::vector<uint8_t> shipped64 = pe_test::TestProgram(true);
+    WriteBytes(prefix + "/share/tevo/x64/tevo-uninstall.exe", shipped64);
+    out = RunProgram(tool + "pack " + inputs + " --arch x64 -o '" + package + "'", code);
+    EXPECT_EQ(0, code) << out;
+    EXPECT_NE(std::string::npos, listing().find("expanded " + std::to_string(shipped64.size())));
+    ASSERT_EQ(0, RunProgram(tool + "pack " + inputs + " -o '" + package + "'", code).size());
 
     out = RunProgram(tool + "pack " + inputs + " --no-uninstaller -o '" + package + "'", code);
     EXPECT_EQ(0, code) << out;

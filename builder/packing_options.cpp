@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "builder/command_line.h"
+#include "builder/pack/queue.h"
+#include "builder/pe/program_arch.h"
+#include "builder/sys/input_guard.h"
 
 namespace {
 
@@ -32,8 +35,13 @@ const PackingOption kOptions[] = {
      "make OUT without a licence: the setup then ends at its first step and installs nothing"},
     {"--stub", nullptr, "FILE", kForSetup, false, false,
      "the installer stub (default: the shipped tevo-stub.exe)"},
+    {"--arch", nullptr, "ARCH", kForBoth, false, false,
+     "x86 (default): a 32-bit setup; x64: a 64-bit setup, which proposes C:\\Program "
+     "Files\\tEvo\\<appname> and registers in the 64-bit registry view. Picks the shipped "
+     "stub and uninstaller of that architecture; a stub given with --stub names it itself"},
     {"--uninstaller", nullptr, "FILE", kForBoth, false, true,
-     "the uninstaller the setup installs (default: the shipped tevo-uninstall.exe)"},
+     "the uninstaller the setup installs (default: the shipped tevo-uninstall.exe), a Windows "
+     "program of the setup's architecture"},
     {"--no-uninstaller", nullptr, nullptr, kForBoth, false, false, "carry no uninstaller"},
     {"--seed", nullptr, "N", kForBoth, false, false,
      "scrambling seed, 0 to 4294967295, decimal or 0x hex (default: random); the same inputs "
@@ -44,10 +52,11 @@ const PackingOption kOptions[] = {
      "block format: 1, each file on its own, which every tEvo installer reads; 2, solid and far "
      "smaller, which needs a stub that reads it (default: 1)"},
     {"--jobs", "-j", "N", kForBoth, false, false,
-     "threads to code with (default: one per core); OUT is the same for every N"},
+     "threads to code with (default: one per core; more than 4 per core are lowered, with a "
+     "note); OUT is the same for every N"},
     {"--codepage", nullptr, "CP", kForBoth, false, false,
-     "the Windows code page of the installer's texts: 1252 (default), 874, 1250 to 1258, or raw "
-     "to keep the bytes as they are. File names, the script and the licence are read as UTF-8 "
+     "the Windows code page of the installer's texts: 1252 (default), 874, 932, 936, 949, 950, "
+     "1250 to 1258, or raw to keep the bytes as they are. File names, the script and the licence are read as UTF-8 "
      "(or UTF-16 with a byte-order mark) and converted"},
     {"--strict", nullptr, nullptr, kForBoth, false, false,
      "fail on any warning (script check, long paths, missing icon= program, links out of DIR, "
@@ -156,7 +165,8 @@ std::string MakeUsage(PackingCommand command)
         AppendWrapped(text, WithOutput(o.help, output), kTextColumn, kTextColumn);
         text += "\n";
     }
-    text += "The shipped programs are looked for in <dir of tevo-build>/../share/tevo/.\n";
+    text += "The shipped programs are looked for in <dir of tevo-build>/../share/tevo/\n"
+            "(x64: share/tevo/x64/).\n";
     return text;
 }
 
@@ -192,6 +202,11 @@ int ParsePackingCommandLine(CommandLine& cl, int argc, char** argv, PackingComma
             return cl.UsageError(std::string("give ") + o.name + " or " + kOptions[i + 1].name +
                                  ", not both");
     }
+    // Before anything is read or coded: a result that cannot be written
+    // would waste the whole run.
+    std::string error;
+    if (!CheckOutputFolder(cl.Value("-o"), error))
+        return cl.Fail(error);
     return kGoOn;
 }
 
@@ -206,8 +221,23 @@ int ParseJobsOption(const CommandLine& cl, unsigned& jobs)
     char* end = nullptr;
     errno = 0;
     unsigned long v = text.empty() || text[0] == '-' ? 0 : strtoul(text.c_str(), &end, 10);
-    if (errno || v == 0 || v > 1024 || *end)
-        return cl.UsageError(std::string(name) + " needs a number of threads from 1 to 1024");
+    if (errno || v == 0 || v > 0xFFFFFFFFu || *end)
+        return cl.UsageError(std::string(name) + " needs a number of threads, 1 or more");
+    // Each thread holds its own window and segment: past a few per core they
+    // only take memory, so a slip of the finger costs nothing.
+    const unsigned long ceiling = 4ul * DefaultJobs();
+    if (v > ceiling) {
+        cl.Warn("note: " + std::string(name) + " " + text + " lowered to " +
+                std::to_string(ceiling) + " (4 threads per core); more would only take memory");
+        v = ceiling;
+    }
     jobs = unsigned(v);
+    return kGoOn;
+}
+
+int ParseArchOption(const CommandLine& cl, ProgramArch& arch)
+{
+    if (cl.Has("--arch") && !ParseProgramArch(cl.Value("--arch"), arch))
+        return cl.UsageError("--arch must be x86 or x64");
     return kGoOn;
 }

@@ -4,6 +4,7 @@
 
 #include "builder/command_line.h"
 #include "builder/commands.h"
+#include "builder/embed_checks.h"
 #include "builder/sys/input_guard.h"
 #include "builder/pack/options.h"
 #include "builder/pack/progress_line.h"
@@ -25,14 +26,26 @@ int RunSetupCommand(int argc, char** argv)
     if (int rc = ParsePackingCommandLine(cl, argc, argv, PackingCommand::Setup); rc != kGoOn)
         return rc;
 
-    // Find the shipped programs before the long part, packing.
+    // Find the shipped programs before the long part, packing. The stub
+    // names the setup's architecture when it is given.
     std::string stub = cl.Value("--stub"), error;
-    if (stub.empty() && !FindShippedProgram("tevo-stub.exe", stub, error))
+    ProgramArch arch = ProgramArch::X86;
+    if (int rc = ParseArchOption(cl, arch); rc != kGoOn)
+        return rc;
+    if (!stub.empty()) {
+        if (!CheckStubArch(stub, cl.Has("--arch"), arch, error))
+            return cl.Fail(error);
+    } else if (!FindShippedProgram("tevo-stub.exe", stub, error, arch)) {
         return cl.Fail("no installer stub: " + error +
                        HowToPass("--stub", " (the installer stub, tevo-stub.exe)"));
+    } else if (!CheckStubArch(stub, true, arch, error)) {
+        return cl.Fail(error);  // an install with the two kinds mixed up
+    }
+    if (!cl.Has("--arch"))
+        cl.values.push_back({"--arch", ProgramArchName(arch)});
     if (!cl.Has("--uninstaller") && !cl.Has("--no-uninstaller")) {
         std::string uninstaller;
-        if (!FindShippedProgram("tevo-uninstall.exe", uninstaller, error))
+        if (!FindShippedProgram("tevo-uninstall.exe", uninstaller, error, arch))
             return cl.Fail("no uninstaller: " + error +
                            HowToPass("--uninstaller", " or --no-uninstaller"));
         cl.values.push_back({"--uninstaller", uninstaller});

@@ -41,11 +41,12 @@ struct SetupCommandTest : ::testing::Test {
 TEST_F(SetupCommandTest, SameBytesAsPackThenEmbedAndNoPackageLeft)
 {
     WriteBytes(scratch / "stub/stub.exe", TestStub());
-    WriteBytes(scratch / "stub/uninst.exe", BytesOf("uninstaller"));
+    WriteBytes(scratch / "stub/uninst.exe", pe_test::TestProgram(true));  // as the stub, x64
     std::vector<std::string> shared = Inputs();
     for (const std::string& a :
          {std::string("--uninstaller"), scratch / "stub/uninst.exe", std::string("--seed"),
-          std::string("4242"), std::string("--level"), std::string("fast")})
+          std::string("4242"), std::string("--level"), std::string("fast"), std::string("--arch"),
+          std::string("x64")})
         shared.push_back(a);
 
     std::vector<std::string> pack = {"pack"}, setup = {"setup"};
@@ -103,7 +104,27 @@ TEST_F(SetupCommandTest, BadInputOrUsageLeavesOutputAlone)
         {{"--stub", license, "--no-uninstaller"}, 1, "licence.txt"},
         {{"--stub", scratch / "signed.exe", "--no-uninstaller"}, 1, "sign the result"},
         {{"--stub", scratch / "stub.exe", "--uninstaller", scratch / "nope.exe"}, 1, "nope.exe"},
+        // The setup copies its uninstaller over the one every product shares.
+        {{"--stub", scratch / "stub.exe", "--uninstaller", license},
+         1,
+         "licence.txt: not a Windows program (no MZ header), so not an uninstaller"},
+        {{"--stub", scratch / "stub.exe", "--uninstaller", scratch / "x86.exe"},
+         1,
+         "x86.exe: a 32-bit (x86) program, but the setup is x64"},
+        {{"--stub", scratch / "stub.exe", "--uninstaller", scratch / "dll.dll"},
+         1,
+         "dll.dll: a DLL or object file, not a Windows program"},
+        {{"--stub", scratch / "stub.exe", "--arch", "x86", "--no-uninstaller"},
+         1,
+         "stub.exe: the installer stub is x64 but --arch is x86"},
+        {{"--stub", scratch / "stub.exe", "--arch", "arm64", "--no-uninstaller"},
+         2,
+         "--arch must be x86 or x64"},
     };
+    WriteBytes(scratch / "x86.exe", pe_test::TestProgram(false));
+    std::vector<uint8_t> dll = pe_test::TestProgram(true);
+    pe::Write16(&dll[0x80 + 4 + 18], 0x2022);  // executable image, DLL
+    WriteBytes(scratch / "dll.dll", dll);
     for (const Case& c : cases) {
         WriteBytes(scratch / "out/setup.exe", before);
         std::vector<std::string> args = {"setup"};
@@ -119,6 +140,61 @@ TEST_F(SetupCommandTest, BadInputOrUsageLeavesOutputAlone)
         EXPECT_EQ(ReadBytes(scratch / "out/setup.exe"), before) << c.says;
         EXPECT_EQ(ReadTree(scratch.path / "out").size(), 1u) << c.says;
     }
+}
+
+// A result that cannot be written is found before anything is read or
+// coded: the missing folder is named even when an input is missing too.
+TEST_F(SetupCommandTest, TheOutputFolderIsCheckedFirst)
+{
+    WriteBytes(scratch / "stub.exe", TestStub());
+    WriteBytes(scratch / "file.txt", BytesOf("a file, not a folder"));
+    struct Case {
+        std::string output;
+        const char* says;
+    } cases[] = {
+        {scratch / "none/setup.exe", "none/setup.exe: cannot write there: the folder "},
+        {scratch / "file.txt/setup.exe", "file.txt is not a folder"},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"setup", "pack", "embed"}) {
+            SCOPED_TRACE(std::string(command) + " " + c.output);
+            std::vector<std::string> args = {command};
+            if (std::string(command) == "embed") {
+                args.insert(args.end(), {"--stub", scratch / "stub.exe", scratch / "no.pkg"});
+            } else {
+                args.insert(args.end(), {"--script", scratch / "no-script.txt", "--files", files,
+                                         "--license", license, "--no-uninstaller"});
+                if (std::string(command) == "setup")
+                    args.insert(args.end(), {"--stub", scratch / "stub.exe"});
+            }
+            args.insert(args.end(), {"-o", c.output});
+            std::string out;
+            EXPECT_EQ(RunTevoBuild(args, &out), 1);
+            EXPECT_NE(out.find(c.says), std::string::npos) << out;
+            EXPECT_EQ(out.find("no-script"), std::string::npos) << "nothing read: " << out;
+            EXPECT_EQ(out.find("no.pkg"), std::string::npos) << "nothing read: " << out;
+        }
+    }
+}
+
+// A setup program is a program: it can be run where it was made, also when
+// the stub came from a data folder without execute bits.
+TEST_F(SetupCommandTest, SetupProgramIsWrittenWithItsExecuteBits)
+{
+    WriteBytes(scratch / "stub.exe", TestStub());
+    fs::permissions(scratch / "stub.exe",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::vector<std::string> args = {"setup"};
+    for (const std::string& a : Inputs())
+        args.push_back(a);
+    args.insert(args.end(), {"--stub", scratch / "stub.exe", "--no-uninstaller", "-q", "-o",
+                             scratch / "setup.exe"});
+    std::string out;
+    ASSERT_EQ(RunTevoBuild(args, &out), 0) << out;
+    EXPECT_EQ(fs::status(scratch / "setup.exe").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec |
+                  fs::perms::group_read | fs::perms::group_exec)
+        << "execute where read, nothing more";
 }
 
 // The real program, copied into a prefix of its own: bin/tevo-build finds
@@ -139,7 +215,7 @@ TEST_F(SetupCommandTest, InstalledToolFindsItsDataFolder)
                        "/share/tevo); pass --stub FILE (the installer stub, tevo-stub.exe)\n");
     EXPECT_FALSE(fs::exists(scratch / "setup.exe"));
 
-    WriteBytes(prefix + "/share/tevo/tevo-stub.exe", TestStub());
+    WriteBytes(prefix + "/share/tevo/tevo-stub.exe", pe_test::TestStubImage(false));
     out = RunProgram(command, code);
     EXPECT_EQ(code, 1);
     EXPECT_NE(out.find("no uninstaller: no tevo-uninstall.exe found (looked in " + prefix +
@@ -147,14 +223,43 @@ TEST_F(SetupCommandTest, InstalledToolFindsItsDataFolder)
               std::string::npos)
         << out;
 
-    WriteBytes(prefix + "/share/tevo/tevo-uninstall.exe", BytesOf("the shipped uninstaller"));
+    const std::vector<uint8_t> uninstaller = pe_test::TestProgram(false, BytesOf("x86 uninstaller"));
+    WriteBytes(prefix + "/share/tevo/tevo-uninstall.exe", uninstaller);
     out = RunProgram(command, code);
     ASSERT_EQ(code, 0) << out;
-    std::string listing =
-        RunProgram("'" + prefix + "/bin/tevo-build' list '" + (scratch / "setup.exe") + "'", code);
+    const std::string list = "'" + prefix + "/bin/tevo-build' list '" + (scratch / "setup.exe") + "'";
+    std::string listing = RunProgram(list, code);
     EXPECT_EQ(code, 0);
-    EXPECT_NE(listing.find("NODE_UNINSTALLER  stored 23"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("NODE_UNINSTALLER"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("expanded " + std::to_string(uninstaller.size())), std::string::npos)
+        << listing;
     EXPECT_NE(listing.find("docs\\readme.txt"), std::string::npos) << listing;
+    EXPECT_EQ(ReadBytes(scratch / "setup.exe")[0x84], 0x4C) << "an i386 program";
+
+    // --arch x64: the 64-bit programs in share/tevo/x64/, and nothing else.
+    const std::string x64 = command + " --arch x64";
+    out = RunProgram(x64, code);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(out, "tevo-build setup: no installer stub: no 64-bit tevo-stub.exe found (looked in " +
+                       prefix +
+                       "/share/tevo/x64); pass --stub FILE (the installer stub, tevo-stub.exe)\n");
+    WriteBytes(prefix + "/share/tevo/x64/tevo-stub.exe", pe_test::TestStubImage(false));
+    out = RunProgram(x64, code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("x64/tevo-stub.exe: the installer stub is x86 but --arch is x64"),
+              std::string::npos)
+        << "a mixed-up install says so: " << out;
+    WriteBytes(prefix + "/share/tevo/x64/tevo-stub.exe", pe_test::TestStubImage(true));
+    WriteBytes(prefix + "/share/tevo/x64/tevo-uninstall.exe", uninstaller);
+    out = RunProgram(x64, code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("x64/tevo-uninstall.exe: a 32-bit (x86) program, but the setup is x64"),
+              std::string::npos)
+        << out;
+    WriteBytes(prefix + "/share/tevo/x64/tevo-uninstall.exe", pe_test::TestProgram(true));
+    out = RunProgram(x64, code);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_EQ(ReadBytes(scratch / "setup.exe")[0x84], 0x64) << "an x86-64 program";
 }
 
 TEST(TevoBuildVersion, PrintsTheProjectVersion)

@@ -5,12 +5,16 @@
 #include "builder/sys/executable_path.h"
 
 // Set by the build for the copy of tevo-build it makes in its own tree: the
-// tree's folder and the folders holding its Windows programs ('|'-separated).
+// tree's folder and the folders holding its i686 and its x86_64 Windows
+// programs ('|'-separated).
 #ifndef TEVO_BUILD_TREE
 #define TEVO_BUILD_TREE ""
 #endif
 #ifndef TEVO_BUILD_TREE_PROGRAMS
 #define TEVO_BUILD_TREE_PROGRAMS ""
+#endif
+#ifndef TEVO_BUILD_TREE_PROGRAMS_X64
+#define TEVO_BUILD_TREE_PROGRAMS_X64 ""
 #endif
 
 namespace {
@@ -58,11 +62,12 @@ std::string InstalledDataFolder()
     return FolderOf(FolderOf(executable)) + "/share/tevo";
 }
 
-std::vector<std::string> ShippedProgramFolders()
+std::vector<std::string> ShippedProgramFolders(ProgramArch arch)
 {
+    const bool x64 = arch == ProgramArch::X64;
     std::vector<std::string> folders;
     if (RunsFromBuildTree(ExecutablePath())) {
-        std::string list = TEVO_BUILD_TREE_PROGRAMS;
+        std::string list = x64 ? TEVO_BUILD_TREE_PROGRAMS_X64 : TEVO_BUILD_TREE_PROGRAMS;
         for (size_t start = 0; start <= list.size();) {
             size_t end = list.find('|', start);
             if (end == std::string::npos)
@@ -74,13 +79,14 @@ std::vector<std::string> ShippedProgramFolders()
     }
     std::string data = InstalledDataFolder();
     if (!data.empty())
-        folders.push_back(data);
+        folders.push_back(x64 ? data + "/x64" : data);
     return folders;
 }
 
-bool FindShippedProgram(const std::string& name, std::string& path, std::string& error)
+bool FindShippedProgram(const std::string& name, std::string& path, std::string& error,
+                        ProgramArch arch)
 {
-    std::vector<std::string> folders = ShippedProgramFolders();
+    std::vector<std::string> folders = ShippedProgramFolders(arch);
     std::string lookedIn;
     for (const std::string& folder : folders) {
         std::string candidate = folder + "/" + name;
@@ -90,7 +96,8 @@ bool FindShippedProgram(const std::string& name, std::string& path, std::string&
         }
         lookedIn += (lookedIn.empty() ? "" : ", ") + folder;
     }
-    error = "no " + name + " found (looked in " +
+    error = std::string("no ") + (arch == ProgramArch::X64 ? "64-bit " : "") + name +
+            " found (looked in " +
             (lookedIn.empty() ? "no folder: the program's own path is unknown" : lookedIn) + ")";
     return false;
 }

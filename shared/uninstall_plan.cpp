@@ -163,6 +163,19 @@ static bool GrowSlots(UninstallPlan& plan)
     return true;
 }
 
+uint32_t UninstallPlan::SlotOf(LogRecordKind kind, const char* text, uint32_t length,
+                               bool plain) const
+{
+    uint32_t at = HashOf(kind, text, length, lead) & (slotCount - 1);
+    for (; slots[at]; at = (at + 1) & (slotCount - 1)) {
+        const PlanItem& seen = items[slots[at] - 1];
+        if (seen.kind == kind && seen.length == length && (seen.state != ITEM_SKIPPED) == plain &&
+            SameText(Text(seen), text, lead))
+            break;
+    }
+    return at;
+}
+
 void UninstallPlan::Add(LogRecordKind kind, const char* value, uint32_t length)
 {
     if (outOfMemory || length > LogReader::MAX_VALUE)
@@ -182,13 +195,9 @@ void UninstallPlan::Add(LogRecordKind kind, const char* value, uint32_t length)
         outOfMemory = true;
         return;
     }
-    uint32_t at = HashOf(kind, text, length, lead) & (slotCount - 1);
-    for (; slots[at]; at = (at + 1) & (slotCount - 1)) {
-        const PlanItem& seen = items[slots[at] - 1];
-        if (seen.kind == kind && seen.length == length && seen.state == state &&
-            SameText(Text(seen), text, lead))
-            return;
-    }
+    const uint32_t at = SlotOf(kind, text, length, plain);
+    if (slots[at])
+        return;  // a repeat
     if (!Reserve((void**)&items, &capacity, count + 1, sizeof(PlanItem)) ||
         !Reserve((void**)&texts, &textsCapacity, textsLength + length + 1, 1)) {
         outOfMemory = true;
@@ -213,15 +222,7 @@ int32_t UninstallPlan::Find(LogRecordKind kind, const char* value, uint32_t leng
     if (slotCount == 0 || length > LogReader::MAX_VALUE ||
         !PlainRecord(*this, kind, value, length, text))
         return -1;
-    length = (uint32_t)strlen(text);
-    for (uint32_t at = HashOf(kind, text, length, lead) & (slotCount - 1); slots[at];
-         at = (at + 1) & (slotCount - 1)) {
-        const PlanItem& seen = items[slots[at] - 1];
-        if (seen.kind == kind && seen.length == length && seen.state != ITEM_SKIPPED &&
-            SameText(Text(seen), text, lead))
-            return (int32_t)(slots[at] - 1);
-    }
-    return -1;
+    return (int32_t)slots[SlotOf(kind, text, (uint32_t)strlen(text), true)] - 1;
 }
 
 void UninstallPlan::AddRecord(void* plan, LogRecordKind kind, const char* value, uint32_t length)

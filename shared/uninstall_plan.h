@@ -73,4 +73,9 @@ struct UninstallPlan {
     // record inside that key, else the install folder's name.
     void Title(char* out, uint32_t size) const;
     void Free();
+
+private:
+    // The slot of the table that holds this record (plain form, or as
+    // written when it is skipped), or the empty slot where it would go.
+    uint32_t SlotOf(LogRecordKind kind, const char* text, uint32_t length, bool plain) const;
 };

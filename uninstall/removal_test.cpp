@@ -505,8 +505,9 @@ TEST(RunRemoval, ThePublisherFolderGoesOnlyWhenEmptyAndOnlyUnderProgramFiles)
             std::count(fake.calls.begin(), fake.calls.end(), "dir " + parent) != 0;
         EXPECT_EQ(c.removed != nullptr, tried);
         EXPECT_EQ(c.removed && !c.otherFile, !fake.HasFolder(parent));
-        if (c.otherFile)
+        if (c.otherFile) {
             EXPECT_TRUE(fake.HasFile(c.otherFile));
+        }
     }
 }
 

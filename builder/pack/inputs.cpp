@@ -83,6 +83,12 @@ bool ConvertFileNames(const PackInputs& inputs, std::vector<PackFile>& files,
             ok = false;
             continue;
         }
+        const std::string misread = inputs.codePage.WhyBytesMisread(f.packagePath);
+        if (!misread.empty()) {
+            findings.errors.push_back(f.diskPath + ": name " + misread);
+            ok = false;
+            continue;
+        }
         if (converted.size() > kMaxPackagePath) {
             findings.errors.push_back(f.diskPath +
                                       ": path inside the package is longer than 255 bytes");
@@ -119,6 +125,30 @@ void FindCaseClashes(const std::vector<std::string>& hostPaths, PackFindings& fi
                 Quoted(f.second) + " and the folder " + Quoted(folder->second) +
                 ": a file and a folder whose names differ only in letter case");
     }
+}
+
+// The setup copies its uninstaller over the tEvoUninstall.exe every product
+// shares: a text, or a program the machine cannot run, would leave no
+// product uninstallable.
+bool CheckUninstaller(const PackInputs& inputs, const std::vector<uint8_t>& bytes,
+                      std::string& error)
+{
+    ProgramArch arch;
+    std::string why;
+    if (!WindowsProgramArch(bytes, arch, why)) {
+        error = inputs.uninstaller + ": " + why +
+                ", so not an uninstaller: the setup would copy it over the tEvoUninstall.exe "
+                "every product shares";
+        return false;
+    }
+    if (arch != inputs.arch) {
+        error = inputs.uninstaller + ": a " + (arch == ProgramArch::X64 ? "64-bit" : "32-bit") +
+                " (" + ProgramArchName(arch) + ") program, but the setup is " +
+                ProgramArchName(inputs.arch) + "; give the uninstaller of that architecture "
+                "(--arch chooses the setup's)";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -174,6 +204,9 @@ bool ReadPackInputs(const PackInputs& inputs, PackContents& contents, PackFindin
         if (!ReadWholeFile(inputs.uninstaller, contents.uninstaller, error)) {
             findings.errors.push_back(error);
             ok = false;
+        } else if (!CheckUninstaller(inputs, contents.uninstaller, error)) {
+            findings.errors.push_back(error);
+            ok = false;
         }
     }
     if (!ScanFolder(inputs.folder, contents.files, error)) {
@@ -196,9 +229,12 @@ bool ReadPackInputs(const PackInputs& inputs, PackContents& contents, PackFindin
     std::string shown = appname;
     if (!appnames.empty()) {
         shown = ScriptValues(scriptText, SCRIPT_KEY_APPNAME)[0].value;
-        if (const char* why = WhyAppNameIsRefused(appname))
-            findings.errors.push_back(inputs.script + ":" + std::to_string(appnames[0].number) +
-                                      ": appname " + Quoted(shown) + " " + why);
+        const std::string where = inputs.script + ":" + std::to_string(appnames[0].number);
+        const std::string misread = inputs.codePage.WhyBytesMisread(shown);
+        if (!misread.empty())
+            findings.errors.push_back(where + ": appname " + Quoted(shown) + ": " + misread);
+        else if (const char* why = WhyAppNameIsRefused(appname))
+            findings.errors.push_back(where + ": appname " + Quoted(shown) + " " + why);
     }
 
     const std::string installDir = ProposedInstallDirectory(appname) + "\\";
@@ -217,6 +253,37 @@ bool ReadPackInputs(const PackInputs& inputs, PackContents& contents, PackFindin
     }
     contents.inputBytes +=
         contents.script.size() + contents.license.size() + contents.uninstaller.size();
+
+    // The setup writes its uninstall log as uninstall.inf at the top of the
+    // install directory: a payload file of that name and the log would
+    // overwrite each other, and the uninstaller would read the wrong one.
+    for (size_t i = 0; i < contents.files.size(); ++i)
+        if (CaseFoldKey(hostPaths[i]) == CaseFoldKey("uninstall.inf"))
+            findings.errors.push_back(
+                contents.files[i].diskPath +
+                ": a file named uninstall.inf at the top of the folder: the setup writes its "
+                "uninstall log there under that name; rename the file or move it into a subfolder");
+
+    // A del= line naming a folder of the package: the uninstaller cannot
+    // delete a folder as a file, so every uninstall would stop there. The
+    // folder goes anyway, once the files in it are removed.
+    std::map<std::string, bool> folders;
+    for (const std::string& path : hostPaths)
+        for (size_t slash = path.find('\\'); slash != std::string::npos;
+             slash = path.find('\\', slash + 1))
+            folders[CaseFoldKey(path.substr(0, slash))] = true;
+    for (const ScriptLine& del : ScriptValues(scriptText, SCRIPT_KEY_DEL)) {
+        std::string key = del.value;
+        for (char& c : key)
+            if (c == '/')
+                c = '\\';
+        if (folders.count(CaseFoldKey(key)))
+            findings.warnings.push_back(inputs.script + ":" + std::to_string(del.number) +
+                                        ": del= path " + Quoted(del.value) +
+                                        " is a folder of the package: the uninstaller cannot "
+                                        "delete a folder as a file, so every uninstall would "
+                                        "fail; the folder goes anyway once its files are removed");
+    }
 
     // A shortcut to a program the package does not install points at nothing.
     std::map<std::string, bool> packaged;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/pe/program_arch.h"
 #include "builder/sys/folder_scan.h"
 #include "builder/sys/text_encoding.h"
 
@@ -18,6 +19,9 @@ struct PackInputs {
     std::string folder;
     bool noLicense = false;  // allow a package without a licence
     CodePage codePage;
+    // The setup's architecture: the uninstaller must be a Windows program
+    // of it, since the setup copies it over the one every product shares.
+    ProgramArch arch = ProgramArch::X86;
 };
 
 // Refusals and warnings, one "FILE[:LINE]: problem" each. The caller prints
@@ -47,7 +51,8 @@ bool CheckPackPlan(const PackInputs& inputs, const std::string& output, std::str
 
 // Reads the script, licence and uninstaller, scans the folder, converts the
 // texts and the file names to the code page, and checks what the installer
-// would do with them: the appname, paths that differ only in case, paths
+// would do with them: an uninstaller that is no Windows program of the
+// setup's architecture, the appname, paths that differ only in case, paths
 // over Windows' length limit, "icon=" programs the package lacks, links out
 // of the folder, and the script's own lines. False when anything is refused
 // (see findings.errors); warnings alone leave it true.

@@ -23,6 +23,7 @@ struct Linter {
 
     void CheckLine(unsigned line, const char* text, size_t length);
     void CheckShortcut(unsigned line, const std::string& value);
+    void CheckDelete(unsigned line, const std::string& value);
     void CheckInsideFolder(unsigned line, const std::string& key, const std::string& what,
                            const std::string& relativePath, const char* folder);
 };
@@ -67,6 +68,29 @@ void Linter::CheckShortcut(unsigned line, const std::string& value)
                           value.substr(parts.nameStart, parts.nameLength), "Start-menu folder");
 }
 
+// A "del=" value: one file below the install directory, which the
+// uninstaller deletes by its exact name. A folder there makes the
+// uninstaller's delete fail, and with it the whole uninstall.
+void Linter::CheckDelete(unsigned line, const std::string& value)
+{
+    const std::string quoted = "del= path \"" + value + "\" ";
+    if (value.empty())
+        Warn(line, "del= names no file: it names the install directory itself, which the "
+                   "uninstaller cannot delete as a file, so every uninstall would fail");
+    else if (LeavesFolder(value))
+        CheckInsideFolder(line, "del=", "path", value, "install directory");
+    else if (value.find_first_of("*?") != std::string::npos)
+        Warn(line, quoted + "holds a wildcard: the uninstaller deletes one file by its exact "
+                            "name, not a pattern; give one del= line for each file");
+    else if (value[0] == '\\' || value[0] == '/')
+        Warn(line, quoted + "starts with a separator: it reads as a path from the top of "
+                            "the drive; give it relative to the install directory");
+    else if (value.back() == '\\' || value.back() == '/')
+        Warn(line, quoted + "ends in a separator: it names a folder, which the uninstaller "
+                            "cannot delete as a file, so every uninstall would fail; name "
+                            "the files in it");
+}
+
 void Linter::CheckLine(unsigned line, const char* text, size_t length)
 {
     if (length == 0)
@@ -97,7 +121,7 @@ void Linter::CheckLine(unsigned line, const char* text, size_t length)
         if (key == SCRIPT_KEY_ICON)
             CheckShortcut(line, value);
         else if (key == SCRIPT_KEY_DEL)
-            CheckInsideFolder(line, key, "path", value, "install directory");
+            CheckDelete(line, value);
         return;
     }
     Warn(line, "not an entry: a line must start with appname=, title=, icon= or del= "

@@ -41,8 +41,7 @@ TEST(LintScript, CleanScriptsGiveNoWarnings)
         "appname=Demo",
         "appname=Demo\r\ntitle=Demo 1.0\r\nicon=demo.exe /s,Demo\r\ndel=demo.ini\r\n",
         "appname=Demo\rtitle=T\r\r\ricon=bin\\demo.exe\r",
-        "\n\nAPPNAME=Demo\n\nIcon=demo.exe\nDEL=\\logs\\x.log\n",  // single leading backslash is
-                                                                   // fine
+        "\n\nAPPNAME=Demo\n\nIcon=demo.exe\nDEL=logs\\x.log\n",  // keys in any case
         "appname=\ntitle=\n",                                      // empty values are legal
         "appname=Demo\nicon=demo.exe --mode=a,b,Demo, the app\n",  // name may hold commas
         "appname=Demo\nicon=a..b.exe,x..y\ndel=v1..2\\x.ini\n",    // dots inside a name
@@ -92,6 +91,15 @@ TEST(LintScript, Warnings)
         {kApp + "del=x:stream", "holds a drive or colon"},
         {kApp + "del=\\\\server\\share\\x", "starts with a double backslash"},
         {kApp + "del=//server/share/x", "starts with a double backslash"},
+        // A del= value names one file: a folder or a pattern makes the
+        // uninstaller's delete fail or do nothing.
+        {kApp + "del=", "setup.txt:2: warning: del= names no file"},
+        {kApp + "del=*.log", "del= path \"*.log\" holds a wildcard"},
+        {kApp + "del=logs\\?.txt", "holds a wildcard"},
+        {kApp + "del=logs\\", "del= path \"logs\\\" ends in a separator: it names a folder"},
+        {kApp + "del=logs/", "ends in a separator"},
+        {kApp + "DEL=\\logs\\x.log", "del= path \"\\logs\\x.log\" starts with a separator"},
+        {kApp + "del=/x.log", "starts with a separator"},
         {kApp + "icon=..\\evil.exe,Demo",
          "setup.txt:2: warning: icon= program \"..\\evil.exe\" has a \"..\" part: it names something outside the install directory"},
         {kApp + "icon=C:\\WINDOWS\\notepad.exe",

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -11,6 +12,25 @@
 #include "package/safe_path.h"
 
 namespace {
+
+// Names in a double-byte code page's own bytes (packed with --codepage raw)
+// may hold a "\" or "|" as the second byte of a character: say so, since
+// the name looks whole in the code page.
+std::string TrailByteHint(const std::string& name)
+{
+    for (size_t i = 1; i < name.size(); ++i) {
+        const unsigned char lead = (unsigned char)name[i - 1], b = (unsigned char)name[i];
+        if (lead >= 0x81 && (b == '\\' || b == '|')) {
+            char hint[160];
+            snprintf(hint, sizeof hint,
+                     " (byte 0x%02X after 0x%02X: in a double-byte code page the second byte of a "
+                     "character, which the installer still reads as \"%c\")",
+                     b, lead, b);
+            return hint;
+        }
+    }
+    return std::string();
+}
 
 bool ScanInto(const std::string& diskFolder, const std::string& packageFolder,
               std::vector<PackFile>& files, std::string& error)
@@ -53,7 +73,7 @@ bool ScanInto(const std::string& diskFolder, const std::string& packageFolder,
         if (!S_ISREG(st.st_mode) && !(S_ISDIR(st.st_mode) && !isLink))
             continue;
         if (const char* why = WhyNameIsNotPortable(name.data(), uint32_t(name.size()))) {
-            error = disk + ": name cannot be installed on Windows: " + why;
+            error = disk + ": name cannot be installed on Windows: " + why + TrailByteHint(name);
             return false;
         }
         std::string packagePath = packageFolder.empty() ? name : packageFolder + "\\" + name;

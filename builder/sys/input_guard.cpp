@@ -50,6 +50,33 @@ std::vector<FileIdentity> FolderChain(const std::string& path)
 
 }  // namespace
 
+bool CheckOutputFolder(const std::string& output, std::string& error)
+{
+    std::string folder = FolderAbove(output);
+    if (folder == output)
+        folder = ".";
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) {
+        error = output + ": cannot write there: the folder " + folder +
+                (errno == ENOENT ? " does not exist" : std::string(": ") + strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = output + ": cannot write there: " + folder + " is not a folder";
+        return false;
+    }
+#ifdef _WIN32
+    const bool writable = _access(folder.c_str(), 2) == 0;
+#else
+    const bool writable = access(folder.c_str(), W_OK | X_OK) == 0;
+#endif
+    if (!writable) {
+        error = output + ": cannot write in the folder " + folder + ": " + strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 bool CheckRegularInput(const std::string& path, std::string& error)
 {
     struct stat st;

@@ -10,6 +10,11 @@
 // socket, device or folder). Only looked at, never opened.
 bool CheckRegularInput(const std::string& path, std::string& error);
 
+// The folder `output` goes into exists, is a folder and may be written in:
+// checked first, so a command that cannot write its result says so before
+// it reads or codes anything.
+bool CheckOutputFolder(const std::string& output, std::string& error);
+
 // `output` is a file the command will write. Refused when it is one of
 // `inputFiles`, or when it (or the folder it would be written in) lies
 // inside one of `inputFolders`.

@@ -1,6 +1,9 @@
 #include "builder/sys/text_encoding.h"
 
 #include <stdio.h>
+#include <string.h>
+
+#include "builder/sys/double_byte.h"
 
 #include <map>
 
@@ -158,19 +161,19 @@ bool CodePage::Parse(const std::string& text, std::string& error)
     std::string digits = text;
     if (digits.size() > 2 && (digits.compare(0, 2, "cp") == 0 || digits.compare(0, 2, "CP") == 0))
         digits = digits.substr(2);
-    static const unsigned kSingleByte[] = {874,  1250, 1251, 1252, 1253,
-                                           1254, 1255, 1256, 1257, 1258};
+    static const unsigned kKnown[] = {874,  932,  936,  949,  950,  1250, 1251,
+                                      1252, 1253, 1254, 1255, 1256, 1257, 1258};
     unsigned chosen = 0;
-    for (unsigned n : kSingleByte)
+    for (unsigned n : kKnown)
         if (digits == std::to_string(n))
             chosen = n;
     if (!chosen) {
-        error = "--codepage must be raw or a single-byte Windows code page "
-                "(874, 1250 to 1258), not \"" +
+        error = "--codepage must be raw or a Windows ANSI code page "
+                "(874, 932, 936, 949, 950, 1250 to 1258), not \"" +
                 text + "\"";
         return false;
     }
-    if (!TableFor(chosen)) {
+    if (IsDoubleByteCodePage(chosen) ? !DoubleByteCodePageAvailable(chosen) : !TableFor(chosen)) {
         error = "--codepage " + text + ": this system does not know code page " +
                 std::to_string(chosen);
         return false;
@@ -208,6 +211,18 @@ bool CodePage::FromUtf8(const std::string& utf8, std::string& out, size_t& badOf
         }
         p += length;
     }
+    if (IsDoubleByteCodePage(number)) {
+        if (EncodeDoubleByte(number, utf8, out, badOffset))
+            return true;
+        uint32_t c = 0;
+        const size_t length = DecodeUtf8(utf8, badOffset, c);
+        char code[16];
+        snprintf(code, sizeof code, "U+%04X", (unsigned)c);
+        problem = "\"" + utf8.substr(badOffset, length) + "\" (" + code +
+                  ") cannot be written in code page " + Name();
+        out.clear();
+        return false;
+    }
     const ByteTable* table = TableFor(number);
     for (size_t p = 0; p < utf8.size();) {
         uint32_t c = 0;
@@ -233,6 +248,16 @@ bool CodePage::FromUtf8(const std::string& utf8, std::string& out, size_t& badOf
 
 std::string CodePage::ToUtf8(const std::string& text) const
 {
+    if (!raw && IsDoubleByteCodePage(number)) {
+        std::string out;
+        for (uint32_t c : DecodeDoubleByte(number, text)) {
+            if (c & kKeptByte)
+                out += char(c & 0xFF);
+            else
+                AppendUtf8(out, c);
+        }
+        return out;
+    }
     const ByteTable* table = raw ? nullptr : TableFor(number);
     if (!table)
         return text;
@@ -245,6 +270,40 @@ std::string CodePage::ToUtf8(const std::string& text) const
             AppendUtf8(out, c);
     }
     return out;
+}
+
+std::string CodePage::WhyBytesMisread(const std::string& utf8) const
+{
+    if (raw || !IsDoubleByteCodePage(number))
+        return std::string();
+    for (size_t p = 0; p < utf8.size();) {
+        uint32_t c = 0;
+        const size_t length = DecodeUtf8(utf8, p, c);
+        if (!length)
+            return std::string();
+        std::string bytes, problem;
+        size_t bad = 0;
+        if (c >= 0x80 && FromUtf8(utf8.substr(p, length), bytes, bad, problem)) {
+            for (size_t i = 1; i < bytes.size(); ++i) {
+                const char b = bytes[i];
+                if (b != '\\' && b != '/' && !(b > 0 && strchr(":*?\"<>|", b)))
+                    continue;
+                std::string hex;
+                for (unsigned char x : bytes) {
+                    char h[8];
+                    snprintf(h, sizeof h, "%s0x%02X", hex.empty() ? "" : " ", x);
+                    hex += h;
+                }
+                return "\"" + utf8.substr(p, length) + "\" is " + hex + " in code page " + Name() +
+                       ", and its second byte is a \"" + std::string(1, b) +
+                       "\" to the installer, which reads names byte by byte: " +
+                       (b == '\\' || b == '/' ? "it would split the name into folders there"
+                                             : "Windows names cannot hold that character");
+            }
+        }
+        p += length;
+    }
+    return std::string();
 }
 
 bool DecodeTextFile(const std::vector<uint8_t>& bytes, std::string& utf8, std::string& problem)

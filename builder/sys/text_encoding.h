@@ -12,8 +12,9 @@ struct CodePage {
     unsigned number = 1252;  // the Western European ANSI code page
     bool raw = false;        // keep bytes as they are, no conversion
 
-    // "1252", "cp1250", ... (the single-byte Windows code pages iconv
-    // knows) or "raw". False, with `error`, for anything else.
+    // "1252", "cp1250", ... (the single-byte Windows code pages, and the
+    // double-byte ones 932, 936, 949 and 950, that the system can convert)
+    // or "raw". False, with `error`, for anything else.
     bool Parse(const std::string& text, std::string& error);
     std::string Name() const;
 
@@ -25,6 +26,12 @@ struct CodePage {
     // The code page back to UTF-8, for showing and for host file names.
     // Bytes the code page leaves undefined are kept as they are.
     std::string ToUtf8(const std::string& text) const;
+    // In a double-byte code page, the second byte of a character may be a
+    // "\" or "|", which the installer, reading names byte by byte, takes
+    // for a separator or a forbidden character. Says which character of
+    // `utf8` (valid UTF-8 the code page holds) does that, and why; empty
+    // when none does.
+    std::string WhyBytesMisread(const std::string& utf8) const;
 };
 
 // A text file's bytes as UTF-8: a UTF-8 byte-order mark is dropped, UTF-16

@@ -20,6 +20,8 @@ TEST(CodePage, ParsesWindowsSingleByteCodePagesAndRaw)
         {"1252", true, 1252, false}, {"cp1250", true, 1250, false}, {"CP1251", true, 1251, false},
         {"874", true, 874, false},   {"raw", true, 1252, true},     {"65001", false, 0, false},
         {"437", false, 0, false},    {"", false, 0, false},         {"1252x", false, 0, false},
+        {"932", true, 932, false},   {"cp936", true, 936, false},   {"CP949", true, 949, false},
+        {"950", true, 950, false},   {"951", false, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -69,6 +71,14 @@ TEST(CodePage, ConvertsUtf8AndNamesWhatItCannotHold)
         {"1252", "latin-1 \xE9 byte", "", 8, "is not UTF-8"},
         {"1252", "cut \xC3", "", 4, "is not UTF-8"},
         {"raw", "kept \xE9 \xC3\xA9", "kept \xE9 \xC3\xA9", 0, nullptr},
+        // The East Asian code pages: one or two bytes a character.
+        {"932", "\xE6\x97\xA5\xE6\x9C\xAC.txt", "\x93\xFA\x96\x7B.txt", 0, nullptr},  // 日本
+        {"932", "a\xEF\xBD\xB1" "b", "a\xB1" "b", 0, nullptr},  // half-width katakana: one byte
+        {"936", "\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4", 0, nullptr},       // 中文
+        {"949", "\xED\x95\x9C\xEA\xB5\xAD", "\xC7\xD1\xB1\xB9", 0, nullptr},       // 한국
+        {"950", "\xE8\xA1\xA8", "\xAA\xED", 0, nullptr},                            // 表
+        {"950", "ok \xE3\x82\xA2", "", 3, "(U+30A2) cannot be written in code page 950"},
+        {"932", "\xF0\x9F\x98\x80", "", 0, "(U+1F600) cannot be written in code page 932"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);
@@ -93,6 +103,44 @@ TEST(CodePage, BytesTheCodePageLeavesUndefinedComeBackAsTheyAre)
 {
     CodePage cp;
     EXPECT_EQ(cp.ToUtf8("a\x81z"), "a\x81z");
+    std::string error;
+    ASSERT_TRUE(cp.Parse("932", error));
+    EXPECT_EQ(cp.ToUtf8("a\xA0\x93\xFA\x80z\x93"), "a\xA0\xE6\x97\xA5\x80z\x93")
+        << "undefined bytes and a lead byte cut off at the end";
+}
+
+// In the double-byte code pages the second byte of a character may be a "\"
+// or "|": the installer, reading names byte by byte, would split the name
+// there or refuse it. Such characters are named with their bytes.
+TEST(CodePage, NamesTheCharacterWhoseSecondByteTheInstallerMisreads)
+{
+    struct Case {
+        const char* codePage;
+        std::string utf8;
+        const char* says;  // null: nothing misread
+    } cases[] = {
+        {"932", "\xE3\x82\xBD.txt", "\"\xE3\x82\xBD\" is 0x83 0x5C in code page 932"},  // ソ
+        {"932", "data\\\xE8\xA1\xA8", "0x95 0x5C in code page 932, and its second byte is a \"\\\""},
+        {"932", "\xE5\x80\x92", "is a \"|\" to the installer"},                // 倒
+        {"936", "\xE4\xB9\x97", "0x81 0x5C in code page 936"},                   // 乗
+        {"950", "\xE5\x90\x9C", "0xCA 0x7C in code page 950"},                   // 吜
+        {"950", "\xE4\xB9\x88", "0xA4 0x5C in code page 950"},                   // 么
+        {"932", "\xE6\x97\xA5\xE6\x9C\xAC\\a.txt", nullptr},                  // 日本\a.txt
+        {"949", "\xED\x95\x9C\xEA\xB5\xAD", nullptr},                           // Korean trail bytes stay letters
+        {"1252", "\xC3\xA9t\xC3\xA9", nullptr},
+        {"raw", "\x83\x5C", nullptr},  // raw names are checked as they are on disk
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        CodePage cp;
+        std::string error;
+        ASSERT_TRUE(cp.Parse(c.codePage, error)) << error;
+        const std::string why = cp.WhyBytesMisread(c.utf8);
+        if (!c.says)
+            EXPECT_EQ(why, "");
+        else
+            EXPECT_NE(why.find(c.says), std::string::npos) << why;
+    }
 }
 
 TEST(TextFile, ByteOrderMarksAndUtf16)

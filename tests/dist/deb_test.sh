@@ -57,6 +57,14 @@ grep -q NODE_UNINSTALLER <<<"$listing" || fail "setup.exe carries no uninstaller
 "$tree_tool" setup "${args[@]}" --stub /usr/share/tevo/tevo-stub.exe \
   --uninstaller /usr/share/tevo/tevo-uninstall.exe -o "$work/tree.exe" >/dev/null
 cmp -s "$work/setup.exe" "$work/tree.exe" || fail "installed and build-tree tools made different setups"
+[ -x "$work/setup.exe" ] || fail "setup.exe was written without its execute bit"
+
+# --arch x64: the 64-bit stub and uninstaller from /usr/share/tevo/x64, by themselves.
+/usr/bin/tevo-build setup "${args[@]}" --arch x64 -q -o "$work/setup64.exe" || fail "setup --arch x64 failed"
+"$tree_tool" setup "${args[@]}" --stub /usr/share/tevo/x64/tevo-stub.exe \
+  --uninstaller /usr/share/tevo/x64/tevo-uninstall.exe -q -o "$work/tree64.exe" >/dev/null
+cmp -s "$work/setup64.exe" "$work/tree64.exe" || fail "--arch x64 did not take the shipped 64-bit programs"
+cmp -s "$work/setup.exe" "$work/setup64.exe" && fail "--arch x64 made the 32-bit setup"
 
 dpkg -r tevo-setup >/dev/null
 installed=

@@ -189,4 +189,21 @@ inline TestSection Relocations()
     return {".reloc", std::vector<uint8_t>(0x20, 0), 0x42000040, false};
 }
 
+// A Windows program of the given kind whose code section holds `body`: an
+// uninstaller or stub for the builder's checks of architecture.
+inline std::vector<uint8_t> TestProgram(bool is64, std::vector<uint8_t> body = {0xc3})
+{
+    TestImageOptions o;
+    o.is64 = is64;
+    return MakeTestImage({TestSection{".text", std::move(body), 0x60000020, false}}, o);
+}
+
+// The stub of a 32-bit (x86) or 64-bit (x64) setup.
+inline std::vector<uint8_t> TestStubImage(bool is64)
+{
+    TestImageOptions o;
+    o.is64 = is64;
+    return MakeTestImage({Code(), Resources()}, o, StubResources());
+}
+
 }  // namespace pe_test

@@ -11,6 +11,10 @@ the installed x86_64 stub: it proposes C:\\Program Files\\tEvo\\<appname> and
 registers in the 64-bit registry view. The i686 toolchain's setup is only
 built and listed: this machine's Wine runs 64-bit programs only.
 
+The same prefix's tevo-build then makes the installed demo into a setup with
+`tevo-build setup --arch x64` and nothing else: the shipped x86_64 stub and
+uninstaller, the same folder and registry view.
+
 Usage: cmake_app_test.py HOST_BUILD_DIR
 Environment: as every Wine test (TEVO_WIN_BIN, TEVO_SOURCE, WINEPREFIX).
 """
@@ -108,5 +112,40 @@ def test_cmake_app(s):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def test_installed_tool_makes_a_64_bit_setup(s):
+    """`tevo-build setup --arch x64` of the installed tool, on the demo it
+    installs, with nothing but the shipped programs."""
+    work = tempfile.mkdtemp(prefix="tevo-x64-")
+    try:
+        prefix = os.path.join(work, "prefix")
+        run("cmake", "--install", HOST_BUILD, "--prefix", prefix)
+        demo = os.path.join(prefix, "share", "doc", "tevo", "demo")
+        setup = os.path.join(work, "setup64.exe")
+        run(os.path.join(prefix, "bin", "tevo-build"), "setup", "--arch", "x64",
+            "--script", os.path.join(demo, "script.txt"), "--files", os.path.join(demo, "files"),
+            "--license", os.path.join(demo, "licence.txt"), "-q", "-o", setup, cwd=work)
+        check_equal(machine(setup), 0x8664, "--arch x64 makes a 64-bit setup")
+        check(os.access(setup, os.X_OK), "the setup program can be run")
+
+        folder = "C:\\Program Files\\tEvo\\tEvo Demo"
+        title = "tEvo Demo 1.0"
+        ic.remove_tree(s, folder)
+        proc = ic.start_and_accept(s, setup)
+        s.wait(ic.DIRECTORY)
+        check_equal(s.get_text(ic.DIRECTORY, ic.IDC_TEXT), folder, "the proposed folder")
+        s.click(ic.DIRECTORY, 1)
+        ic.finish(s, proc)
+        check(ic.exists(s, folder + "\\tevo-demo.exe"), "the demo installed into " + folder)
+        for view, present in (("/reg:64", True), ("/reg:32", False)):
+            code, _ = s.run("reg", "query", ic.UNINSTALL_KEY + title, "/v", "UninstallString", view)
+            check((code == 0) == present, "the entry is %sin the %s view of the registry"
+                  % ("" if present else "not ", view[5:] + "-bit"))
+        with open(os.path.join(prefix, "share", "tevo", "x64", "tevo-uninstall.exe"), "rb") as f:
+            check_equal(ic.read(s, ic.windows_dir(s) + "\\tEvoUninstall.exe"), f.read(),
+                        "the shipped 64-bit uninstaller is the one installed")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    main(test_cmake_app)
+    main(test_cmake_app, test_installed_tool_makes_a_64_bit_setup)

@@ -43,8 +43,8 @@ def test_example_run(s):
     for relative in ("readme.txt", "data\\a.dat", "data\\b.dat"):
         check_equal(ic.read(s, DIR + "\\" + relative), fixture("files/" + relative.replace("\\", "/")),
                     relative)
-    check_equal(ic.read(s, windir + "\\tEvoUninstall.exe"), fixture("uninstaller.bin"),
-                "uninstaller copy")
+    with open(s.bin("uninstall/tevo-uninstall.exe"), "rb") as f:
+        check_equal(ic.read(s, windir + "\\tEvoUninstall.exe"), f.read(), "uninstaller copy")
 
     check_equal(s.reg_query(ic.UNINSTALL_KEY + TITLE, "DisplayName"), TITLE, "DisplayName")
     check_equal(s.reg_query(ic.UNINSTALL_KEY + TITLE, "UninstallString"),

@@ -9,6 +9,7 @@ checks that nothing of any version and no entry is left."""
 from wineharness import check, check_equal, main
 import install_common as ic
 import uninstall_common as uc
+from setup_names import DIRECTORY, IDC_TEXT, IDCANCEL, IDOK, UNINSTALL_KEY
 
 PUBLISHER = "C:\\Program Files\\tEvo"
 FOLDER = PUBLISHER + "\\Upg"  # the proposed folder for appname=Upg
@@ -33,9 +34,9 @@ def v2(s):
 def install_proposed(s, setup):
     """A whole run that keeps the folder the dialog proposes."""
     proc = ic.start_and_accept(s, setup)
-    s.wait(ic.DIRECTORY)
-    check_equal(s.get_text(ic.DIRECTORY, ic.IDC_TEXT), FOLDER, "the proposed folder")
-    s.click(ic.DIRECTORY, 1)
+    s.wait(DIRECTORY)
+    check_equal(s.get_text(DIRECTORY, IDC_TEXT), FOLDER, "the proposed folder")
+    s.click(DIRECTORY, IDOK)
     ic.finish(s, proc)
 
 
@@ -83,8 +84,8 @@ def test_cancelled_upgrade_with_program_in_use(s):
                 "Can't write the file %s\\a.exe. Please choose a different directory." % FOLDER,
                 "the write failure")
     ic.dismiss_message_box(s)
-    s.wait(ic.DIRECTORY)
-    s.click(ic.DIRECTORY, 2)  # the user gives up
+    s.wait(DIRECTORY)
+    s.click(DIRECTORY, IDCANCEL)  # the user gives up
     check_equal(s.exit_code(proc), 0, "setup exit code")
 
     # Version 1 is still installed, named by the log the remaining entry runs.
@@ -129,7 +130,7 @@ def test_relative_and_slashed_folders(s):
         proc = ic.start_and_accept(s, v1(s))
         ic.confirm_directory(s, typed)
         ic.finish(s, proc)
-        check_equal(s.reg_query(ic.UNINSTALL_KEY + "Upg 1.0", "UninstallString"),
+        check_equal(s.reg_query(UNINSTALL_KEY + "Upg 1.0", "UninstallString"),
                     ic.windows_dir(s) + "\\tEvoUninstall.exe \"" + folder + "\\uninstall.inf\"",
                     "UninstallString names the full log path for %r" % typed)
         check_log_names(s, ["a.exe", "b.txt", "c.txt"])
