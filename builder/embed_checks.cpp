@@ -47,8 +47,23 @@ bool CheckStub(const std::string& stubPath, const std::vector<uint8_t>& stub, st
     return false;
 }
 
+bool CheckStubReadsFormats(const std::string& stubPath, const std::vector<uint8_t>& stub,
+                           uint32_t formats, std::string& error)
+{
+    uint32_t missing = formats & ~StubBlockFormats(stub);
+    for (uint32_t f = 2; f < 10; ++f) {
+        if (missing & (1u << f)) {
+            error = stubPath + ": this installer stub cannot read block format " +
+                    std::to_string(f) +
+                    ", which the package uses; pack with --format 1, or use a newer stub";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CheckInstallerTakesPackage(const std::string& packagePath, const std::vector<uint8_t>& package,
-                                std::string& error)
+                                std::string& error, uint32_t* formats)
 {
     if (package.empty()) {
         error = packagePath + ": is empty, not a package";
@@ -68,13 +83,21 @@ bool CheckInstallerTakesPackage(const std::string& packagePath, const std::vecto
     auto reader = std::make_unique<PackageReader>();  // its key table is 24 KB
     PackageNode root;
     LoadReport report;
-    auto release = [](void*, PackageNode& node, const NodeOrigin&) {
+    // A second-format node's data stays: the ones after it copy from it.
+    uint32_t used = 0;
+    auto release = [](void* context, PackageNode& node, const NodeOrigin& origin) {
+        *(uint32_t*)context |= 1u << origin.blockFormat;
+        if (origin.blockFormat == 2)
+            return;
         free(node.data);
         node.data = nullptr;
         node.size = 0;
     };
-    const PackageVerdict verdict = LoadAndJudgePackage(*reader, root, package.data(),
-                                                       uint32_t(package.size()), &report, release);
+    const PackageVerdict verdict =
+        LoadAndJudgePackage(*reader, root, package.data(), uint32_t(package.size()), &report,
+                            release, &used);
+    if (formats)
+        *formats = used & ~1u;
     if (verdict == PACKAGE_NOT_LOADED) {
         char why[200];
         DescribeLoadFailure(report, why, sizeof why);

@@ -24,5 +24,12 @@ bool CheckStub(const std::string& stubPath, const std::vector<uint8_t>& stub, st
 // The installer takes the package (package/package_acceptance.h): it loads
 // fully, its checksum matches, it has a script and every path is safe. A
 // setup with a package it refuses only shows the installer's damaged message.
+// `formats` (when given) gets bit f set for each block format f the
+// package's nodes use.
 bool CheckInstallerTakesPackage(const std::string& packagePath, const std::vector<uint8_t>& package,
-                                std::string& error);
+                                std::string& error, uint32_t* formats = nullptr);
+
+// The stub reads every block format the package uses (`formats` from
+// CheckInstallerTakesPackage).
+bool CheckStubReadsFormats(const std::string& stubPath, const std::vector<uint8_t>& stub,
+                           uint32_t formats, std::string& error);

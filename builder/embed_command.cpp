@@ -48,7 +48,10 @@ int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath,
     if (!CheckRegularInput(stubPath, error) || !ReadWholeFile(stubPath, stub, error))
         return cl.Fail(error);
     if (!cl.Has("--unchecked")) {
-        if (!CheckStub(stubPath, stub, error) || !CheckInstallerTakesPackage(packageName, package, error))
+        uint32_t formats = 0;
+        if (!CheckStub(stubPath, stub, error) ||
+            !CheckInstallerTakesPackage(packageName, package, error, &formats) ||
+            !CheckStubReadsFormats(stubPath, stub, formats, error))
             return cl.Fail(error);
     } else if (package.empty() || LooksLikePE(package)) {
         return cl.Fail(packageName + ": is not a package");

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "builder/commands.h"
+#include "builder/compress/solid_encoder.h"
 #include "builder/pack/package_writer.h"
 #include "builder/pe/setup_resource.h"
 #include "tests/util/pe_image_test_util.h"
@@ -99,6 +100,55 @@ TEST_F(EmbedCommandTest, MakesSetupThatCarriesThePackage)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"again.exe", "app.pkg", "other.pkg", "setup.exe",
                                                    "stub.exe"}))
         << "no temporary left";
+}
+
+// A package whose script node is a second-format block.
+std::vector<uint8_t> MakeSolidPackage(const std::string& script)
+{
+    PackageWriter writer;
+    writer.Begin(7, CompressLevel::Best);
+    writer.format = 2;
+    writer.AddNode(0, nullptr, 0, 1, "root");
+    std::vector<uint8_t> data(script.begin(), script.end());
+    std::vector<uint8_t> block = EncodeSolidBlocks({&data}, SolidEffortFast(), 1)[0];
+    writer.AddCodedNode(NODE_SCRIPT, std::move(data), std::move(block), 0, "script");
+    std::vector<uint8_t> package;
+    EXPECT_TRUE(writer.Finish(package)) << writer.error;
+    return package;
+}
+
+// A stub says which block formats it reads (RCDATA 106); one that says
+// nothing reads only the first. embed never puts a package into a stub that
+// cannot read it.
+TEST_F(EmbedCommandTest, RefusesABlockFormatTheStubDoesNotRead)
+{
+    const std::string solid =
+        Write("solid.pkg", MakeSolidPackage("appname=Solid\r\n" + std::string(100, 'x')));
+    struct Case {
+        const char* what;
+        const char* formats;  // null: no resource
+        int status;
+    };
+    const Case cases[] = {
+        {"a stub that says nothing", nullptr, 1},
+        {"a stub that reads format 1", "1", 1},
+        {"a stub that reads both", "12", 0},
+    };
+    for (const Case& c : cases) {
+        pe::ResourceNode resources = pe_test::StubResources();
+        if (c.formats)
+            pe::SetResource(resources, pe::ResourceKey::Id(10), pe::ResourceKey::Id(106), 1033,
+                            std::vector<uint8_t>(c.formats, c.formats + strlen(c.formats)));
+        const std::string stub = Write(
+            "stub.exe",
+            pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {}, resources));
+        const std::string setup = (dir / "setup.exe").string();
+        fs::remove(setup);
+        EXPECT_EQ(Run({"--stub", stub, solid, "-o", setup}), c.status) << c.what;
+        EXPECT_EQ(fs::exists(setup), c.status == 0) << c.what;
+        // A first-format package goes into each of them.
+        EXPECT_EQ(Run({"--stub", stub, Write("first.pkg", kPackage), "-o", setup}), 0) << c.what;
+    }
 }
 
 TEST_F(EmbedCommandTest, HelpAndUsageErrors)

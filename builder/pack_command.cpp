@@ -41,6 +41,9 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     unsigned jobs = DefaultJobs();
     if (int rc = ParseJobsOption(cl, jobs); rc != kGoOn)
         return rc;
+    unsigned format = kDefaultBlockFormat;
+    if (cl.Has("--format") && !ParseBlockFormat(cl.Value("--format"), format))
+        return cl.UsageError("--format must be 1 or 2");
     PackInputs inputs;
     std::string error;
     if (cl.Has("--codepage") && !inputs.codePage.Parse(cl.Value("--codepage"), error))
@@ -77,6 +80,7 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     uint32_t rootChildren =
         uint32_t(1 + contents.hasLicense + contents.hasUninstaller + files.size() + checksum);
     writer.Begin(seed, level, checksum);
+    writer.format = format;
     PackQueue queue(writer, jobs);
     queue.Add(0, {}, rootChildren, "package root");
     queue.Add(NODE_SCRIPT, std::move(contents.script), 0, inputs.script);

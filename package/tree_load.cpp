@@ -4,6 +4,7 @@
 
 #include "package/package_memory.h"
 #include "package/package_reader.h"
+#include "package/unpack_solid.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ struct TreeLoad {
     LoadReport& report;
     NodeLoaded loaded;
     void* context;
+    SolidHistory history;  // the second-format nodes so far, for their successors
 
     bool Fail(LoadFailure failure)
     {
@@ -51,12 +53,28 @@ struct TreeLoad {
             if (!scrambled)
                 return Fail(LOAD_DATA_PAST_END);
             uint32_t expandedSize = 0;
-            node->data = UnpackScrambledBlock(scrambled, storedSize, reader.table, start,
+            uint8_t head[SOLID_ZERO_BYTES + sizeof SOLID_TAG];
+            bool solid = false;
+            if (storedSize > BLOCK_PLAIN_LIMIT && storedSize >= sizeof head) {
+                memcpy(head, scrambled, sizeof head);
+                reader.table.Apply(head, sizeof head, start);
+                solid = IsSolidBlock(head, sizeof head);
+            }
+            report.blockFormat = storedSize > BLOCK_PLAIN_LIMIT ? (solid ? 2 : 1) : 0;
+            if (solid)
+                node->data = UnpackSolidBlock(scrambled, storedSize, &reader.table, start, history,
                                               &expandedSize, &report.blockFailure);
+            else
+                node->data = UnpackScrambledBlock(scrambled, storedSize, reader.table, start,
+                                                  &expandedSize, &report.blockFailure);
             if (!node->data)
                 return Fail(report.blockFailure == BLOCK_OUT_OF_MEMORY ? LOAD_OUT_OF_MEMORY
                                                                        : LOAD_BLOCK_DAMAGED);
             node->size = expandedSize;
+            if (solid && !history.Add(node->data, expandedSize)) {
+                report.blockFailure = BLOCK_TOO_LARGE;
+                return Fail(LOAD_BLOCK_DAMAGED);
+            }
         } else {
             node->data = (uint8_t*)PackageAllocate(storedSize ? storedSize : 1);
             if (!node->data)
@@ -101,7 +119,7 @@ struct TreeLoad {
             return false;
         }
         if (loaded)
-            loaded(context, *node, NodeOrigin{offset, level, report.storedSize});
+            loaded(context, *node, NodeOrigin{offset, level, report.storedSize, report.blockFormat});
         for (uint32_t i = 0; i < node->childCount; ++i) {
             PackageNode* child = NewPackageNode();
             if (!child) {

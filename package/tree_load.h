@@ -35,6 +35,7 @@ struct LoadReport {
     uint32_t key = 0;
     uint32_t flags = 0;
     uint32_t storedSize = 0;
+    uint32_t blockFormat = 0;  // 0 stored plain (or too short to code), 1 or 2: its block format
     uint32_t childCount = 0;
     uint32_t bytesLeft = 0;    // package bytes unread when the node failed
     uint32_t bytesNeeded = 0;  // of those, what the nodes still to come need at least
@@ -48,11 +49,13 @@ struct NodeOrigin {
     uint32_t offset;  // absolute offset of its head
     uint32_t level;   // the root is 1
     uint32_t storedSize;
+    uint32_t blockFormat;  // 0: plain; 1 or 2: the block format its data was stored in
 };
 // Called once a node's own fields are loaded, before its children (so in
 // stream order). Its parent link is already set. The load no longer needs
-// the node's data: a caller that only checks the package may free it here,
-// so that the whole expanded package is never held at once.
+// the data of a node stored plain or in the first block format: a caller
+// that only checks the package may free it here. A second-format node's
+// data must stay: later second-format nodes copy from it.
 typedef void (*NodeLoaded)(void* context, PackageNode& node, const NodeOrigin& origin);
 
 // Replaces root's contents with the next node of the reader's stream and its

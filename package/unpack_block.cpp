@@ -36,6 +36,14 @@ const char* BlockFailureText(BlockFailure failure)
         return "a match reaches back before the block's first byte";
     case BLOCK_DISTANCE_BELOW_LENGTH:
         return "a match distance is shorter than its length";
+    case BLOCK_UNKNOWN_VERSION:
+        return "a second-format block of an unknown version";
+    case BLOCK_BAD_CODE:
+        return "a code table is damaged";
+    case BLOCK_SIZES_DISAGREE:
+        return "its chunks do not add up to its size";
+    case BLOCK_MATCH_PAST_CHUNK:
+        return "a match runs past the end of its chunk";
     }
     return "unknown";
 }

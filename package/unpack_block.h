@@ -13,6 +13,11 @@ enum BlockFailure {
     BLOCK_SYMBOL_OUTSIDE_ALPHABET,
     BLOCK_DISTANCE_BEFORE_START,  // a match reaches back before the first byte
     BLOCK_DISTANCE_BELOW_LENGTH,  // a match would copy bytes it is itself producing
+    // The second format's own faults (package/solid_format.h).
+    BLOCK_UNKNOWN_VERSION,      // a second-format block of a version this reader does not know
+    BLOCK_BAD_CODE,             // a code table that is no prefix code, or a code it leaves unused
+    BLOCK_SIZES_DISAGREE,       // chunks that do not add up to the block's size or its stored bytes
+    BLOCK_MATCH_PAST_CHUNK,     // a match that runs past the end of its chunk
 };
 const char* BlockFailureText(BlockFailure failure);
 

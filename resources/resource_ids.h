@@ -7,6 +7,8 @@
 #define IDD_LICENSE 103
 #define IDD_INSTALL_DIR 104
 #define IDD_COMPLETE 105
+// The block formats the stub reads, as digits (RCDATA); without it, format 1 only.
+#define IDR_BLOCK_FORMATS 106
 
 #define IDC_TEXT 1000
 #define IDC_RUN_APP 1002

@@ -50,3 +50,11 @@ std::string PackSummary(const std::string& output, size_t files, uint64_t inputB
              inputBytes ? 100.0 * double(outputBytes) / double(inputBytes) : 100.0, seconds);
     return output + line;
 }
+
+bool ParseBlockFormat(const std::string& text, unsigned& format)
+{
+    if (text != "1" && text != "2")
+        return false;
+    format = unsigned(text[0] - '0');
+    return true;
+}

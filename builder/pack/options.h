@@ -13,6 +13,10 @@ bool ParseSeed(const std::string& text, uint32_t& seed);
 
 bool ParseLevel(const std::string& text, CompressLevel& level);
 
+// The block format pack and setup write unless told (--format).
+const unsigned kDefaultBlockFormat = 1;
+bool ParseBlockFormat(const std::string& text, unsigned& format);
+
 // The line pack ends with: the package, its files, input and package size,
 // the ratio and the time.
 // `what` names the output: "package" or "setup".

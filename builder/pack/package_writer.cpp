@@ -77,7 +77,8 @@ bool PackageWriter::AddCodedNode(uint32_t key, std::vector<uint8_t>&& data,
     if (!error.empty())
         return false;
     checksum_ = UpdateNodeChecksum(checksum_, key, data.data(), uint32_t(data.size()), childCount);
-    std::vector<uint8_t>& stored = !block.empty() && block.size() < data.size() ? block : data;
+    bool keepBlock = !block.empty() && (block.size() < data.size() || format == 2);
+    std::vector<uint8_t>& stored = keepBlock ? block : data;
     std::vector<uint8_t>& dropped = &stored == &block ? data : block;
     std::vector<uint8_t>().swap(dropped);
     return Put(key, stored.data(), stored.size(), &stored == &block, childCount, what, &stored);

@@ -13,6 +13,9 @@
 struct PackageWriter {
     CompressLevel level = CompressLevel::Best;
     uint32_t seed = 0;
+    // The block format of compressed nodes: 1, each node on its own, or 2,
+    // solid blocks that copy from the ones before (builder/compress/solid_encoder.h).
+    unsigned format = 1;
     std::string error;  // set once a node does not fit the format
 
     // With `checksum`, the checksum node follows the root as its first child
@@ -28,7 +31,8 @@ struct PackageWriter {
                  const std::string& what);
     // The same for data already coded at this writer's level (`block` is
     // empty when the data is not to be compressed). Takes both, keeps the one
-    // stored.
+    // stored: the smaller, but always a second-format block, since the
+    // blocks after it may copy from its data.
     bool AddCodedNode(uint32_t key, std::vector<uint8_t>&& data, std::vector<uint8_t>&& block,
                       uint32_t childCount, const std::string& what);
     // Bytes of the stream so far.

@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 
+#include "builder/compress/solid_encoder.h"
 #include "builder/sys/file_io.h"
 #include "builder/sys/threads.h"
 
@@ -233,8 +234,58 @@ private:
     std::vector<BuilderThread> threads_;
 };
 
+namespace {
+
+SolidEffort SolidEffortFor(CompressLevel level)
+{
+    return level == CompressLevel::Fast ? SolidEffortFast() : SolidEffortBest();
+}
+
+}  // namespace
+
+bool PackQueue::RunSolid(ProgressLine* progress, std::string& error)
+{
+    size_t files = 0;
+    uint64_t fileBytes = 0, readBytes = 0;
+    for (const Entry& e : entries_)
+        if (!e.path.empty())
+            ++files, fileBytes += e.size;
+    std::vector<const std::vector<uint8_t>*> coded;
+    for (Entry& e : entries_) {
+        if (!e.path.empty()) {
+            if (!ReadWholeFile(e.path, e.data, error))
+                return false;
+            readBytes += e.data.size();
+        }
+        if (writer_.Compresses(e.data.size()))
+            coded.push_back(&e.data);
+    }
+    if (progress)
+        progress->Update(0, files, 0, fileBytes);
+    std::vector<std::vector<uint8_t>> blocks =
+        EncodeSolidBlocks(coded, SolidEffortFor(writer_.level), jobs_);
+    size_t next = 0, filesDone = 0;
+    for (Entry& e : entries_) {
+        std::vector<uint8_t> block;
+        if (writer_.Compresses(e.data.size()))
+            block = std::move(blocks[next++]);
+        if (!writer_.AddCodedNode(e.key, std::move(e.data), std::move(block), e.childCount,
+                                  e.what)) {
+            error = writer_.error;
+            return false;
+        }
+        if (!e.path.empty())
+            ++filesDone;
+    }
+    if (progress)
+        progress->Update(filesDone, files, readBytes, fileBytes);
+    return true;
+}
+
 bool PackQueue::Run(ProgressLine* progress, std::string& error)
 {
+    if (writer_.format == 2)
+        return RunSolid(progress, error);
     Coding coding(*this, error);
     coding.StartThreads();
     bool ok = true;

@@ -28,6 +28,8 @@ public:
 
 private:
     class Coding;
+    // The second format: every node read first, then coded as one text.
+    bool RunSolid(ProgressLine* progress, std::string& error);
     struct Entry {
         uint32_t key;
         uint32_t childCount;

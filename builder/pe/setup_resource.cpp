@@ -47,6 +47,26 @@ bool ReadPackageFromPE(const std::vector<uint8_t>& file, std::vector<uint8_t>& p
     return true;
 }
 
+uint32_t StubBlockFormats(const std::vector<uint8_t>& stub)
+{
+    const uint32_t kFirstOnly = 1u << 1;
+    pe::Image image;
+    pe::ResourceNode root;
+    std::string ignored;
+    if (!pe::ParseImage(stub, image, ignored) || !pe::ReadResourceTree(stub, image, root, ignored))
+        return kFirstOnly;
+    const pe::ResourceNode* type = root.FindChild(pe::ResourceKey::Id(10));  // RT_RCDATA
+    const pe::ResourceNode* name = type ? type->FindChild(pe::ResourceKey::Id(106)) : nullptr;
+    if (!name || !name->isDirectory || name->children.empty() ||
+        name->children.front().isDirectory)
+        return kFirstOnly;
+    uint32_t formats = kFirstOnly;
+    for (uint8_t c : name->children.front().data)
+        if (c >= '1' && c <= '9')
+            formats |= 1u << (c - '0');
+    return formats;
+}
+
 bool EmbedPackage(const std::vector<uint8_t>& stub, ByteSpan package, BytePieces& setup,
                   std::string& error)
 {

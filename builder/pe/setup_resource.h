@@ -32,3 +32,8 @@ bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& 
 // step dialogs (103, 104, 105). Otherwise `error` says what is missing,
 // without the file's name.
 bool CheckInstallerStub(const std::vector<uint8_t>& stub, std::string& error);
+
+// The block formats a stub reads, bit f for format f: the digits of its
+// RCDATA resource 106. A stub without it (made before the second format)
+// reads format 1 only.
+uint32_t StubBlockFormats(const std::vector<uint8_t>& stub);

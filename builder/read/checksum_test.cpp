@@ -104,7 +104,7 @@ bool InstallerAccepts(const Bytes& package, std::string* tree)
     return true;
 }
 
-Bytes PackFixture(ScratchFolder& src, const char* extra = nullptr)
+Bytes PackFixture(ScratchFolder& src, std::vector<std::string> extra = {})
 {
     WriteBytes(src / "script.txt", BytesOf("appname=Flip\r\nicon=a.txt,A\r\n"));
     WriteBytes(src / "license.txt", WordSoup(300, 3));
@@ -115,8 +115,7 @@ Bytes PackFixture(ScratchFolder& src, const char* extra = nullptr)
                                      src / "files", "--no-uninstaller",  "--seed",
                                      "7",           "--level",           "fast",
                                      "-o",          src / "p.pkg"};
-    if (extra)
-        args.push_back(extra);
+    args.insert(args.end(), extra.begin(), extra.end());
     EXPECT_EQ(RunTevoBuild(args), 0);
     return ReadBytes(src / "p.pkg");
 }
@@ -137,31 +136,35 @@ Bytes FlipInPlainData(Bytes package)
     return package;
 }
 
-// Every single-bit change to what the setup would install is refused.
+// Every single-bit change to what the setup would install is refused, in
+// both block formats.
 TEST(PackageChecksum, EveryBitFlipThatChangesTheTreeIsRefused)
 {
-    ScratchFolder src;
-    Bytes whole = PackFixture(src);
-    std::string original;
-    ASSERT_TRUE(InstallerAccepts(whole, &original));
-    size_t accepted = 0;
-    for (size_t bit = 8 * 8; bit < whole.size() * 8; ++bit) {
-        Bytes damaged = whole;
-        damaged[bit / 8] ^= uint8_t(1u << (bit % 8));
-        std::string tree;
-        if (!InstallerAccepts(damaged, &tree))
-            continue;
-        // The root's own data size is the one field whose damage can make
-        // the checksum node part of the root's (ignored) data; a package
-        // without the node must load as before, so that cannot be told from
-        // an old package. Every other field is covered.
-        if (bit / 8 < PACKAGE_HEADER_SIZE + 4)
-            continue;
-        ++accepted;  // a reserved word, a flag bit without meaning, bits after an end item
-        ASSERT_EQ(original, tree) << "flip of bit " << bit % 8 << " at byte " << bit / 8
-                                  << " was accepted";
+    for (const char* format : {"1", "2"}) {
+        SCOPED_TRACE(std::string("format ") + format);
+        ScratchFolder src;
+        Bytes whole = PackFixture(src, {"--format", format});
+        std::string original;
+        ASSERT_TRUE(InstallerAccepts(whole, &original));
+        size_t accepted = 0;
+        for (size_t bit = 8 * 8; bit < whole.size() * 8; ++bit) {
+            Bytes damaged = whole;
+            damaged[bit / 8] ^= uint8_t(1u << (bit % 8));
+            std::string tree;
+            if (!InstallerAccepts(damaged, &tree))
+                continue;
+            // The root's own data size is the one field whose damage can make
+            // the checksum node part of the root's (ignored) data; a package
+            // without the node must load as before, so that cannot be told from
+            // an old package. Every other field is covered.
+            if (bit / 8 < PACKAGE_HEADER_SIZE + 4)
+                continue;
+            ++accepted;  // a reserved word, a flag bit without meaning, bits after an end item
+            ASSERT_EQ(original, tree) << "flip of bit " << bit % 8 << " at byte " << bit / 8
+                                      << " was accepted";
+        }
+        EXPECT_LT(accepted, whole.size() * 8 / 4);
     }
-    EXPECT_LT(accepted, whole.size() * 8 / 4);
 }
 
 TEST(PackageChecksum, ListAndExtractCheckIt)
@@ -247,7 +250,7 @@ TEST(PackageChecksum, EmbedRefusesWhatTheInstallerRefuses)
 TEST(PackageChecksum, PackagesWithoutItStillLoad)
 {
     ScratchFolder src;
-    Bytes plain = PackFixture(src, "--no-checksum");
+    Bytes plain = PackFixture(src, {"--no-checksum"});
     std::string tree, out;
     EXPECT_TRUE(InstallerAccepts(plain, &tree));
     ASSERT_EQ(RunTevoBuild({"list", src / "p.pkg"}, &out), 0);

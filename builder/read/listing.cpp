@@ -78,6 +78,7 @@ struct Lister {
         listed->key = node.key;
         listed->flags = node.flags;
         listed->storedSize = origin.storedSize;
+        listed->blockFormat = origin.blockFormat;
         listed->expandedSize = node.Size();
         listed->childCount = node.childCount;
         // A file's path child: level 3, below a file node at level 2, the first of its key.
@@ -173,6 +174,7 @@ bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing)
                 failed->key = report.key;
                 failed->flags = report.flags;
                 failed->storedSize = report.storedSize;
+                failed->blockFormat = report.blockFormat;
                 failed->childCount = report.childCount;
             }
         }
@@ -199,8 +201,12 @@ void WritePackageListing(const PackageListing& listing, const ListingOutput& out
         Put(out, "%*skey %u", int(2 * n.depth), "", n.key);
         if (const char* name = NameOfKey(n))
             Put(out, " %s", name);
+        // A block of 32 bytes or less is never coded: such a node reads as plain data.
         Put(out, "  stored %u  expanded %u  %s", n.storedSize, n.expandedSize,
-            n.flags & NODE_FLAG_COMPRESSED ? "compressed" : "plain");
+            !(n.flags & NODE_FLAG_COMPRESSED) ? "plain"
+            : n.blockFormat == 2              ? "compressed format 2"
+            : n.blockFormat == 1              ? "compressed format 1"
+                                              : "compressed");
         if (n.depth == 1 && n.key == NODE_FILE) {
             if (n.path) {
                 Put(out, "  \"");

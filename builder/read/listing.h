@@ -16,6 +16,7 @@ struct ListedNode {
     uint32_t key;
     uint32_t flags;
     uint32_t storedSize;
+    uint32_t blockFormat;  // 0 plain, 1 or 2
     uint32_t expandedSize;
     uint32_t childCount;
     // For a file node (key 100 below the root): the path held by its first

@@ -166,8 +166,10 @@ TEST(ReadPackage, ListShowsTheFixtureTree)
     ASSERT_EQ(RunTevoBuild({"list", dir / "fixture.pkg"}, &out), 0) << out;
     for (const char* line :
          {"key 0  stored 0  expanded 0  plain\n",
-          "  key 3 NODE_LICENSE  stored 41  expanded 16  compressed\n",
-          "  key 100 NODE_FILE  stored 36  expanded 5  compressed  \"one.txt\"\n",
+          "  key 3 NODE_LICENSE  stored 41  expanded 16  compressed format 1\n",
+          "  key 100 NODE_FILE  stored 36  expanded 5  compressed format 1  \"one.txt\"\n",
+          // Flagged, but too short to be a coded block: the bytes as stored.
+          "  key 100 NODE_FILE  stored 32  expanded 32  compressed  \".\\plain32.bin\"\n",
           "  key 100 NODE_FILE  stored 7  expanded 7  plain  (no path)\n",
           "    key 100 path  stored 8  expanded 8  plain\n    key 100  stored 12",
           "  key 77  stored 7  expanded 7  plain\n    key 5  stored 0  expanded 0  plain\n"

@@ -53,6 +53,10 @@ TEST(FuzzRegressions, UnpackBlock)
 {
     Replay("unpack_block", CheckUnpackBlock);
 }
+TEST(FuzzRegressions, UnpackSolid)
+{
+    Replay("unpack_solid", CheckUnpackSolid);
+}
 // The package_load inputs again, through the installer's load, list and extract.
 TEST(FuzzRegressions, PackageReaders)
 {

@@ -24,6 +24,13 @@ bool CheckPackageReaders(const uint8_t* data, size_t size);
 // decoder: same expansion, or both fail.
 bool CheckUnpackBlock(const uint8_t* data, size_t size);
 
+// The second block format, differentially: UnpackSolidBlock against the
+// plain reference decoder (tests/util/solid_reference_test_util.h). First byte:
+// the mode, second: how many following bytes are earlier nodes' data. A
+// mode of 1 mod 8 encodes the rest, checks the round trip, and then damages
+// one byte; any other takes the rest as a random stream behind a valid head.
+bool CheckUnpackSolid(const uint8_t* data, size_t size);
+
 // Looks values up in the bytes as a setup script and compares with a
 // simple reference reader. First byte: key choice, second: field size,
 // third: start offset; the rest is the script.

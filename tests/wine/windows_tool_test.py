@@ -93,6 +93,17 @@ def main():
         check(os.path.isfile(win_setup) and filecmp.cmp(win_setup, host_setup, shallow=False),
               "same --seed: the Windows and Linux tools make the same setup.exe byte for byte")
 
+        # --arch x64 takes the 64-bit programs of share/tevo/x64/ beside it.
+        win_setup64, host_setup64 = os.path.join(work, "win64.exe"), os.path.join(work, "host64.exe")
+        code, _, err = run([WINE64, tool, "setup", "--arch", "x64"] + win_inputs + ["-o", wine_path(win_setup64)],
+                           env=env)
+        run([TEVO_BUILD, "setup"] + inputs + ["--stub", os.path.join(data, "x64", "tevo-stub.exe"),
+                                              "--uninstaller", os.path.join(data, "x64", "tevo-uninstall.exe"),
+                                              "-o", host_setup64])
+        check(code == 0 and os.path.isfile(win_setup64) and filecmp.cmp(win_setup64, host_setup64, shallow=False)
+              and not filecmp.cmp(win_setup64, host_setup, shallow=False),
+              "setup --arch x64 under Wine: the ZIP's 64-bit stub and uninstaller " + err)
+
         code, win_list, _ = run([WINE64, tool, "list", wine_path(win_setup)], env=env)
         _, host_list, _ = run([TEVO_BUILD, "list", host_setup])
         check(code == 0 and win_list == host_list and '"tevo-demo.exe"' in win_list and "NODE_UNINSTALLER" in win_list,
@@ -128,6 +139,22 @@ def main():
         run([TEVO_BUILD] + pack + ["--jobs", "1", "-o", host_pack])
         check(os.path.isfile(win_pack) and filecmp.cmp(win_pack, host_pack, shallow=False),
               "3 threads under Wine pack what one thread packs on Linux, byte for byte")
+
+        # Code page 932 through Windows' own conversion: the same bytes as iconv's.
+        japanese = os.path.join(work, "japanese.txt")
+        with open(japanese, "wb") as f:
+            f.write("appname=\u65e5\u672c\r\ntitle=\u30bd\u30d5\u30c8 1.0\r\n".encode("utf-8"))
+        pack932 = ["pack", "--script", japanese, "--files", folder, "--no-license", "--no-uninstaller",
+                   "--codepage", "932", "--seed", "5", "--level", "store", "-q"]
+        win_932, host_932 = os.path.join(work, "win932.pkg"), os.path.join(work, "host932.pkg")
+        code, _, err = run([WINE64, tool] + [wine_path(a) if os.path.isabs(a) else a for a in pack932]
+                           + ["-o", wine_path(win_932)], env=env)
+        run([TEVO_BUILD] + pack932 + ["-o", host_932])
+        check(code == 0 and os.path.isfile(win_932) and filecmp.cmp(win_932, host_932, shallow=False),
+              "--codepage 932 under Wine packs what iconv packs on Linux " + err)
+        code, win_list, _ = run([WINE64, tool, "list", "--codepage", "932", wine_path(win_932)], env=env)
+        _, host_list, _ = run([TEVO_BUILD, "list", "--codepage", "932", host_932])
+        check(code == 0 and win_list == host_list, "list --codepage 932 under Wine")
 
         code, _, err = run([WINE64, tool, "setup"] + win_inputs + ["--stub", wine_path(os.path.join(work, "none.exe")),
                                                                   "-o", wine_path(win_setup)], env=env)

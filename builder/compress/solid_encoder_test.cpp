@@ -1,0 +1,142 @@
+// The second block format end to end: the encoder's blocks expand, through
+// the installer's decoder and through the plain reference, to the nodes they
+// came from; the same for any number of threads.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/util/command_test_util.h"
+#include "builder/compress/solid_encoder.h"
+#include "tests/util/sample_bytes_test_util.h"
+#include "tests/util/solid_reference_test_util.h"
+#include "package/unpack_solid.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::vector<Bytes> Encode(const std::vector<Bytes>& nodes, const SolidEffort& effort,
+                          unsigned jobs)
+{
+    std::vector<const Bytes*> pointers;
+    for (const Bytes& n : nodes)
+        pointers.push_back(&n);
+    return EncodeSolidBlocks(pointers, effort, jobs);
+}
+
+// Expands the blocks in order, each after the ones before, with both decoders.
+void ExpectRoundTrip(const std::vector<Bytes>& nodes, const std::vector<Bytes>& blocks)
+{
+    ASSERT_EQ(nodes.size(), blocks.size());
+    SolidHistory history;
+    std::vector<uint8_t*> expanded;
+    Bytes before;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        ASSERT_TRUE(IsSolidBlock(blocks[i].data(), (uint32_t)blocks[i].size()));
+        uint32_t size = 0;
+        BlockFailure failure = BLOCK_EXPANDS;
+        uint8_t* out = UnpackSolidBlock(blocks[i].data(), (uint32_t)blocks[i].size(), nullptr,
+                                        0, history, &size, &failure);
+        ASSERT_NE(out, nullptr) << "node " << i << ": " << BlockFailureText(failure);
+        expanded.push_back(out);
+        ASSERT_TRUE(history.Add(out, size));
+        EXPECT_EQ(Bytes(out, out + size), nodes[i]) << "node " << i;
+        Bytes slow;
+        ASSERT_TRUE(solid_reference::Expand(blocks[i], before, slow)) << "node " << i;
+        EXPECT_EQ(slow, nodes[i]) << "node " << i;
+        before.insert(before.end(), nodes[i].begin(), nodes[i].end());
+    }
+    for (uint8_t* out : expanded)
+        free(out);
+}
+
+Bytes Repeated(const Bytes& piece, size_t times)
+{
+    Bytes out;
+    for (size_t i = 0; i < times; ++i)
+        out.insert(out.end(), piece.begin(), piece.end());
+    return out;
+}
+
+TEST(SolidBlocks, EdgeCasesRoundTrip)
+{
+    const Bytes random = PseudoRandomBytes(100000, 3);
+    const Bytes words = WordSoup(300000, 4);
+    Bytes pastChunk = WordSoup(SOLID_CHUNK_LIMIT + 5000, 9);  // two chunks, matches across
+    struct Case {
+        const char* what;
+        std::vector<Bytes> nodes;
+    };
+    const Case cases[] = {
+        {"empty node", {{}}},
+        {"one byte", {{0x41}}},
+        {"one byte after others", {words, {0x41}, {0x41}}},
+        {"incompressible (a raw chunk)", {random}},
+        {"a node that only repeats an earlier one", {words, random, words}},
+        {"the window's edge: a copy of the very first node, last",
+         {random, WordSoup(5000, 5), random}},
+        {"one long run", {Bytes(3 * SOLID_CHUNK_LIMIT + 17, 0)}},
+        {"longest matches", {Repeated(PseudoRandomBytes(SOLID_MAX_MATCH + 3, 8), 4)}},
+        {"past a chunk", {pastChunk, pastChunk}},
+        {"short period", {Repeated(BytesOf("ab"), 5000), Repeated(BytesOf("abc"), 7000)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (SolidEffort effort : {SolidEffortFast(), SolidEffortBest()})
+            ExpectRoundTrip(c.nodes, Encode(c.nodes, effort, 2));
+    }
+}
+
+TEST(SolidBlocks, RepeatedNodeCostsAlmostNothing)
+{
+    const Bytes random = PseudoRandomBytes(200000, 12);
+    std::vector<Bytes> blocks = Encode({random, random}, SolidEffortBest(), 1);
+    EXPECT_GT(blocks[0].size(), random.size());  // kept raw
+    EXPECT_LT(blocks[1].size(), 400u);
+}
+
+TEST(SolidBlocks, SameBlocksForAnyNumberOfThreads)
+{
+    std::vector<Bytes> nodes = {WordSoup(2 * SOLID_CHUNK_LIMIT + 300, 21), PseudoRandomBytes(5000, 2),
+                                WordSoup(700000, 22)};
+    std::vector<Bytes> one = Encode(nodes, SolidEffortBest(), 1);
+    for (unsigned jobs : {2u, 3u, 8u})
+        EXPECT_EQ(Encode(nodes, SolidEffortBest(), jobs), one) << jobs << " threads";
+}
+
+// pack --format 2 writes second-format nodes that list and extract read;
+// --format 1 keeps the first format.
+TEST(SolidBlocks, PackListAndExtractBothFormats)
+{
+    ScratchFolder src;
+    WriteBytes(src / "script.txt", BytesOf("appname=Solid\r\n"));
+    WriteBytes(src / "license.txt", WordSoup(3000, 1));
+    WriteBytes(src / "files/a.txt", WordSoup(60000, 2));
+    WriteBytes(src / "files/b.txt", WordSoup(60000, 2));  // the same again
+    for (const char* format : {"1", "2"}) {
+        SCOPED_TRACE(std::string("format ") + format);
+        std::string package = src / (std::string("p") + format + ".pkg");
+        ASSERT_EQ(RunTevoBuild({"pack", "--script", src / "script.txt", "--license",
+                                src / "license.txt", "--files", src / "files", "--no-uninstaller",
+                                "--seed", "5", "--format", format, "-o", package}),
+                  0);
+        std::string listing;
+        ASSERT_EQ(RunTevoBuild({"list", package}, &listing), 0);
+        EXPECT_NE(listing.find(std::string("compressed format ") + format), std::string::npos)
+            << listing;
+        std::string other = format[0] == '1' ? "compressed format 2" : "compressed format 1";
+        EXPECT_EQ(listing.find(other), std::string::npos) << listing;
+        std::string out = src / (std::string("x") + format);
+        ASSERT_EQ(RunTevoBuild({"extract", package, out}), 0);
+        EXPECT_EQ(ReadBytes(out + "/files/b.txt"), WordSoup(60000, 2));
+        EXPECT_EQ(ReadBytes(out + "/license.txt"), WordSoup(3000, 1));
+    }
+    EXPECT_LT(ReadBytes(src / "p2.pkg").size(), ReadBytes(src / "p1.pkg").size() / 2);
+    EXPECT_NE(RunTevoBuild({"pack", "--script", src / "script.txt", "--files", src / "files",
+                            "--no-license", "--format", "3", "-o", src / "p3.pkg"}),
+              0);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+#include <stdint.h>
+
+#include "package/keystream.h"
+#include "package/solid_format.h"
+#include "package/unpack_block.h"
+
+// The expanded data of the second-format nodes loaded so far, in stream
+// order: a solid block may copy from any of it. It holds pointers to the
+// nodes' own data (which the tree owns and never moves), 8 bytes per node,
+// and one chunk buffer for the descrambled payload of the chunk being
+// decoded, as large as the largest payload so far and never more than
+// SOLID_CHUNK_LIMIT bytes. Reset frees only its own arrays.
+struct SolidHistory {
+    const uint8_t** data = nullptr;
+    uint32_t* end = nullptr;  // end[i]: bytes of history up to and including node i
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+    uint32_t total = 0;
+    uint8_t* chunk = nullptr;
+    uint32_t chunkCapacity = 0;
+
+    SolidHistory() {}
+    ~SolidHistory() { Reset(); }
+    SolidHistory(const SolidHistory&) = delete;
+    SolidHistory& operator=(const SolidHistory&) = delete;
+    // Appends a node's expansion; false when memory runs out or the history
+    // would pass 4 GB.
+    bool Add(const uint8_t* bytes, uint32_t size);
+    void Reset();
+};
+
+// Whether the n stored bytes (already descrambled) start a second-format block.
+bool IsSolidBlock(const uint8_t* stored, uint32_t n);
+
+// Expands a second-format block into a new buffer (from PackageAllocate) that
+// the caller frees, copying earlier bytes from `history` where the block
+// says so; the caller adds the result to the history. With a table, the
+// stored bytes are still scrambled, their first byte at package offset
+// `offset`. Returns null and says why in `failure` on an allocation failure
+// or a damaged block; never reads outside the stored bytes and the history
+// nor writes outside its own output.
+uint8_t* UnpackSolidBlock(const uint8_t* stored, uint32_t n, const KeystreamTable* table,
+                          uint32_t offset, SolidHistory& history, uint32_t* expandedSize,
+                          BlockFailure* failure = nullptr);

@@ -1,0 +1,116 @@
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "builder/compress/solid_encoder.h"
+#include "fuzz_targets.h"
+#include "tests/util/solid_reference_test_util.h"
+#include "package/unpack_solid.h"
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+// The installer's decoder over an exact-size copy (so that ASan sees any
+// read past the stored bytes), after the given earlier nodes.
+bool FastExpand(const Bytes& block, const std::vector<Bytes>& earlier, Bytes& out)
+{
+    SolidHistory history;
+    for (const Bytes& node : earlier)
+        if (!history.Add(node.data(), (uint32_t)node.size()))
+            return false;
+    uint8_t* stored = (uint8_t*)malloc(block.empty() ? 1 : block.size());
+    if (!block.empty())
+        memcpy(stored, block.data(), block.size());
+    uint32_t size = 0;
+    BlockFailure failure = BLOCK_EXPANDS;
+    uint8_t* got = UnpackSolidBlock(stored, (uint32_t)block.size(), nullptr, 0, history, &size,
+                                    &failure);
+    free(stored);
+    out.clear();
+    if (!got)
+        return false;
+    out.assign(got, got + size);
+    free(got);
+    return true;
+}
+
+// Both decoders agree on the block: the same bytes, or both refuse it.
+bool Agree(const Bytes& block, const std::vector<Bytes>& earlier)
+{
+    Bytes fast, slow, all;
+    for (const Bytes& node : earlier)
+        all.insert(all.end(), node.begin(), node.end());
+    bool fastOk = FastExpand(block, earlier, fast);
+    bool slowOk = solid_reference::Expand(block, all, slow);
+    return fastOk == slowOk && (!fastOk || fast == slow);
+}
+
+Bytes SolidHead(uint32_t size)
+{
+    Bytes head(SOLID_ZERO_BYTES, 0);
+    head.insert(head.end(), SOLID_TAG, SOLID_TAG + 4);
+    head.push_back((uint8_t)SOLID_VERSION);
+    for (int i = 0; i < 4; ++i)
+        head.push_back(uint8_t(size >> (8 * i)));
+    return head;
+}
+
+}  // namespace
+
+bool CheckUnpackSolid(const uint8_t* data, size_t size)
+{
+    if (size < 4)
+        return true;
+    const uint8_t mode = data[0];
+    const size_t historySize = data[1] % 64;
+    data += 2;
+    size -= 2;
+    if (historySize > size)
+        return true;
+    std::vector<Bytes> earlier = {Bytes(data, data + historySize / 2),
+                                  Bytes(data + historySize / 2, data + historySize)};
+    data += historySize;
+    size -= historySize;
+
+    if (mode % 8 != 1) {
+        // A random stream behind a valid head: the size from the first two
+        // bytes, then the chunks; most are refused, both decoders alike.
+        if (size < 2)
+            return true;
+        Bytes block = SolidHead(data[0] | data[1] << 8);
+        block.insert(block.end(), data + 2, data + size);
+        return Agree(block, earlier);
+    }
+    // The encoder's output for the input (as one to three nodes after the
+    // earlier ones) expands back to it; then one byte of the last block
+    // changed, chosen by the mode byte, must still find both decoders agreeing.
+    std::vector<Bytes> nodes = earlier;
+    size_t parts = 1 + (mode >> 3) % 3, at = 0;
+    for (size_t k = 0; k < parts; ++k) {
+        size_t end = k + 1 == parts ? size : at + (size - at) / 2;
+        nodes.push_back(Bytes(data + at, data + end));
+        at = end;
+    }
+    std::vector<const Bytes*> pointers;
+    for (const Bytes& n : nodes)
+        pointers.push_back(&n);
+    std::vector<Bytes> blocks =
+        EncodeSolidBlocks(pointers, mode & 0x40 ? SolidEffortBest() : SolidEffortFast(), 1);
+    std::vector<Bytes> before;
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        Bytes fast, slow, all;
+        for (const Bytes& node : before)
+            all.insert(all.end(), node.begin(), node.end());
+        if (!FastExpand(blocks[k], before, fast) || fast != nodes[k] ||
+            !solid_reference::Expand(blocks[k], all, slow) || slow != nodes[k])
+            return false;
+        before.push_back(nodes[k]);
+    }
+    Bytes damaged = blocks.back();
+    before.pop_back();
+    size_t where = (size_t(mode) * 2654435761u + size * 40503u) % damaged.size();
+    damaged[where] ^= uint8_t(1u << (size % 8));
+    return Agree(damaged, before);
+}
