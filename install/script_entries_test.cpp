@@ -74,7 +74,7 @@ TEST(ScriptEntries, GroupIsOneFolderNameOrTevo)
         {"group=..", "tEvo"},
         {"group=C:", "tEvo"},
         {"group=Acme.", "tEvo"},
-        {"group=CON", "tEvo"},
+        {"group=Acme*", "tEvo"},
         {"group=" + std::string(GROUP_FIELD_SIZE - 1, 'g'), nullptr},  // the longest that fits
         {"group=" + std::string(GROUP_FIELD_SIZE, 'g'), "tEvo"},       // never cut
     };

@@ -2,9 +2,13 @@
 
 #include <string.h>
 
-#include "package/safe_path.h"
-
 bool GroupNameIsValid(const char* name)
 {
-    return WhyNameIsNotPortable(name, (uint32_t)strlen(name)) == nullptr;
+    const size_t length = strlen(name);
+    if (length == 0 || name[length - 1] == '.' || name[length - 1] == ' ')
+        return false;
+    for (; *name; ++name)
+        if ((unsigned char)*name < 32 || strchr("\\/:*?\"<>|", *name))
+            return false;
+    return true;
 }

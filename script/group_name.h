@@ -3,7 +3,9 @@
 // the user's Programs folder. The installer, the builder's script check and
 // their tests judge it by this one rule.
 
-// True when `name` is one folder name Windows can hold: not empty, no
-// separator, no drive or colon, no forbidden character, no trailing dot or
-// blank ("." and ".." fall there), not a device name.
+// True when `name` is one folder name: not empty, no separator, no drive or
+// colon, no control or wildcard character, no trailing dot or blank ("." and
+// ".." fall there). A device name such as "CON" passes: Windows refuses to
+// make the folder, and the shortcuts are then not saved (the builder warns).
+// A two-byte character whose trail byte is a backslash does not pass.
 bool GroupNameIsValid(const char* name);

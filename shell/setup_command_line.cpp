@@ -1,10 +1,8 @@
 #include "shell/setup_command_line.h"
 
 const char SETUP_USAGE_TEXT[] =
-    "Usage: setup [/S] [/D=folder]\n\n"
-    "/S\tinstall without any window, into the proposed folder or the /D= folder\n"
-    "/D=\tthe install folder; the last argument, without quotes\n\n"
-    "Exit codes: 0 installed, 1 failed, 2 declined or cancelled.";
+    "setup [/S] [/D=folder]\n/S: no window\n/D=: install folder, last, no quotes\n"
+    "Exit: 0 installed, 1 failed, 2 cancelled";
 
 static bool IsBlank(char c)
 {

@@ -98,7 +98,8 @@ void Linter::CheckDelete(unsigned line, const std::string& value)
 // anything else, and the uninstaller removes only such a folder.
 void Linter::CheckGroup(unsigned line, const std::string& value)
 {
-    if (!GroupNameIsValid(value.c_str()))
+    if (!GroupNameIsValid(value.c_str()) ||
+        WhyNameIsNotPortable(value.data(), uint32_t(value.size())))
         Warn(line, "group= \"" + value +
                        "\" is not one folder name (empty, a separator, a drive, \"..\" or a "
                        "character Windows refuses): the shortcuts go into \"tEvo\"");
