@@ -39,13 +39,18 @@ SetupCommandLine ParseSetupCommandLine(const char* line)
             ++p;
     }
     for (p = SkipBlanks(p); *p; p = SkipBlanks(p)) {
-        if (p[0] == '/' && (p[1] | 0x20) == 'd' && p[2] == '=') {
-            const char* end = p + 3;
+        // Tools that quote an argument holding blanks quote "/D=..." whole.
+        const bool quoted = *p == '"';
+        const char* d = p + quoted;
+        if (d[0] == '/' && (d[1] | 0x20) == 'd' && d[2] == '=') {
+            const char* end = d + 3;
             while (*end)
                 ++end;
-            while (end > p + 3 && IsBlank(end[-1]))
+            while (end > d + 3 && IsBlank(end[-1]))
                 --end;
-            result.folder = p + 3;
+            if (quoted && end > d + 3 && end[-1] == '"')
+                --end;
+            result.folder = d + 3;
             result.folderLength = (uint32_t)(end - result.folder);
             break;
         }

@@ -14,7 +14,9 @@ struct SetupCommandLine {
 };
 
 // "/S" and "/D=" are taken in either letter case; anything else is ignored.
-// "/D=" ends the arguments: everything after it is the folder.
+// "/D=" ends the arguments: everything after it is the folder. Quotes around
+// the whole "/D=..." argument, which tools add to one that holds blanks, are
+// taken off (a Windows path never holds one).
 SetupCommandLine ParseSetupCommandLine(const char* line);
 
 // The text /? shows.

@@ -28,7 +28,11 @@ TEST(SetupCommandLine, ReadsWhatDeployersType)
         {"setup.exe /S /?", true, true, nullptr},
         {"setup.exe /Silent /SS S /x", false, false, nullptr},  // only whole arguments count
         {"setup.exe /DIR=C:\\x", false, false, nullptr},
-        {"setup.exe \"/D=C:\\x\"", false, false, nullptr},  // no quotes around /D=
+        // Quotes around the whole argument, as tools write one with blanks.
+        {"setup.exe /S \"/D=C:\\Program Files\\x\"", true, false, "C:\\Program Files\\x"},
+        {"setup.exe \"/D=C:\\x\"  ", false, false, "C:\\x"},
+        {"setup.exe \"/D=C:\\x", false, false, "C:\\x"},  // an unclosed quote
+        {"setup.exe \"/S\"", false, false, nullptr},
         {"  setup.exe   /S  ", true, false, nullptr},
         {"\"unclosed /S", false, false, nullptr},
     };

@@ -157,8 +157,10 @@ def test_exit_codes(s):
     s.click(DIRECTORY, IDCANCEL)
     check_equal(s.exit_code(proc), 1, "a write failure the user gave up on")
 
-    # The same under /S: no message, exit 1.
+    # The same under /S: no message, exit 1. Tools that quote an argument with
+    # blanks quote "/D=..." as a whole; the quotes are taken off.
     check_equal(run_quiet(s, setup, "/S", "/D=" + BASE + "Blocked"), 1, "a write failure under /S")
+    check(not ic.exists(s, PROPOSED), "the quoted /D= folder was used, not the proposed one")
 
     # A whole run by hand ends with 0.
     proc = ic.start_and_accept(s, setup)
@@ -174,7 +176,11 @@ def test_exit_codes(s):
 
 
 def test_classic_package_runs_as_before(s):
-    setup = make_setup(s, "classic", SCRIPT, FILES, "--classic")
+    # A product of its own, so nothing the other tests left counts here.
+    script = SCRIPT.replace("appname=Dep", "appname=Cls").replace(TITLE, "Cls 1").replace(
+        "group=Acme Dep", "group=Classic Group")
+    proposed, title = BASE + "Cls", "Cls 1"
+    setup = make_setup(s, "classic", script, FILES, "--classic")
     listed = subprocess.run([s.tevo_build, "list", setup], stdout=subprocess.PIPE).stdout.decode()
     check("NODE_FEATURES" not in listed, "no feature node: " + listed)
 
@@ -183,22 +189,22 @@ def test_classic_package_runs_as_before(s):
     s.wait(LICENSE)
     s.click(LICENSE, IDCANCEL)
     check_equal(s.exit_code(proc), 0, "exit code after declining")
-    check(not ic.exists(s, PROPOSED), "nothing installed")
+    check(not ic.exists(s, proposed), "nothing installed")
 
-    proc = s.start(setup, "/S", "/D=C:\\Other Place\\Dep")
+    proc = s.start(setup, "/S", "/D=C:\\Classic", "Place")
     s.wait(LICENSE)
     s.click(LICENSE, IDOK)
     s.wait(DIRECTORY)
-    check_equal(s.get_text(DIRECTORY, ic.IDC_TEXT), PROPOSED, "/D= is not read either")
+    check_equal(s.get_text(DIRECTORY, ic.IDC_TEXT), proposed, "/D= is not read either")
     s.click(DIRECTORY, IDOK)
     ic.finish(s, proc)  # exit code 0
-    check_equal(value(s, "DisplayName"), TITLE, "DisplayName")
-    check(value(s, "UninstallString") is not None, "UninstallString")
+    check_equal(value(s, "DisplayName", title), title, "DisplayName")
+    check(value(s, "UninstallString", title) is not None, "UninstallString")
     for name in ("QuietUninstallString", "DisplayVersion", "Publisher", "URLInfoAbout",
                  "DisplayIcon", "InstallLocation", "EstimatedSize", "NoModify", "NoRepair"):
-        check(value(s, name) is None, "no %s in a classic entry" % name)
+        check(value(s, name, title) is None, "no %s in a classic entry" % name)
     check(ic.exists(s, ic.programs_folder(s) + "\\tEvo\\Readme.lnk"), "the shortcut is in tEvo")
-    check(not ic.exists(s, group_folder(s)), "group= is not read")
+    check(not ic.exists(s, group_folder(s, "Classic Group")), "group= is not read")
 
 
 if __name__ == "__main__":
