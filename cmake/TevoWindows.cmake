@@ -6,7 +6,7 @@ set(TEVO_BUILD "" CACHE FILEPATH "Host tevo-build used to pack and embed package
 
 # Small, self-contained programs: no exceptions, no RTTI, static runtime.
 set(TEVO_WIN_COMPILE_OPTIONS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-    -ffunction-sections -Wall -Wextra)
+    -ffunction-sections -malign-data=abi -Wall -Wextra)
 # No link time stamp in the programs: the same sources give the same bytes.
 set(TEVO_WIN_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
 # Large-address-aware: a 32-bit setup holds its whole package in memory, and

@@ -17,11 +17,17 @@ const uint32_t INSTALL_DIR_SIZE = 256;
 // no global destructor runs there: it frees the package tree itself once
 // WinMain returns. Test programs with the ordinary start-up free it through
 // the destructor.
+// The package tree's root starts as all zeros rather than in the empty
+// state (flags 1): the load empties it before anything reads it.
+struct SetupRoot : PackageNode {
+    constexpr SetupRoot() { flags = 0; }
+};
+
 struct SetupState {
     HINSTANCE instance = nullptr;
-    PackageNode root;
+    SetupRoot root;
     ScriptView script;  // NODE_SCRIPT's data, not zero-terminated
-    char appName[APPNAME_FIELD_SIZE] = "Unknown";
+    char appName[APPNAME_FIELD_SIZE] = "";  // "Unknown" unless the script names it
     char title[TITLE_FIELD_SIZE] = "";
     char installDir[INSTALL_DIR_SIZE] = "";
 };
