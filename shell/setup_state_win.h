@@ -36,9 +36,9 @@ struct SetupState {
     char title[TITLE_FIELD_SIZE] = "";
     char installDir[INSTALL_DIR_SIZE] = "";
     uint32_t features = 0;  // the package's FEATURE_ bits (package/setup_features.h)
-    // The exit code with FEATURE_EXIT_CODES: declined or cancelled until a
-    // failure or the completed install says otherwise.
-    int exitCode = SETUP_EXIT_CANCELLED;
+    // The exit code with FEATURE_EXIT_CODES: declined or cancelled (WinMain
+    // sets it first) until a failure or the completed install says otherwise.
+    int exitCode = 0;
 };
 
 extern SetupState g_setup;

@@ -108,6 +108,7 @@ static int RunSetup(PackageReader& reader)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     g_setup.instance = instance;
+    g_setup.exitCode = SETUP_EXIT_CANCELLED;
     CoInitialize(nullptr);  // the shortcut writer needs COM later
     PackageReader reader;
     int exitCode = RunSetup(reader);
