@@ -84,6 +84,8 @@ struct BlockKey {
     uint8_t Byte(const uint8_t* at) const { return keyBytes[PeriodOffset(at)]; }
 };
 
+enum ItemKind { ITEM_CUT_OFF, ITEM_RUN, ITEM_MATCH };
+
 // Little-endian bit reader that refills 64 bits at a time, descrambling the
 // bytes as it takes them. `count` bits of `bits` are valid; fields are taken
 // from the low end.
@@ -117,6 +119,27 @@ struct BitReader {
     {
         bits >>= w;
         count -= w;
+    }
+    // Takes the next item's header: a run's length (0 for the end item) or
+    // a match's whole item, its flag included. ITEM_CUT_OFF when the stored
+    // bytes end inside the header.
+    ItemKind TakeItem(uint32_t* field)
+    {
+        Refill();
+        if (count < BLOCK_FLAG_BITS)
+            return ITEM_CUT_OFF;
+        if (Peek(BLOCK_FLAG_BITS)) {
+            if (count < BLOCK_RUN_HEADER_BITS)
+                return ITEM_CUT_OFF;
+            *field = Peek(BLOCK_RUN_HEADER_BITS) >> BLOCK_FLAG_BITS;
+            Skip(BLOCK_RUN_HEADER_BITS);
+            return ITEM_RUN;
+        }
+        if (count < BLOCK_MATCH_ITEM_BITS)
+            return ITEM_CUT_OFF;
+        *field = Peek(BLOCK_MATCH_ITEM_BITS);
+        Skip(BLOCK_MATCH_ITEM_BITS);
+        return ITEM_MATCH;
     }
     // Bits not yet taken, counting those still in the stored bytes.
     uint64_t BitsLeft() const { return count + 8ull * (uint64_t)(end - next); }
@@ -158,14 +181,12 @@ BlockFailure MeasureExpansion(BitReader in, uint32_t symbolWidth, uint32_t* tota
 {
     uint64_t produced = 0;
     for (;;) {
-        in.Refill();
-        if (in.count < BLOCK_FLAG_BITS)
+        uint32_t field;
+        ItemKind kind = in.TakeItem(&field);
+        if (kind == ITEM_CUT_OFF)
             return BLOCK_CUT_OFF;
-        if (in.Peek(BLOCK_FLAG_BITS)) {
-            if (in.count < BLOCK_RUN_HEADER_BITS)
-                return BLOCK_CUT_OFF;
-            uint32_t run = in.Peek(BLOCK_RUN_HEADER_BITS) >> BLOCK_FLAG_BITS;
-            in.Skip(BLOCK_RUN_HEADER_BITS);
+        if (kind == ITEM_RUN) {
+            uint32_t run = field;
             if (run == 0)
                 break;
             uint64_t symbolBits = (uint64_t)run * symbolWidth;
@@ -174,11 +195,7 @@ BlockFailure MeasureExpansion(BitReader in, uint32_t symbolWidth, uint32_t* tota
             in.SkipFar(symbolBits);
             produced += run;
         } else {
-            if (in.count < BLOCK_MATCH_ITEM_BITS)
-                return BLOCK_CUT_OFF;
-            uint32_t item = in.Peek(BLOCK_MATCH_ITEM_BITS);
-            in.Skip(BLOCK_MATCH_ITEM_BITS);
-            produced += ((item >> BLOCK_FLAG_BITS) & LENGTH_MASK) + BLOCK_MIN_MATCH;
+            produced += ((field >> BLOCK_FLAG_BITS) & LENGTH_MASK) + BLOCK_MIN_MATCH;
         }
         if (produced + COPY_SLACK > 0xFFFFFFFFu || produced + COPY_SLACK > (size_t)-1)
             return BLOCK_TOO_LARGE;
@@ -197,14 +214,12 @@ BlockFailure DecodeItems(BitReader& in, const uint8_t* alphabet, uint32_t alphab
     const uint32_t symbolMask = (1u << w) - 1;
     uint32_t done = 0;
     for (;;) {
-        in.Refill();
-        if (in.count < BLOCK_FLAG_BITS)
+        uint32_t field;
+        ItemKind kind = in.TakeItem(&field);
+        if (kind == ITEM_CUT_OFF)
             return BLOCK_CUT_OFF;
-        if (in.Peek(BLOCK_FLAG_BITS)) {
-            if (in.count < BLOCK_RUN_HEADER_BITS)
-                return BLOCK_CUT_OFF;
-            uint32_t run = in.Peek(BLOCK_RUN_HEADER_BITS) >> BLOCK_FLAG_BITS;
-            in.Skip(BLOCK_RUN_HEADER_BITS);
+        if (kind == ITEM_RUN) {
+            uint32_t run = field;
             if (run == 0) {
                 *produced = done;
                 return BLOCK_EXPANDS;
@@ -230,12 +245,8 @@ BlockFailure DecodeItems(BitReader& in, const uint8_t* alphabet, uint32_t alphab
                 return BLOCK_SYMBOL_OUTSIDE_ALPHABET;
             done += run;
         } else {
-            if (in.count < BLOCK_MATCH_ITEM_BITS)
-                return BLOCK_CUT_OFF;
-            uint32_t item = in.Peek(BLOCK_MATCH_ITEM_BITS);
-            in.Skip(BLOCK_MATCH_ITEM_BITS);
-            uint32_t length = ((item >> BLOCK_FLAG_BITS) & LENGTH_MASK) + BLOCK_MIN_MATCH;
-            uint32_t distance = item >> (BLOCK_FLAG_BITS + BLOCK_LENGTH_BITS);
+            uint32_t length = ((field >> BLOCK_FLAG_BITS) & LENGTH_MASK) + BLOCK_MIN_MATCH;
+            uint32_t distance = field >> (BLOCK_FLAG_BITS + BLOCK_LENGTH_BITS);
             if (distance > done)
                 return BLOCK_DISTANCE_BEFORE_START;
             if (distance < length)
