@@ -10,6 +10,7 @@ DIRECTORY = "Install Directory"
 COMPLETE = "Installation Complete"
 CREATE = "Create Directory"
 DAMAGED = "Setup"
+USAGE = "Setup"  # the message box of "setup.exe /?"
 UNINSTALL_CAPTION = "tEvo Uninstall"
 
 # Control ids: the standard buttons and resources/resource_ids.h.
