@@ -54,6 +54,26 @@ def machine(path):
     return int.from_bytes(data[pe + 4:pe + 6], "little")
 
 
+def install_into_proposed(s, setup, folder):
+    """Runs a 64-bit setup through to completion into the folder it proposes,
+    which must be `folder`."""
+    ic.remove_tree(s, folder)
+    proc = ic.start_and_accept(s, setup)
+    s.wait(ic.DIRECTORY)
+    check_equal(s.get_text(ic.DIRECTORY, ic.IDC_TEXT), folder, "the 64-bit setup's proposed folder")
+    s.click(ic.DIRECTORY, 1)
+    ic.finish(s, proc)
+
+
+def check_64_bit_entry(s, title, value):
+    """The product's Uninstall entry (its `value`) is in the 64-bit view of
+    the registry and not in the 32-bit one."""
+    for view, present in (("/reg:64", True), ("/reg:32", False)):
+        code, _ = s.run("reg", "query", ic.UNINSTALL_KEY + title, "/v", value, view)
+        check((code == 0) == present, "the entry is %sin the %s view of the registry"
+              % ("" if present else "not ", view[5:] + "-bit"))
+
+
 def test_cmake_app(s):
     work = tempfile.mkdtemp(prefix="tevo-cmake-app-")
     try:
@@ -111,22 +131,14 @@ def test_cmake_app(s):
         check(len(found) == 1 and machine(os.path.join(uninstaller, found[0])) == 0x8664,
               "the 64-bit setup carries the x86_64 uninstaller: %s" % found)
 
-        ic.remove_tree(s, DIR)
-        proc = ic.start_and_accept(s, setup)
-        s.wait(ic.DIRECTORY)
-        check_equal(s.get_text(ic.DIRECTORY, ic.IDC_TEXT), DIR, "the 64-bit setup's proposed folder")
-        s.click(ic.DIRECTORY, 1)
-        ic.finish(s, proc)
+        install_into_proposed(s, setup, DIR)
         with open(os.path.join(build, "hello.exe"), "rb") as f:
             check_equal(ic.read(s, DIR + "\\hello.exe"), f.read(), "installed hello.exe")
         check(ic.exists(s, DIR + "\\readme.txt"), "readme.txt installed")
         check(ic.exists(s, DIR + "\\uninstall.inf"), "uninstall.inf written")
         uninstall = s.reg_query(ic.UNINSTALL_KEY + TITLE, "UninstallString")
         check(uninstall is not None and "tEvoUninstall.exe" in uninstall, "Uninstall entry: %s" % uninstall)
-        for view, present in (("/reg:64", True), ("/reg:32", False)):
-            code, _ = s.run("reg", "query", ic.UNINSTALL_KEY + TITLE, "/v", "DisplayName", view)
-            check((code == 0) == present, "the entry is %sin the %s view of the registry"
-                  % ("" if present else "not ", view[5:] + "-bit"))
+        check_64_bit_entry(s, TITLE, "DisplayName")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -148,17 +160,9 @@ def test_installed_tool_makes_a_64_bit_setup(s):
 
         folder = "C:\\Program Files\\tEvo\\tEvo Demo"
         title = "tEvo Demo 1.0"
-        ic.remove_tree(s, folder)
-        proc = ic.start_and_accept(s, setup)
-        s.wait(ic.DIRECTORY)
-        check_equal(s.get_text(ic.DIRECTORY, ic.IDC_TEXT), folder, "the proposed folder")
-        s.click(ic.DIRECTORY, 1)
-        ic.finish(s, proc)
+        install_into_proposed(s, setup, folder)
         check(ic.exists(s, folder + "\\tevo-demo.exe"), "the demo installed into " + folder)
-        for view, present in (("/reg:64", True), ("/reg:32", False)):
-            code, _ = s.run("reg", "query", ic.UNINSTALL_KEY + title, "/v", "UninstallString", view)
-            check((code == 0) == present, "the entry is %sin the %s view of the registry"
-                  % ("" if present else "not ", view[5:] + "-bit"))
+        check_64_bit_entry(s, title, "UninstallString")
         with open(os.path.join(prefix, "share", "tevo", "x64", "tevo-uninstall.exe"), "rb") as f:
             check_equal(ic.read(s, ic.windows_dir(s) + "\\tEvoUninstall.exe"), f.read(),
                         "the shipped 64-bit uninstaller is the one installed")
