@@ -2,9 +2,6 @@
 # removed the way a user's system does it, through Wine's own control-panel
 # program (`uninstaller --list`, `uninstaller --remove`) or the entry's
 # UninstallString run as Windows runs it.
-if(NOT EXISTS ${CMAKE_SOURCE_DIR}/uninstall/CMakeLists.txt)
-  return()
-endif()
 # The twelve-record example package, carrying the real uninstaller.
 set(uninstall_fixtures ${CMAKE_CURRENT_LIST_DIR}/fixtures/install/demo)
 tevo_add_setup(uninstall_example SCRIPT ${uninstall_fixtures}/script.txt FILES ${uninstall_fixtures}/files
