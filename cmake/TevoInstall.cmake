@@ -14,8 +14,6 @@ set(TEVO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tevo)
 
 install(TARGETS tevo-build RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-set(TEVO_WINDOWS_BUILD_DIR "" CACHE PATH "Build tree of the i686 Windows programs (stub, uninstaller, demo)")
-
 # The help text of the tool and of each command, as the installed manual
 # (made by running the tool, so only where it runs).
 set(help_text ${CMAKE_BINARY_DIR}/tevo-build.txt)

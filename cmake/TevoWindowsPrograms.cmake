@@ -10,9 +10,6 @@ option(TEVO_WINDOWS_PROGRAMS "Cross-build the shipped Windows programs in <build
 if(TEVO_WINDOWS_PROGRAMS)
   set(TEVO_WINDOWS_BUILD_DIR ${CMAKE_BINARY_DIR}/win32 CACHE PATH "" FORCE)
   set(TEVO_WINDOWS64_BUILD_DIR ${CMAKE_BINARY_DIR}/win64 CACHE PATH "" FORCE)
-else()
-  set(TEVO_WINDOWS_BUILD_DIR "" CACHE PATH "Build tree of the i686 Windows programs (stub, uninstaller, demo)")
-  set(TEVO_WINDOWS64_BUILD_DIR "" CACHE PATH "Build tree of the x86_64 Windows programs (stub, uninstaller)")
 endif()
 
 # Called once tevo-build is defined: the Windows trees make their setups with it.
