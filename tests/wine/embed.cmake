@@ -6,10 +6,6 @@
 if(NOT TEVO_BUILD)
   return()
 endif()
-find_package(Python3 COMPONENTS Interpreter QUIET)
-if(NOT Python3_FOUND)
-  return()
-endif()
 
 tevo_win_program(embed-probe
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/embed_probe_main.cpp ${CMAKE_CURRENT_LIST_DIR}/embed_probe.rc)

@@ -5,4 +5,4 @@ set(manifest_programs $<TARGET_FILE:tevo-stub> ${CMAKE_BINARY_DIR}/uninstall/tev
 if(TEVO_BUILD)
   list(APPEND manifest_programs ${CMAKE_BINARY_DIR}/demo/setup.exe)
 endif()
-add_test(NAME program_manifests COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/manifest_check.py ${manifest_programs})
+add_test(NAME program_manifests COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/manifest_check.py ${manifest_programs})

@@ -9,5 +9,5 @@ tevo_add_setup(uninstall_example SCRIPT ${uninstall_fixtures}/script.txt FILES $
 
 foreach(part roundtrip safety upgrade)
   tevo_add_wine_test(wine_uninstall_${part} TIMEOUT 600
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/uninstall_${part}.py)
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/uninstall_${part}.py)
 endforeach()
