@@ -103,7 +103,7 @@ def test_cmake_app(s):
         check(ic.exists(s, DIR + "\\readme.txt"), "readme.txt installed")
         check(ic.exists(s, DIR + "\\uninstall.inf"), "uninstall.inf written")
         uninstall = s.reg_query(ic.UNINSTALL_KEY + TITLE, "UninstallString")
-        check(uninstall is not None and "tEvoUninstall.exe" in uninstall, "Uninstall entry: %s" % uninstall)
+        check(uninstall is not None and ic.UNINSTALLER_FILE in uninstall, "Uninstall entry: %s" % uninstall)
         for view, present in (("/reg:64", True), ("/reg:32", False)):
             code, _ = s.run("reg", "query", ic.UNINSTALL_KEY + TITLE, "/v", "DisplayName", view)
             check((code == 0) == present, "the entry is %sin the %s view of the registry"
@@ -141,7 +141,7 @@ def test_installed_tool_makes_a_64_bit_setup(s):
             check((code == 0) == present, "the entry is %sin the %s view of the registry"
                   % ("" if present else "not ", view[5:] + "-bit"))
         with open(os.path.join(prefix, "share", "tevo", "x64", "tevo-uninstall.exe"), "rb") as f:
-            check_equal(ic.read(s, ic.windows_dir(s) + "\\tEvoUninstall.exe"), f.read(),
+            check_equal(ic.read(s, ic.windows_dir(s) + "\\" + ic.UNINSTALLER_FILE), f.read(),
                         "the shipped 64-bit uninstaller is the one installed")
     finally:
         shutil.rmtree(work, ignore_errors=True)
