@@ -93,11 +93,7 @@ def test_cmake_app(s):
               "the 64-bit setup carries the x86_64 uninstaller: %s" % found)
 
         ic.remove_tree(s, DIR)
-        proc = ic.start_and_accept(s, setup)
-        s.wait(ic.DIRECTORY)
-        check_equal(s.get_text(ic.DIRECTORY, ic.IDC_TEXT), DIR, "the 64-bit setup's proposed folder")
-        s.click(ic.DIRECTORY, 1)
-        ic.finish(s, proc)
+        ic.install_as_proposed(s, setup, DIR)
         with open(os.path.join(build, "hello.exe"), "rb") as f:
             check_equal(ic.read(s, DIR + "\\hello.exe"), f.read(), "installed hello.exe")
         check(ic.exists(s, DIR + "\\readme.txt"), "readme.txt installed")
@@ -130,11 +126,7 @@ def test_installed_tool_makes_a_64_bit_setup(s):
         folder = "C:\\Program Files\\tEvo\\tEvo Demo"
         title = "tEvo Demo 1.0"
         ic.remove_tree(s, folder)
-        proc = ic.start_and_accept(s, setup)
-        s.wait(ic.DIRECTORY)
-        check_equal(s.get_text(ic.DIRECTORY, ic.IDC_TEXT), folder, "the proposed folder")
-        s.click(ic.DIRECTORY, 1)
-        ic.finish(s, proc)
+        ic.install_as_proposed(s, setup, folder)
         check(ic.exists(s, folder + "\\tevo-demo.exe"), "the demo installed into " + folder)
         for view, present in (("/reg:64", True), ("/reg:32", False)):
             code, _ = s.run("reg", "query", ic.UNINSTALL_KEY + title, "/v", "UninstallString", view)

@@ -68,6 +68,16 @@ def install(s, setup, directory):
     finish(s, proc)
 
 
+def install_as_proposed(s, setup, proposed):
+    """A whole successful run into the directory the dialog proposes, after
+    checking that it proposes PROPOSED."""
+    proc = start_and_accept(s, setup)
+    s.wait(DIRECTORY)
+    check_equal(s.get_text(DIRECTORY, IDC_TEXT), proposed, "the proposed install directory")
+    s.click(DIRECTORY, 1)
+    finish(s, proc)
+
+
 def message_box(s):
     """Waits for the write-failure message box (no caption of its own, so
     Wine's default "Error") and returns its text."""
