@@ -9,7 +9,8 @@ and the setup run under Wine through to completion.
 The x86_64 toolchain gives a 64-bit program and a 64-bit setup, made from
 the installed x86_64 stub: it proposes C:\\Program Files\\tEvo\\<appname> and
 registers in the 64-bit registry view. The i686 toolchain's setup is only
-built and listed: this machine's Wine runs 64-bit programs only.
+built and listed: 32-bit programs run under the tests' Wine only through
+qemu-i386, which the one 32-bit smoke test covers.
 
 The same prefix's tevo-build then makes the installed demo into a setup with
 `tevo-build setup --arch x64` and nothing else: the shipped x86_64 stub and
