@@ -17,6 +17,7 @@
 #include "bench/bench_corpus.h"
 #include "bench/bench_embed.h"
 #include "bench/bench_parallel.h"
+#include "bench/bench_solid.h"
 #include "bench/bench_table.h"
 #include "builder/compress/block_compressor.h"
 #include "package/keystream.h"
@@ -141,12 +142,13 @@ void LoadingRows(const std::vector<CorpusFile>& corpus, const Coded& best)
 }  // namespace
 
 const char kUsage[] =
-    "usage: tevo-bench [--parallel | --embed | --load]\n"
+    "usage: tevo-bench [--parallel | --embed | --load | --solid]\n"
     "  Prints one table of figures, each measured against its baseline in the\n"
     "  same run, on the corpus of Wine's DLLs and /usr/share/common-licenses.\n"
     "  --parallel  only the rows that run pack and its peers on every core\n"
     "  --embed     only the peak memory of embed and setup on a large package\n"
-    "  --load      only the rows that measure loading a package\n";
+    "  --load      only the rows that measure loading a package\n"
+    "  --solid     only the rows of the second block format\n";
 
 int main(int argc, char** argv)
 {
@@ -156,7 +158,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc > 2 || (argc > 1 && strcmp(only, "--parallel") && strcmp(only, "--embed") &&
-                     strcmp(only, "--load"))) {
+                     strcmp(only, "--load") && strcmp(only, "--solid"))) {
         fprintf(stderr, "tevo-bench: unexpected argument %s\n%s", argv[argc > 2 ? 2 : 1], kUsage);
         return 2;
     }
@@ -164,6 +166,11 @@ int main(int argc, char** argv)
     // --parallel: only the rows that run the programs on every core.
     if (!strcmp(only, "--parallel")) {
         ParallelRows(corpus);
+        return 0;
+    }
+    // --solid: only the second block format against the solid coders.
+    if (!strcmp(only, "--solid")) {
+        SolidRows(corpus);
         return 0;
     }
     // --embed: peak memory of embed and setup on a large package.
@@ -279,5 +286,6 @@ int main(int argc, char** argv)
             Fmt("%.0f", double(onePiece)).c_str(), double(best.bytes) / onePiece, "<= 1.0001");
     }
     ParallelRows(corpus);
+    SolidRows(corpus);
     return 0;
 }

@@ -51,6 +51,7 @@ struct Refusal {
     std::map<std::string, std::string> add;  // more files: path below the project -> contents
     std::string output;                      // empty: @/out.pkg
     const char* says;
+    int code = 1;  // 2 for a usage error
 };
 
 TEST(PackGuards, RefusesWithOneLineNamingTheFileAndWritesNothing)
@@ -135,7 +136,7 @@ TEST(PackGuards, RefusesWithOneLineNamingTheFileAndWritesNothing)
            "x"}},
          "",
          "d\xC5\xBA.txt: name \"\xC5\x81\" (U+0141) cannot be written"},
-        {"unknown code page", "", {"--codepage", "65001"}, {}, "", "--codepage must be raw or"},
+        {"unknown code page", "", {"--codepage", "65001"}, {}, "", "--codepage must be raw or", 2},
         // The setup writes its uninstall log under this name, in any case.
         {"a payload file named like the uninstall log",
          "",
@@ -182,7 +183,7 @@ TEST(PackGuards, RefusesWithOneLineNamingTheFileAndWritesNothing)
             args.erase(args.begin() + 5, args.begin() + 7);
         const auto before = p.Snapshot();
         std::string out;
-        EXPECT_NE(RunTevoBuild(args, &out), 0);
+        EXPECT_EQ(RunTevoBuild(args, &out), c.code) << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
         EXPECT_EQ(out.find("tevo-build pack: "), 0u) << out;
         EXPECT_EQ(p.Snapshot(), before) << "inputs intact, nothing written";

@@ -194,6 +194,22 @@ TEST(SolidBlock, ExpandsLiteralsMatchesAndRepeats)
     ExpectAgreement(block);
 }
 
+// The worked example of docs/package-format.md, byte for byte.
+TEST(SolidBlock, ExpandsTheDocumentedExample)
+{
+    Bytes block(SOLID_ZERO_BYTES, 0);
+    const uint8_t rest[] = {
+        0x74, 0x45, 0x76, 0x32, 0x01, 0x10, 0x00, 0x00, 0x00,  // tag, version, size 16
+        0x01, 0x10, 0x00, 0x00, 0x00, 0x12, 0x00, 0x00, 0x00,  // coded chunk: 16 from 18
+        0xFF, 0x3F, 0x21, 0x8F, 0xCA, 0x0F, 0x02, 0xF3, 0xFF,
+        0xFF, 0x2F, 0xCD, 0x6B, 0x6F, 0xC4, 0xEF, 0x31, 0x0F};
+    block.insert(block.end(), rest, rest + sizeof rest);
+    Expanded e = Expand(block);
+    ASSERT_TRUE(e.ok) << BlockFailureText(e.failure);
+    EXPECT_EQ(std::string(e.bytes.begin(), e.bytes.end()), "tEvotEvotEvotEvo");
+    ExpectAgreement(block);
+}
+
 TEST(SolidBlock, CopiesAcrossEarlierNodes)
 {
     // Three earlier nodes; one match starts in the first, runs through the

@@ -40,6 +40,12 @@ else
   fail "lintian is not installed (scripts/bootstrap installs it)"
 fi
 
+# The programs are stripped whatever lintian's version counts as an error.
+dpkg-deb -x "$deb" "$work/unpacked"
+! readelf -S "$work/unpacked/usr/bin/tevo-build" | grep -q '\.symtab' || fail "/usr/bin/tevo-build is not stripped"
+[ -s "$work/unpacked/usr/share/doc/tevo-setup/copyright" ] || fail "the copyright file is empty"
+rm -rf "$work/unpacked"
+
 dpkg -i "$deb" >/dev/null
 installed=1
 [ "$(/usr/bin/tevo-build --version)" = "tevo-build $version" ] || fail "wrong --version"

@@ -186,6 +186,11 @@ bool CheckMerge(const std::string& earlier)
     const LogFolders folders = {PROGRAMS, "C:\\WINDOWS", nullptr};
     if (!UninstallLog::Open(TYPED_DIR, &folders))
         return false;
+    // The earlier entries the setup removes once its own is written: only
+    // keys below "...\Uninstall\".
+    g_outside = false;
+    UninstallLog::ForEachCarriedKey([](const char* key, void*) { CheckKey(key, false); }, nullptr);
+    const bool keysInside = !g_outside;
     const std::string dir = TYPED_DIR;
     UninstallLog::AddRegKey(
         "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo 2.0");
@@ -196,7 +201,8 @@ bool CheckMerge(const std::string& earlier)
     const std::string merged = ReadAll(TYPED_LOG);
     unlink(TYPED_LOG);
 
-    bool ok = merged.rfind(std::string("file=") + TYPED_LOG + "\r\ndir=" + dir + "\r\n", 0) == 0;
+    bool ok = keysInside &&
+              merged.rfind(std::string("file=") + TYPED_LOG + "\r\ndir=" + dir + "\r\n", 0) == 0;
     std::map<std::string, int> lines;
     for (size_t start = 0; start < merged.size();) {
         size_t end = merged.find("\r\n", start);

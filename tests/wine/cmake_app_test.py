@@ -64,6 +64,25 @@ def test_cmake_app(s):
         source = os.path.join(work, "hello")
         shutil.copytree(os.path.join(s.source, "examples", "cmake-app"), source)
 
+        # A setup shows a licence unless it is made without one on purpose:
+        # leaving LICENSE out stops the configure, NO_LICENSE makes the setup.
+        with open(os.path.join(source, "CMakeLists.txt")) as f:
+            listfile = f.read()
+        check("  LICENSE licence.txt\n" in listfile, "the example gives LICENSE")
+        for licence, fails in (("", True), ("  NO_LICENSE\n", False)):
+            variant = os.path.join(work, "variant" + str(int(fails)))
+            shutil.copytree(source, variant)
+            with open(os.path.join(variant, "CMakeLists.txt"), "w") as f:
+                f.write(listfile.replace("  LICENSE licence.txt\n", licence))
+            p = subprocess.run(["cmake", "-S", variant, "-B", os.path.join(variant, "build"), "-G", "Ninja",
+                                "-DCMAKE_PREFIX_PATH=" + prefix, "-DCMAKE_TOOLCHAIN_FILE=" +
+                                os.path.join(variant, "toolchain-x86_64-w64-mingw32.cmake")],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            out = " ".join(p.stdout.decode("latin-1").split())  # CMake wraps its messages
+            check((p.returncode != 0) == fails, "configure with %r: %s" % (licence, out[-1500:]))
+            check(("needs LICENSE <file>, or NO_LICENSE" in out) == fails,
+                  "the missing LICENSE is named: " + out[-1500:])
+
         # The 32-bit product: found and made with the i686 toolchain file.
         build32 = os.path.join(work, "build32")
         configure(s, source, build32, prefix, "i686")

@@ -33,10 +33,13 @@ def test_example_and_demo(s):
     check(ic.exists(s, shortcuts + "\\tEvo Demo.lnk") and ic.exists(s, demo_dir + "\\tevo-demo.exe"),
           "the other product stays")
     check(not ic.exists(s, example_dir), "example folder gone")
+    # The publisher folder tEvo above it stays: the demo is installed in it too.
+    check(ic.exists(s, "C:\\Program Files\\tEvo"), "the publisher folder stays while it holds the demo")
 
     check_equal(uc.wine_remove(s, DEMO), DEMO + " was removed.", "final message")
     uc.check_removed(s, example_dir, EXAMPLE)
     uc.check_removed(s, demo_dir, DEMO)
+    check(not ic.exists(s, "C:\\Program Files\\tEvo"), "the publisher folder goes with the last product")
 
 
 def test_user_file_and_no(s):

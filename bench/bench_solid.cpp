@@ -1,0 +1,189 @@
+#include "bench/bench_solid.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+#include <zlib.h>
+#ifdef TEVO_BENCH_XZ
+#include <lzma.h>
+#endif
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "bench/bench_run.h"
+#include "bench/bench_table.h"
+#include "package/package_checksum.h"
+#include "package/package_node.h"
+#include "package/package_reader.h"
+#include "package/tree_load.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double CpuSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+std::vector<uint8_t> ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+}
+
+// The fastest of three runs of f(), in CPU seconds; `prepare` runs untimed
+// before each.
+template <typename P, typename F> double Fastest3(P prepare, F f)
+{
+    double best = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        prepare();
+        double start = CpuSeconds();
+        f();
+        best = std::min(best, CpuSeconds() - start);
+    }
+    return best;
+}
+
+std::string MBps(double bytes, double seconds)
+{
+    return Fmt("%.1f MB/s", bytes / seconds / 1e6);
+}
+
+}  // namespace
+
+void SolidRows(const std::vector<CorpusFile>& corpus)
+{
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::string n = std::to_string(threads);
+    char name[] = "/tmp/tevo-bench-XXXXXX";
+    if (!mkdtemp(name))
+        return;
+    fs::path dir = name;
+    fs::create_directories(dir / "files");
+    double input = 0;
+    for (size_t i = 0; i < corpus.size(); ++i) {
+        const CorpusFile& f = corpus[i];
+        Write(dir / "files" / (std::to_string(i) + "-" + fs::path(f.path).filename().string()),
+              f.bytes);
+        input += double(f.bytes.size());
+    }
+    Write(dir / "script.txt",
+          std::vector<uint8_t>{'a', 'p', 'p', 'n', 'a', 'm', 'e', '=', 'B', '\n'});
+    const std::string solid = (dir / "solid.pkg").string(), first = (dir / "first.pkg").string(),
+                      xz = (dir / "all.tar.xz").string(), zstd = (dir / "all.tar.zst").string();
+    auto pack = [&](const char* format, const char* level, const std::string& out) {
+        std::vector<std::string> args = {TEVO_BUILD_PATH, "pack", "--script",
+                                         (dir / "script.txt").string(), "--files",
+                                         (dir / "files").string(), "--no-license",
+                                         "--no-uninstaller", "--seed", "1", "--format", format,
+                                         "--jobs", n, "-o", out};
+        if (level)
+            args.insert(args.end() - 2, {"--level", level});
+        return Run(args, "", "/dev/null", out);
+    };
+    // The peers compress the folder as one tar stream, as a solid installer
+    // would; tar itself takes a negligible share of the time.
+    auto tarInto = [&](const std::string& compressor, const std::string& out) {
+        return Run({"sh", "-c",
+                    "tar -cf - -C '" + (dir / "files").string() + "' . | " + compressor},
+                   "", out, out);
+    };
+    // One run each: xz -9e takes minutes.
+    ToolRun solidRun = pack("2", nullptr, solid);
+    ToolRun firstRun = pack("1", "best", first);
+    ToolRun xzRun = tarInto("xz -9e -T " + n + " -c", xz);
+    ToolRun zstdRun = tarInto("zstd --ultra -22 --long=27 -T" + n + " -c -q", zstd);
+
+    printf("\nsecond format (solid), %u threads (input %s):\n", threads, MB(input).c_str());
+    if (solidRun.ok && xzRun.ok)
+        Row("bytes: format 2 vs tar | xz -9e", Fmt("%.0f", solidRun.outputBytes).c_str(),
+            Fmt("%.0f", xzRun.outputBytes).c_str(), solidRun.outputBytes / xzRun.outputBytes,
+            "<= 1.05 (goal 1.00)");
+    if (solidRun.ok && zstdRun.ok)
+        Row("bytes: format 2 vs tar | zstd -22 --long=27",
+            Fmt("%.0f", solidRun.outputBytes).c_str(), Fmt("%.0f", zstdRun.outputBytes).c_str(),
+            solidRun.outputBytes / zstdRun.outputBytes, "");
+    if (solidRun.ok && firstRun.ok)
+        Row("bytes: format 2 vs format 1 best", Fmt("%.0f", solidRun.outputBytes).c_str(),
+            Fmt("%.0f", firstRun.outputBytes).c_str(), solidRun.outputBytes / firstRun.outputBytes,
+            "");
+    if (solidRun.ok && xzRun.ok)
+        Row(("coding: format 2 vs xz -9e, -T " + n + " (wall)").c_str(),
+            MBps(input, solidRun.seconds).c_str(), MBps(input, xzRun.seconds).c_str(),
+            xzRun.seconds / solidRun.seconds, "> 1 (faster)");
+    if (solidRun.ok)
+        Row("peak RSS, pack --format 2 vs in+pkg", MB(solidRun.peakBytes).c_str(),
+            MB(input + solidRun.outputBytes).c_str(),
+            solidRun.peakBytes / (input + solidRun.outputBytes), "");
+
+    // The installer's whole load: descramble, expand, check the checksum.
+    std::vector<uint8_t> package = ReadAll(solid);
+    std::unique_ptr<PackageNode> root;
+    bool loaded = true;
+    double load = Fastest3([&] { root.reset(new PackageNode); },
+                           [&] {
+                               PackageReader reader;
+                               loaded = loaded &&
+                                        reader.OpenMemory(package.data(),
+                                                          (uint32_t)package.size()) &&
+                                        LoadPackageTree(*root, reader, nullptr) &&
+                                        CheckPackageChecksum(*root) == CHECKSUM_MATCHES;
+                           });
+    root.reset();
+    if (!loaded) {
+        fprintf(stderr, "tevo-bench: the format 2 package does not load\n");
+        fs::remove_all(dir);
+        return;
+    }
+#ifdef TEVO_BENCH_XZ
+    {
+        std::vector<uint8_t> stream = ReadAll(xz), out(size_t(input) + (64u << 20));
+        size_t produced = 0;
+        bool ok = true;
+        double lzma = Fastest3([&] {}, [&] {
+            uint64_t limit = UINT64_MAX;
+            size_t in = 0;
+            produced = 0;
+            ok = ok && lzma_stream_buffer_decode(&limit, 0, nullptr, stream.data(), &in,
+                                                 stream.size(), out.data(), &produced,
+                                                 out.size()) == LZMA_OK;
+        });
+        if (ok)
+            Row("load: format 2 (all) vs liblzma one stream", MBps(input, load).c_str(),
+                MBps(double(produced), lzma).c_str(), (lzma / produced) / (load / input),
+                ">= 2 (goal 3)");
+    }
+#endif
+    {
+        std::vector<std::vector<uint8_t>> gz;
+        for (const CorpusFile& f : corpus) {
+            uLongf size = compressBound(uLong(f.bytes.size()));
+            std::vector<uint8_t> block(size);
+            compress2(block.data(), &size, f.bytes.data(), uLong(f.bytes.size()), 9);
+            block.resize(size);
+            gz.push_back(std::move(block));
+        }
+        std::vector<uint8_t> out;
+        double inflate = Fastest3([&] {}, [&] {
+            for (size_t i = 0; i < corpus.size(); ++i) {
+                out.resize(corpus[i].bytes.size());
+                uLongf size = uLongf(out.size());
+                uncompress(out.data(), &size, gz[i].data(), uLong(gz[i].size()));
+            }
+        });
+        Row("load: format 2 (all) vs zlib inflate per file", MBps(input, load).c_str(),
+            MBps(input, inflate).c_str(), inflate / load, "");
+    }
+    fs::remove_all(dir);
+}
