@@ -13,6 +13,7 @@
 #include "builder/packing_options.h"
 #include "builder/shipped_programs.h"
 #include "package/package_node.h"
+#include "package/setup_features.h"
 
 namespace {
 
@@ -77,12 +78,19 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     const double started = ProgressLine::Now();
     const std::vector<PackFile>& files = contents.files;
     bool checksum = !cl.Has("--no-checksum");  // the checksum node is the root's first child
-    uint32_t rootChildren =
-        uint32_t(1 + contents.hasLicense + contents.hasUninstaller + files.size() + checksum);
+    // The feature node switches on what goes beyond the plain steps; --classic
+    // leaves it out, and the setup then does exactly what setups always did.
+    bool features = !cl.Has("--classic");
+    uint32_t rootChildren = uint32_t(1 + contents.hasLicense + contents.hasUninstaller +
+                                     files.size() + checksum + features);
     writer.Begin(seed, level, checksum);
     writer.format = format;
     PackQueue queue(writer, jobs);
     queue.Add(0, {}, rootChildren, "package root");
+    if (features)
+        queue.Add(NODE_FEATURES, {uint8_t(FEATURES_ALL), uint8_t(FEATURES_ALL >> 8),
+                                  uint8_t(FEATURES_ALL >> 16), uint8_t(FEATURES_ALL >> 24)},
+                  0, "feature node");
     queue.Add(NODE_SCRIPT, std::move(contents.script), 0, inputs.script);
     if (contents.hasLicense)
         queue.Add(NODE_LICENSE, std::move(contents.license), 0, inputs.license);

@@ -63,6 +63,10 @@ const PackingOption kOptions[] = {
      "over 3.75 GiB to load)"},
     {"--no-checksum", nullptr, nullptr, kForBoth, false, false,
      "leave out the checksum node (the installer then cannot tell a damaged download)"},
+    {"--classic", nullptr, nullptr, kForBoth, false, false,
+     "leave out the feature node: the setup then reads no command line (/S, /D=), always "
+     "exits 0, writes only DisplayName and UninstallString and puts its shortcuts in the "
+     "Start-menu folder tEvo, as setups from other tools do"},
     {"-q", nullptr, nullptr, kForBoth, false, false, "no summary line"},
     {"-o", nullptr, "OUT", kForBoth, true, false,
      "where to write OUT; a file already there is replaced only when OUT is complete"},

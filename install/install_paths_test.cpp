@@ -3,10 +3,13 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "install/file_target.h"
 #include "install/uninstall_entry.h"
 #include "package/safe_path.h"
+#include "script/script_keys.h"
+#include "tests/util/node_tree_test_util.h"
 
 struct TargetCase {
     const char* relative;
@@ -157,4 +160,62 @@ TEST(UninstallEntry, KnowsAnEntryThatRunsThisLog)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.runsLog, UninstallCommandRunsLog(c.command, log, nullptr)) << c.command;
+}
+
+TEST(UninstallEntry, QuietCommandRunsTheUninstallerWithS)
+{
+    char field[UNINSTALL_COMMAND_SIZE];
+    EXPECT_TRUE(ComposeUninstallCommand(field, sizeof field, "C:\\WINDOWS", "C:\\A\\uninstall.inf",
+                                        true));
+    EXPECT_STREQ("C:\\WINDOWS\\tEvoUninstall.exe /S \"C:\\A\\uninstall.inf\"", field);
+    // Three bytes more than the plain command: refused, never cut, where the plain one fits.
+    std::string fitting(255 - 28 - 3, 'l');
+    EXPECT_FALSE(ComposeUninstallCommand(field, sizeof field, "C:\\WINDOWS", fitting.c_str(), true));
+    EXPECT_STREQ("", field);
+}
+
+TEST(UninstallEntry, DisplayIconIsTheFirstShortcutsProgram)
+{
+    struct Case {
+        std::string script;
+        const char* icon;  // null: no value
+    } cases[] = {
+        {"icon=demo.exe /s,Demo\nicon=other.exe", "I\\demo.exe"},
+        {"appname=x\nicon=bin\\app.exe", "I\\bin\\app.exe"},
+        {"icon=app.exe,Name, with commas", "I\\app.exe"},
+        {"appname=x", nullptr},
+        {"icon=,Demo", nullptr},
+        {"icon= /s", nullptr},
+        {"icon=" + std::string(ENTRY_FIELD_SIZE, 'x'), nullptr},  // skipped as a shortcut too
+    };
+    for (const Case& c : cases) {
+        char field[UNINSTALL_COMMAND_SIZE] = "";
+        ScriptView view{c.script.data(), (uint32_t)c.script.size()};
+        EXPECT_EQ(c.icon != nullptr, ComposeDisplayIcon(field, sizeof field, view, "I"))
+            << c.script.substr(0, 40);
+        if (c.icon)
+            EXPECT_STREQ(c.icon, field);
+    }
+    char small[8];
+    const std::string script = "icon=longname.exe";
+    EXPECT_FALSE(ComposeDisplayIcon(small, sizeof small,
+                                    ScriptView{script.data(), (uint32_t)script.size()}, "I"));
+}
+
+TEST(UninstallEntry, EstimatedSizeIsTheFilesInKbRoundedUp)
+{
+    struct Case {
+        std::vector<size_t> sizes;
+        uint32_t kb;
+    } cases[] = {
+        {{}, 0}, {{0}, 0}, {{1}, 1}, {{1024}, 1}, {{1025}, 2}, {{1000, 24, 1}, 2},
+    };
+    for (const Case& c : cases) {
+        PackageNode root;
+        nodetest::AddChild(root, nodetest::NewNode(NODE_SCRIPT, "title=x"));
+        nodetest::AddChild(root, nodetest::NewNode(NODE_LICENSE, std::string(5000, 'l')));
+        for (size_t size : c.sizes)
+            nodetest::AddFile(root, "f", std::string(size, 'x'));
+        EXPECT_EQ(c.kb, EstimatedSizeKb(root)) << c.sizes.size();
+    }
 }

@@ -10,10 +10,42 @@
 #include "install/uninstall_entry.h"
 #include "install/uninstall_log.h"
 #include "package/package_node.h"
+#include "package/setup_features.h"
 
-static void SetStringValue(HKEY key, const char* name, const char* text)
+static bool SetStringValue(HKEY key, const char* name, const char* text)
 {
-    RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)text, (DWORD)strlen(text) + 1);
+    return RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)text, (DWORD)strlen(text) + 1) ==
+           ERROR_SUCCESS;
+}
+
+static void SetDwordValue(HKEY key, const char* name, DWORD value)
+{
+    RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE*)&value, sizeof value);
+}
+
+// The entry's values beyond the name and the command, for packages with the
+// feature node: what "Programs and Features" shows, and that the setup has
+// no change or repair mode. A script value longer than its field is left out.
+static void WriteFullEntry(HKEY key, const InstallRequest& request, const char* windowsDir)
+{
+    static const char* const kScriptValues[][2] = {{SCRIPT_KEY_VERSION, "DisplayVersion"},
+                                                   {SCRIPT_KEY_PUBLISHER, "Publisher"},
+                                                   {SCRIPT_KEY_URL, "URLInfoAbout"}};
+    char text[UNINSTALL_COMMAND_SIZE];
+    for (const auto& value : kScriptValues) {
+        bool truncated = false;
+        if (FindScriptValue(request.script, value[0], text, sizeof text, 0, nullptr, &truncated) &&
+            !truncated)
+            SetStringValue(key, value[1], text);
+    }
+    if (ComposeUninstallCommand(text, sizeof text, windowsDir, UninstallLog::Path(), true))
+        SetStringValue(key, "QuietUninstallString", text);
+    if (ComposeDisplayIcon(text, sizeof text, request.script, request.installDir))
+        SetStringValue(key, "DisplayIcon", text);
+    SetStringValue(key, "InstallLocation", request.installDir);
+    SetDwordValue(key, "EstimatedSize", EstimatedSizeKb(*request.root));
+    SetDwordValue(key, "NoModify", 1);
+    SetDwordValue(key, "NoRepair", 1);
 }
 
 namespace {
@@ -53,8 +85,10 @@ static void RemoveEarlierEntry(const char* keyPath, void* context)
 
 // Copies the uninstaller into the Windows directory and writes its entry in
 // the system's Uninstall list. Nothing here stops the installation.
-static void RegisterUninstaller(const PackageNode& root, const char* title)
+static void RegisterUninstaller(const InstallRequest& request)
 {
+    const PackageNode& root = *request.root;
+    const char* title = request.title;
     char windowsDir[UNINSTALL_COMMAND_SIZE];
     UINT length = GetWindowsDirectoryA(windowsDir, sizeof(windowsDir));
     // Without the Windows directory there is no place for the uninstaller
@@ -85,8 +119,9 @@ static void RegisterUninstaller(const PackageNode& root, const char* title)
         !key)
         return;
     SetStringValue(key, "DisplayName", title);
-    const bool written = RegSetValueExA(key, "UninstallString", 0, REG_SZ, (const BYTE*)command,
-                                        (DWORD)strlen(command) + 1) == ERROR_SUCCESS;
+    const bool written = SetStringValue(key, "UninstallString", command);
+    if (request.features & FEATURE_FULL_ENTRY)
+        WriteFullEntry(key, request, windowsDir);
     RegCloseKey(key);
     if (written) {
         EntryOfThisLog entry = {keyPath, ReadLogFolders()->lead};
@@ -104,7 +139,7 @@ static const FileSystemOps kWindowsFileOps = {MakeDirectory, WriteWholeFile};
 bool RunInstallStep(const InstallRequest& request, char* failureMessage,
                     uint32_t failureMessageSize)
 {
-    RegisterUninstaller(*request.root, request.title);
+    RegisterUninstaller(request);
 
     char failedPath[OUTPUT_PATH_SIZE];
     ExtractResult result = ExtractFiles(*request.root, request.installDir, kWindowsFileOps,
@@ -114,7 +149,11 @@ bool RunInstallStep(const InstallRequest& request, char* failureMessage,
         return false;
     }
 
+    char group[GROUP_FIELD_SIZE];
+    SetShortcutGroup(request.features & FEATURE_GROUP ? ChooseShortcutGroup(request.script, group)
+                                                      : nullptr);
     ForEachShortcutEntry(request.script, request.installDir, CreateProgramShortcut);
+    SetShortcutGroup(nullptr);
     LogExtraFiles(request.script, request.installDir);
     UninstallLog::AddDir(request.installDir);
     return true;

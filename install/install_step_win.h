@@ -13,6 +13,7 @@ struct InstallRequest {
     ScriptView script;
     const char* installDir;
     const char* title;
+    uint32_t features;  // FEATURE_ bits of the package (package/setup_features.h)
 };
 
 // Registers the uninstaller, writes every file, makes the shortcuts and

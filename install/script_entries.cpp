@@ -5,6 +5,8 @@
 #include "package/safe_path.h"
 #include "install/shortcut_plan.h"
 #include "install/uninstall_log.h"
+#include "script/group_name.h"
+#include "shared/windows_names.h"
 
 void ForEachShortcutEntry(const ScriptView& script, const char* installDir,
                           bool (*make)(const char* installDir, char* target, char* name))
@@ -31,4 +33,14 @@ void LogExtraFiles(const ScriptView& script, const char* installDir)
         if (!truncated && IsSafeRelativePath(entry))
             UninstallLog::AddFile(installDir, entry);
     }
+}
+
+const char* ChooseShortcutGroup(const ScriptView& script, char* field)
+{
+    bool truncated = false;
+    if (FindScriptValue(script, SCRIPT_KEY_GROUP, field, GROUP_FIELD_SIZE, 0, nullptr,
+                        &truncated) &&
+        !truncated && GroupNameIsValid(field))
+        return field;
+    return TEVO_FOLDER_NAME;
 }

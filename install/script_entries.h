@@ -14,3 +14,7 @@ void ForEachShortcutEntry(const ScriptView& script, const char* installDir,
 // An entry that is too long or names a path outside the install directory
 // is not logged: the uninstaller would delete whatever it names.
 void LogExtraFiles(const ScriptView& script, const char* installDir);
+
+// The Start-menu folder of the shortcuts: the script's "group=" when it is
+// one folder name that fits `field` (GROUP_FIELD_SIZE bytes), else "tEvo".
+const char* ChooseShortcutGroup(const ScriptView& script, char* field);

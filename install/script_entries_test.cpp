@@ -58,3 +58,30 @@ TEST(ScriptEntries, NothingHappensWithoutEntries)
     LogExtraFiles(ScriptView(), "D");
     EXPECT_EQ("", log.Text());
 }
+
+TEST(ScriptEntries, GroupIsOneFolderNameOrTevo)
+{
+    struct Case {
+        std::string script;
+        const char* group;
+    } cases[] = {
+        {"appname=x\ngroup=Acme Tools", "Acme Tools"},
+        {"GROUP=Acme\ngroup=Second", "Acme"},
+        {"appname=x", "tEvo"},
+        {"group=", "tEvo"},
+        {"group=Acme\\Tools", "tEvo"},
+        {"group=Acme/Tools", "tEvo"},
+        {"group=..", "tEvo"},
+        {"group=C:", "tEvo"},
+        {"group=Acme.", "tEvo"},
+        {"group=Acme*", "tEvo"},
+        {"group=" + std::string(GROUP_FIELD_SIZE - 1, 'g'), nullptr},  // the longest that fits
+        {"group=" + std::string(GROUP_FIELD_SIZE, 'g'), "tEvo"},       // never cut
+    };
+    for (const Case& c : cases) {
+        char field[GROUP_FIELD_SIZE];
+        const char* group = ChooseShortcutGroup(ViewOf(c.script), field);
+        EXPECT_EQ(c.group ? std::string(c.group) : std::string(GROUP_FIELD_SIZE - 1, 'g'), group)
+            << c.script.substr(0, 40);
+    }
+}

@@ -17,14 +17,15 @@ void SplitShortcutEntry(char* entry, char** target, char** name)
 }
 
 bool ShortcutPlan::Compose(const char* programsFolder, const char* installDir, char* target,
-                           const char* name)
+                           const char* name, const char* group)
 {
     IconEntry parts = SplitIconEntry(target, (uint32_t)strlen(target));
     char* blank = parts.programLength < parts.targetLength ? target + parts.programLength : nullptr;
     if (blank)
         *blank = 0;
     bool fits = IsSafeRelativePath(name) &&
-                JoinPath(productFolder, sizeof(productFolder), programsFolder, TEVO_FOLDER_NAME) &&
+                JoinPath(productFolder, sizeof(productFolder), programsFolder,
+                         group ? group : TEVO_FOLDER_NAME) &&
                 FixedText(linkPath, sizeof(linkPath), TEXT_REFUSE)
                     .Append(productFolder)
                     .AppendChar('\\')

@@ -10,7 +10,7 @@ void SplitShortcutEntry(char* entry, char** target, char** name);
 
 // Everything one shortcut needs, composed in fixed fields.
 struct ShortcutPlan {
-    char productFolder[SHORTCUT_FIELD_SIZE];  // Programs folder \ TEVO_FOLDER_NAME
+    char productFolder[SHORTCUT_FIELD_SIZE];  // Programs folder \ the group (TEVO_FOLDER_NAME)
     char linkPath[SHORTCUT_FIELD_SIZE];       // product folder \ name ".lnk"
     char targetPath[SHORTCUT_FIELD_SIZE];     // install directory \ program
     const char* arguments;                    // after the target's first blank, or none
@@ -21,6 +21,7 @@ struct ShortcutPlan {
     // description keeps the whole text. `target` is cut and mended, so it
     // reads the same afterwards. False (no shortcut, nothing to log) when a
     // path does not fit its field or the name would leave the product folder.
+    // `group` names the product folder; null: TEVO_FOLDER_NAME.
     bool Compose(const char* programsFolder, const char* installDir, char* target,
-                 const char* name);
+                 const char* name, const char* group = nullptr);
 };

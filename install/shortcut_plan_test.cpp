@@ -80,3 +80,17 @@ TEST(ShortcutPlan, MakesNoShortcutOutsideTheProductFolderOrTooLong)
     EXPECT_FALSE(plan.Compose("P", installDir.c_str(), target, "n"));
     EXPECT_STREQ("a.exe /x", target);
 }
+
+TEST(ShortcutPlan, GroupNamesTheProductFolder)
+{
+    char entry[] = "app.exe,My App";
+    char* target;
+    char* name;
+    SplitShortcutEntry(entry, &target, &name);
+    ShortcutPlan plan;
+    ASSERT_TRUE(plan.Compose("P", "I", target, name, "Acme Tools"));
+    EXPECT_STREQ("P\\Acme Tools", plan.productFolder);
+    EXPECT_STREQ("P\\Acme Tools\\My App.lnk", plan.linkPath);
+    ASSERT_TRUE(plan.Compose("P", "I", target, name));
+    EXPECT_STREQ("P\\tEvo\\My App.lnk", plan.linkPath);
+}

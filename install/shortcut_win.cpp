@@ -22,12 +22,19 @@ void ReadProgramsFolder(char* field, DWORD fieldSize)
     ReadRegistryText(HKEY_CURRENT_USER, SHELL_FOLDERS_KEY_PATH, "Programs", field, fieldSize);
 }
 
+static const char* g_group;
+
+void SetShortcutGroup(const char* group)
+{
+    g_group = group;
+}
+
 bool CreateProgramShortcut(const char* installDir, char* target, char* name)
 {
     char programs[SHORTCUT_FIELD_SIZE];
     ReadProgramsFolder(programs, sizeof(programs));
     ShortcutPlan plan;
-    if (!plan.Compose(programs, installDir, target, name))
+    if (!plan.Compose(programs, installDir, target, name, g_group))
         return false;
     // Failure here shows up as a failed save; the folder may well exist.
     CreateDirectoryA(plan.productFolder, nullptr);

@@ -3,6 +3,9 @@
 #include <string.h>
 
 #include "install/fixed_text.h"
+#include "package/package_node.h"
+#include "script/icon_entry.h"
+#include "script/script_keys.h"
 #include "shared/windows_names.h"
 
 bool ComposeUninstallerPath(char* dest, uint32_t destSize, const char* windowsDir)
@@ -16,7 +19,7 @@ bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title)
 }
 
 bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* windowsDir,
-                             const char* logPath)
+                             const char* logPath, bool silent)
 {
     const bool quote = strchr(windowsDir, ' ') != nullptr;
     FixedText command(dest, destSize, TEXT_REFUSE);
@@ -25,6 +28,8 @@ bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* windowsD
     command.Append(windowsDir).AppendChar('\\').Append(UNINSTALLER_FILE_NAME);
     if (quote)
         command.AppendChar('"');
+    if (silent)
+        command.Append(" /S");
     return command.Append(" \"").Append(logPath).AppendChar('"').Fits();
 }
 
@@ -42,4 +47,26 @@ bool UninstallCommandRunsLog(const char* command, const char* logPath, LeadByteT
     return NormalizePath(command + open, (uint32_t)(length - 1 - open), named, sizeof named, lead) &&
            NormalizePath(logPath, (uint32_t)strlen(logPath), ours, sizeof ours, lead) &&
            SameText(named, ours, lead);
+}
+
+uint32_t EstimatedSizeKb(const PackageNode& root)
+{
+    uint64_t bytes = 0;
+    for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0; i = root.FindChild(NODE_FILE, i + 1))
+        bytes += root.ChildAt(i)->Size();
+    uint64_t kb = (bytes + 1023) / 1024;
+    return kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)kb;
+}
+
+bool ComposeDisplayIcon(char* dest, uint32_t destSize, const ScriptView& script,
+                        const char* installDir)
+{
+    char entry[ENTRY_FIELD_SIZE];
+    bool truncated = false;
+    if (!FindScriptValue(script, SCRIPT_KEY_ICON, entry, sizeof entry, 0, nullptr, &truncated) ||
+        truncated)
+        return false;
+    IconEntry parts = SplitIconEntry(entry, (uint32_t)strlen(entry));
+    entry[parts.programLength] = 0;
+    return parts.programLength > 0 && JoinPath(dest, destSize, installDir, entry);
 }

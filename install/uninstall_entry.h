@@ -1,7 +1,10 @@
 #pragma once
 #include <stdint.h>
 
+#include "script/setup_script.h"
 #include "shared/path_rules.h"
+
+struct PackageNode;
 
 const uint32_t UNINSTALL_COMMAND_SIZE = 256;
 const uint32_t UNINSTALL_KEY_PATH_SIZE = 512;
@@ -16,8 +19,9 @@ bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title);
 // path in double quotes. The uninstaller path stays unquoted, as existing
 // entries have it, unless the Windows directory holds a blank, where an
 // unquoted path would run the wrong program.
+// With `silent`, "/S" stands between the two: the "QuietUninstallString".
 bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* windowsDir,
-                             const char* logPath);
+                             const char* logPath, bool silent = false);
 
 // True when an "UninstallString" runs the uninstaller on the log at
 // `logPath`: its last double-quoted text names the same file (compared in
@@ -25,3 +29,12 @@ bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* windowsD
 // setup only then: a log anyone could edit names the entry, the entry itself
 // must say it belongs to this log.
 bool UninstallCommandRunsLog(const char* command, const char* logPath, LeadByteTable lead);
+
+// "EstimatedSize": the package's files in KB, rounded up (at most 0xFFFFFFFF).
+uint32_t EstimatedSizeKb(const PackageNode& root);
+
+// "DisplayIcon": the install directory, a backslash and the program of the
+// first "icon=" entry (a whole entry: one longer than its field is no
+// entry). False when there is none or it does not fit.
+bool ComposeDisplayIcon(char* dest, uint32_t destSize, const ScriptView& script,
+                        const char* installDir);

@@ -103,6 +103,9 @@ TEST(PackageAcceptance, TakesWhatStartUpTakesAndSaysWhyNot)
     climbing.push_back(File("..\\evil.dll", "x"));
     std::vector<Node> checksumLater = SoundChildren();
     checksumLater.push_back(Leaf(NODE_CHECKSUM, Bytes(8, 0)));  // not first: a plain node
+    // The feature node that tevo-build writes after the checksum node.
+    std::vector<Node> withFeatures = SoundChildren();
+    withFeatures.insert(withFeatures.begin(), Leaf(NODE_FEATURES, Bytes{0x0F, 0, 0, 0}));
     Node badSize = WithChecksum(SoundChildren());
     badSize.children[0].data.push_back(0);
     Node flipped = WithChecksum(SoundChildren());
@@ -115,6 +118,7 @@ TEST(PackageAcceptance, TakesWhatStartUpTakesAndSaysWhyNot)
     } cases[] = {
         {"with checksum", MakePackage(WithChecksum(SoundChildren())), PACKAGE_ACCEPTED},
         {"without checksum", MakePackage(Parent(0, SoundChildren())), PACKAGE_ACCEPTED},
+        {"with the feature node", MakePackage(WithChecksum(withFeatures)), PACKAGE_ACCEPTED},
         {"checksum node not first", MakePackage(Parent(0, checksumLater)), PACKAGE_ACCEPTED},
         {"one flipped bit", MakePackage(flipped), PACKAGE_CHECKSUM_MISMATCH},
         {"unknown algorithm", MakePackage(WithChecksum(SoundChildren(), 2)),

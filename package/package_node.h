@@ -7,6 +7,8 @@ const uint32_t NODE_UNINSTALLER = 2;
 const uint32_t NODE_LICENSE = 3;
 // The root's first child when present: a checksum over everything else (package_checksum.h).
 const uint32_t NODE_CHECKSUM = 4;
+// What the setup may do beyond the plain steps (setup_features.h).
+const uint32_t NODE_FEATURES = 5;
 const uint32_t NODE_FILE = 100;
 
 const uint32_t NODE_FLAG_COMPRESSED = 1;

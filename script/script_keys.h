@@ -8,12 +8,23 @@ inline constexpr char SCRIPT_KEY_APPNAME[] = "appname=";
 inline constexpr char SCRIPT_KEY_TITLE[] = "title=";
 inline constexpr char SCRIPT_KEY_ICON[] = "icon=";  // script/icon_entry.h splits its value
 inline constexpr char SCRIPT_KEY_DEL[] = "del=";
+// Read only when the package carries the feature node (package/setup_features.h):
+// the Uninstall entry's "DisplayVersion", "Publisher" and "URLInfoAbout", and
+// the Start-menu folder of the shortcuts (default "tEvo").
+inline constexpr char SCRIPT_KEY_VERSION[] = "version=";
+inline constexpr char SCRIPT_KEY_PUBLISHER[] = "publisher=";
+inline constexpr char SCRIPT_KEY_URL[] = "url=";
+inline constexpr char SCRIPT_KEY_GROUP[] = "group=";
 
 // appname= and title= longer than their field are cut to it.
 const uint32_t APPNAME_FIELD_SIZE = 256;
 const uint32_t TITLE_FIELD_SIZE = 512;
 // An icon= or del= entry longer than its field is skipped, never cut.
 const uint32_t ENTRY_FIELD_SIZE = 256;
+// version=, publisher=, url= and group= longer than their field are not used
+// at all, never cut: a cut URL or folder name would name something else.
+const uint32_t ENTRY_VALUE_FIELD_SIZE = 256;
+const uint32_t GROUP_FIELD_SIZE = 64;
 
 struct ScriptKeyRule {
     const char* key;
@@ -26,4 +37,8 @@ inline constexpr ScriptKeyRule SCRIPT_KEY_RULES[] = {
     {SCRIPT_KEY_TITLE, TITLE_FIELD_SIZE, true},
     {SCRIPT_KEY_ICON, ENTRY_FIELD_SIZE, false},
     {SCRIPT_KEY_DEL, ENTRY_FIELD_SIZE, false},
+    {SCRIPT_KEY_VERSION, ENTRY_VALUE_FIELD_SIZE, true},
+    {SCRIPT_KEY_PUBLISHER, ENTRY_VALUE_FIELD_SIZE, true},
+    {SCRIPT_KEY_URL, ENTRY_VALUE_FIELD_SIZE, true},
+    {SCRIPT_KEY_GROUP, GROUP_FIELD_SIZE, true},
 };

@@ -45,6 +45,11 @@ bool UninstallPlan::Begin(const char* logFullPath, const char* programsFolder,
     memcpy(installDir, logPath, parent);
     installDir[parent] = 0;
     NormalizeFolder(startMenuDir, programsFolder, TEVO_FOLDER_NAME, lead);
+    programsDir[0] = 0;
+    if (programsFolder)
+        NormalizePath(programsFolder, (uint32_t)strlen(programsFolder), programsDir,
+                      sizeof programsDir, lead);
+    groupCount = 0;
     NormalizeFolder(sharedUninstaller, windowsDir, UNINSTALLER_FILE_NAME, lead);
     publisherDir[0] = 0;
     return true;
@@ -74,12 +79,40 @@ void UninstallPlan::SetProgramFiles(const char* programFilesDir)
         memcpy(publisherDir, folder, parent + 1);
 }
 
-// A file must lie below one of the two folders; a folder may be one of them.
+const char* UninstallPlan::StartMenuFolderOf(const char* path) const
+{
+    if (startMenuDir[0] && PathIsInside(path, startMenuDir, lead))
+        return startMenuDir;
+    for (uint32_t i = 0; i < groupCount; ++i)
+        if (PathIsInside(path, groupDirs[i], lead))
+            return groupDirs[i];
+    return nullptr;
+}
+
+// A "dir=" record naming a folder directly in the Programs folder makes that
+// folder one of the product's Start-menu folders.
+static void TakeGroupFolder(UninstallPlan& plan, const char* value, uint32_t length)
+{
+    char path[PATH_CAPACITY];
+    if (plan.groupCount == UninstallPlan::MAX_GROUP_DIRS || !plan.programsDir[0] ||
+        !NormalizePath(value, length, path, sizeof path, plan.lead))
+        return;
+    uint32_t parent = ParentLength(path, plan.lead);
+    char folder[PATH_CAPACITY];
+    memcpy(folder, path, parent);
+    folder[parent] = 0;
+    if (parent == 0 || path[parent - 1] == '\\' || !SameText(folder, plan.programsDir, plan.lead) ||
+        plan.StartMenuFolderOf(path))
+        return;
+    memcpy(plan.groupDirs[plan.groupCount++], path, strlen(path) + 1);
+}
+
+// A file must lie below one of the product's folders; a folder may be one of them.
 static bool MayRemove(const UninstallPlan& plan, LogRecordKind kind, const char* path)
 {
-    const char* roots[] = {plan.installDir, plan.startMenuDir};
+    const char* roots[] = {plan.installDir, plan.StartMenuFolderOf(path)};
     for (const char* root : roots) {
-        if (!root[0] || !PathIsInside(path, root, plan.lead))
+        if (!root || !root[0] || !PathIsInside(path, root, plan.lead))
             continue;
         if (kind == LOG_FILE && SameText(path, root, plan.lead))
             continue;
@@ -182,6 +215,8 @@ void UninstallPlan::Add(LogRecordKind kind, const char* value, uint32_t length)
         return;
     // The plain form, or, for a record that is skipped, its value as written.
     char text[LogReader::MAX_VALUE + 1];
+    if (kind == LOG_DIR)
+        TakeGroupFolder(*this, value, length);
     bool plain = PlainRecord(*this, kind, value, length, text);
     if (plain) {
         length = (uint32_t)strlen(text);

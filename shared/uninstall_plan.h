@@ -33,6 +33,16 @@ struct UninstallPlan {
     char logPath[PATH_CAPACITY];
     // The Start-menu product folder "<Programs>\tEvo"; empty when unknown.
     char startMenuDir[PATH_CAPACITY];
+    // The Programs folder itself, plain; empty when unknown.
+    char programsDir[PATH_CAPACITY];
+    // Start-menu folders of the product's own (a setup's "group="): each a
+    // folder directly in the Programs folder that a "dir=" record of the log
+    // names, taken as the record is added, so the shortcut records after it
+    // are let in. Never the Programs folder itself, nothing deeper or
+    // elsewhere; a few, for an upgrade that changed its folder.
+    static const uint32_t MAX_GROUP_DIRS = 4;
+    char groupDirs[MAX_GROUP_DIRS][PATH_CAPACITY];
+    uint32_t groupCount;
     // "<Windows>\tEvoUninstall.exe", which every tEvo product shares and no
     // uninstall removes; empty when unknown.
     char sharedUninstaller[PATH_CAPACITY];
@@ -64,6 +74,9 @@ struct UninstallPlan {
     static void AddRecord(void* plan, LogRecordKind kind, const char* value, uint32_t length);
 
     const char* Text(const PlanItem& item) const { return texts + item.text; }
+    // The Start-menu folder (tEvo's or a group's) that holds the plain path,
+    // or null when none does.
+    const char* StartMenuFolderOf(const char* path) const;
     // The index of the record that a log line of this kind and value would
     // give, when the plan holds it and would act on it (its checks passed);
     // -1 otherwise. Matching is on the plain form, so two spellings of one

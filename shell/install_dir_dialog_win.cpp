@@ -23,17 +23,29 @@ static void ReadProgramFilesDir(char* dest, uint32_t size)
                      "ProgramFilesDir", dest, size);
 }
 
-static void ProposeDefaultPath(HWND dialog)
+void ProposeInstallDir(char* path, uint32_t size)
 {
+    if (g_givenDir[0]) {
+        CopyText(path, size, g_givenDir);
+        return;
+    }
     char base[DEFAULT_PATH_SIZE];
     ReadProgramFilesDir(base, sizeof base);
+    ComposeDefaultPath(path, size, base, g_setup.appName);
+}
+
+static void ProposeDefaultPath(HWND dialog)
+{
     char path[DEFAULT_PATH_SIZE];
-    ComposeDefaultPath(path, sizeof path, base, g_setup.appName);
+    ProposeInstallDir(path, sizeof path);
     SetDlgItemTextA(dialog, IDC_TEXT, path);
 }
 
+// Under /S (no dialog) nothing is shown.
 static void ShowCreateMessage(HWND dialog, const char* folder)
 {
+    if (!dialog)
+        return;
     char text[INSTALL_DIR_SIZE + 64];
     wsprintfA(text, "Unable to create the directory, %s.", folder);
     MessageBoxA(dialog, text, CREATE_CAPTION, MB_OK);
@@ -53,6 +65,7 @@ static bool CreateFolderChain(HWND dialog, const char* path)
         char folder[INSTALL_DIR_SIZE];
         CopyTextPart(folder, sizeof folder, path, level);
         if (!CreateDirectoryA(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            g_setup.exitCode = SETUP_EXIT_FAILED;  // unless a later folder installs
             ShowCreateMessage(dialog, folder);
             return false;
         }
@@ -70,16 +83,12 @@ static void ProposedParent(char* dest, uint32_t size)
         JoinPath(dest, size, DEFAULT_PROGRAM_FILES, TEVO_FOLDER_NAME);
 }
 
-// Reads the typed directory and makes it a full path (a relative one below
-// the proposed parent folder); false (with a message) when it is not a full
-// path or its log path would not fit, so that nothing is created for a
-// directory that cannot be used.
-static bool ReadInstallDir(HWND dialog, char* dest, uint32_t size)
+// Makes the typed directory a full path (a relative one below the proposed
+// parent folder); false (with a message) when it is not a full path or its
+// log path would not fit, so that nothing is created for a directory that
+// cannot be used.
+static bool ResolveInstallDir(HWND dialog, const char* typed, char* dest, uint32_t size)
 {
-    char typed[INSTALL_DIR_SIZE];
-    typed[0] = '\0';  // stays empty should the read fail
-    GetDlgItemTextA(dialog, IDC_TEXT, typed, (int)sizeof typed);
-    typed[sizeof typed - 1] = '\0';
     char parent[INSTALL_DIR_SIZE];
     ProposedParent(parent, sizeof parent);
     TypedDirectoryResult result = ResolveTypedDirectory(typed, parent, dest, size);
@@ -89,6 +98,8 @@ static bool ReadInstallDir(HWND dialog, char* dest, uint32_t size)
     }
     if (result == TYPED_DIRECTORY_OK && UninstallLog::Fits(dest))
         return true;
+    if (!dialog)
+        return false;
     char text[128];
     wsprintfA(text, "The directory name is too long. Please choose one of at most %u characters.",
               (unsigned)UninstallLog::MAX_INSTALL_DIR);
@@ -96,18 +107,27 @@ static bool ReadInstallDir(HWND dialog, char* dest, uint32_t size)
     return false;
 }
 
-static void ConfirmDirectory(HWND dialog)
+bool ConfirmInstallDir(HWND dialog, const char* typed)
 {
     char directory[INSTALL_DIR_SIZE];
-    if (!ReadInstallDir(dialog, directory, sizeof directory))
-        return;
-    if (!CreateFolderChain(dialog, directory))
-        return;
+    if (!ResolveInstallDir(dialog, typed, directory, sizeof directory) ||
+        !CreateFolderChain(dialog, directory))
+        return false;
     CopyText(g_setup.installDir, sizeof g_setup.installDir, directory);
     // A log that cannot be opened does not stop the installation. A log
     // already in the folder is carried into the new one.
     UninstallLog::Open(g_setup.installDir, ReadLogFolders());
-    EndDialog(dialog, IDOK);
+    return true;
+}
+
+static void ConfirmDirectory(HWND dialog)
+{
+    char typed[INSTALL_DIR_SIZE];
+    typed[0] = '\0';  // stays empty should the read fail
+    GetDlgItemTextA(dialog, IDC_TEXT, typed, (int)sizeof typed);
+    typed[sizeof typed - 1] = '\0';
+    if (ConfirmInstallDir(dialog, typed))
+        EndDialog(dialog, IDOK);
 }
 
 INT_PTR CALLBACK InstallDirDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)

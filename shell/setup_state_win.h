@@ -8,6 +8,11 @@
 
 const uint32_t INSTALL_DIR_SIZE = 256;
 
+// Exit codes of a setup whose package carries FEATURE_EXIT_CODES.
+const int SETUP_EXIT_INSTALLED = 0;
+const int SETUP_EXIT_FAILED = 1;  // damaged, out of memory, a write failure given up on, no folder
+const int SETUP_EXIT_CANCELLED = 2;  // the licence declined, the directory dialog cancelled
+
 // The program-wide state of the shell: one instance that lives for the whole
 // process. Start-up sets the instance, the package, the script view and the
 // names; the directory step sets the install directory. The uninstall log
@@ -24,6 +29,13 @@ struct SetupState {
     char appName[APPNAME_FIELD_SIZE] = "Unknown";
     char title[TITLE_FIELD_SIZE] = "";
     char installDir[INSTALL_DIR_SIZE] = "";
+    uint32_t features = 0;  // the package's FEATURE_ bits (package/setup_features.h)
+    // The exit code with FEATURE_EXIT_CODES: declined or cancelled until a
+    // failure or the completed install says otherwise.
+    int exitCode = SETUP_EXIT_CANCELLED;
 };
 
 extern SetupState g_setup;
+// The folder "/D=" gave, proposed instead of the default; empty when none.
+// Zero at start, so it takes no room in the program file.
+extern char g_givenDir[INSTALL_DIR_SIZE];

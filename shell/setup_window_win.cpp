@@ -45,16 +45,29 @@ static bool StepDialogAccepted(HWND window, int templateId, DLGPROC proc)
 }
 
 // Runs the install step over the setup state; after a write failure the
-// user is told which file, before the directory step comes back.
+// user is told which file (not under /S: no window), before the directory
+// step comes back.
 static bool InstallCompleted(HWND window)
 {
     const InstallRequest request = {&g_setup.root, g_setup.script, g_setup.installDir,
-                                    g_setup.title};
+                                    g_setup.title, g_setup.features};
     char failure[MESSAGE_SIZE];
-    if (RunInstallStep(request, failure, sizeof failure))
-        return true;
-    MessageBoxA(window, failure, nullptr, MB_OK);
-    return false;
+    const bool completed = RunInstallStep(request, failure, sizeof failure);
+    g_setup.exitCode = completed ? SETUP_EXIT_INSTALLED : SETUP_EXIT_FAILED;
+    if (!completed && window)
+        MessageBoxA(window, failure, nullptr, MB_OK);
+    return completed;
+}
+
+int RunQuietInstall()
+{
+    char typed[INSTALL_DIR_SIZE];
+    ProposeInstallDir(typed, sizeof typed);
+    if (!ConfirmInstallDir(nullptr, typed))
+        return SETUP_EXIT_FAILED;
+    InstallCompleted(nullptr);
+    UninstallLog::Close();
+    return g_setup.exitCode;
 }
 
 // The step sequence: licence, install directory, installation, completion.

@@ -2,7 +2,9 @@
 
 #include "script/script_keys.h"
 #include "script/setup_script.h"
+#include "package/setup_features.h"
 #include "shell/package_check.h"
+#include "shell/setup_command_line.h"
 #include "shell/setup_state_win.h"
 #include "shell/setup_window_win.h"
 #include "install/fixed_text.h"
@@ -42,14 +44,23 @@ static void ReadNames()
         CopyText(g_setup.title, sizeof g_setup.title, g_setup.appName);
 }
 
-static int RunMessageLoop()
+static void RunMessageLoop()
 {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    return 0;
+}
+
+// The package's feature node decides whether the command line counts: a
+// package without it takes none, as setups always did.
+static SetupCommandLine ReadCommandLine()
+{
+    g_setup.features = ReadSetupFeatures(g_setup.root);
+    if (g_setup.features & FEATURE_COMMAND_LINE)
+        return ParseSetupCommandLine(GetCommandLineA());
+    return SetupCommandLine();
 }
 
 static int RunSetup(PackageReader& reader)
@@ -61,7 +72,10 @@ static int RunSetup(PackageReader& reader)
     bool outOfMemory = false;
     if (!LoadSetupPackage(reader, g_setup.root, bytes, length, &outOfMemory)) {
         // Nothing of a damaged package may be installed. A package that only
-        // did not fit in memory is not damaged, and the user is told so.
+        // did not fit in memory is not damaged, and the user is told so;
+        // under /S (as far as the nodes read say it counts) nobody is.
+        if (ReadCommandLine().silent)
+            return EXIT_CANNOT_RUN;
         MessageBoxA(nullptr,
                     outOfMemory ? "There is not enough memory to unpack this installation."
                                 : "The installer is damaged and cannot continue.",
@@ -70,9 +84,24 @@ static int RunSetup(PackageReader& reader)
     }
     SetScriptView();
     ReadNames();
+    const SetupCommandLine args = ReadCommandLine();
+    if (args.usage) {
+        MessageBoxA(nullptr, SETUP_USAGE_TEXT, "Setup", MB_OK);
+        return SETUP_EXIT_INSTALLED;
+    }
+    // A "/D=" folder too long for its field is never cut: it would name another folder.
+    if (args.folder &&
+        !CopyTextPart(g_givenDir, sizeof g_givenDir, args.folder, args.folderLength)) {
+        g_givenDir[0] = 0;
+        if (args.silent)
+            return EXIT_CANNOT_RUN;
+    }
+    if (args.silent)
+        return RunQuietInstall();
     if (!CreateSetupWindow())
         return EXIT_CANNOT_RUN;
-    return RunMessageLoop();
+    RunMessageLoop();
+    return g_setup.features & FEATURE_EXIT_CODES ? g_setup.exitCode : 0;
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)

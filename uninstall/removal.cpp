@@ -13,9 +13,9 @@ static ItemState StateOf(RemoveResult result)
 static const char* RootOf(const UninstallPlan& plan, const char* path)
 {
     const char* root = nullptr;
-    const char* folders[] = {plan.installDir, plan.startMenuDir};
+    const char* folders[] = {plan.installDir, plan.StartMenuFolderOf(path)};
     for (const char* folder : folders) {
-        if (folder[0] && PathIsInside(path, folder, plan.lead) &&
+        if (folder && folder[0] && PathIsInside(path, folder, plan.lead) &&
             (!root || strlen(folder) < strlen(root)))
             root = folder;
     }
@@ -111,9 +111,9 @@ static void RemoveFolders(UninstallPlan& plan, const UninstallOps& ops)
         }
         item.state = StateOf(ops.removeEmptyFolder(path));
         // The product folder in the Start menu is shared by every tEvo
-        // product: other products' shortcuts may rightly keep it.
-        if (item.state == ITEM_LEFT && plan.startMenuDir[0] &&
-            PathIsInside(path, plan.startMenuDir, plan.lead) &&
+        // product (and a group folder may be another's too): other
+        // products' shortcuts may rightly keep it.
+        if (item.state == ITEM_LEFT && plan.StartMenuFolderOf(path) &&
             !PathIsInside(path, plan.installDir, plan.lead))
             item.state = ITEM_SHARED;
     }

@@ -536,3 +536,93 @@ TEST(RunRemoval, RemovesPathsLongerThanMaxPath)
 }
 
 }  // namespace
+
+namespace {
+
+// A product whose setup put its shortcuts in its own Start-menu folder.
+std::string GroupLog(const std::string& group)
+{
+    return "file=" + DIR + "\\uninstall.inf\r\ndir=" + DIR + "\r\nregkey=" + UNINSTALL +
+           "\\Demo 1.0\r\nfile=" + DIR + "\\readme.txt\r\ndir=" + PROGRAMS + "\\" + group +
+           "\r\nfile=" + PROGRAMS + "\\" + group + "\\Readme.lnk\r\ndir=" + DIR + "\r\n";
+}
+
+}  // namespace
+
+TEST(UninstallPlan, LetsInExactlyTheGroupFoldersTheLogNames)
+{
+    const std::string acme = PROGRAMS + "\\Acme";
+    struct Case {
+        const char* name;
+        std::string records;  // after the group product's own log
+        LogRecordKind kind;
+        std::string value;
+        bool accepted;
+    } cases[] = {
+        {"the group folder", "", LOG_DIR, acme, true},
+        {"its shortcut", "", LOG_FILE, acme + "\\Readme.lnk", true},
+        {"a shortcut in a subfolder of it", "", LOG_FILE, acme + "\\Tools\\App.lnk", true},
+        {"another spelling of it", "", LOG_FILE, PROGRAMS + "\\tEvo\\..\\ACME\\Readme.lnk", true},
+        {"tEvo's folder, as always", "", LOG_FILE, PROGRAMS + "\\tEvo\\Readme.lnk", true},
+        {"another product's folder", "", LOG_FILE, PROGRAMS + "\\Other\\Readme.lnk", false},
+        {"the Programs folder itself", "dir=" + PROGRAMS + "\r\n", LOG_DIR, PROGRAMS, false},
+        {"a file in the Programs folder", "dir=" + PROGRAMS + "\r\n", LOG_FILE,
+         PROGRAMS + "\\Readme.lnk", false},
+        {"a folder two levels down is no group", "dir=" + PROGRAMS + "\\Other\\Deeper\r\n",
+         LOG_FILE, PROGRAMS + "\\Other\\Deeper\\x.lnk", false},
+        {"a climb out of the group", "", LOG_FILE, acme + "\\..\\..\\Startup\\x.lnk", false},
+        {"a folder of that name elsewhere", "dir=C:\\Elsewhere\\Acme\r\n", LOG_FILE,
+         "C:\\Elsewhere\\Acme\\x.lnk", false},
+        {"a folder one level below the Start menu", "dir=C:\\WINDOWS\\Start Menu\\Other\r\n",
+         LOG_FILE, "C:\\WINDOWS\\Start Menu\\Other\\x.lnk", false},
+        {"a second group the log names (an upgrade that renamed it)",
+         "dir=" + PROGRAMS + "\\Acme Tools\r\n", LOG_FILE, PROGRAMS + "\\Acme Tools\\x.lnk", true},
+        {"a fifth group", "dir=" + PROGRAMS + "\\B\r\ndir=" + PROGRAMS + "\\C\r\ndir=" + PROGRAMS +
+                              "\\D\r\ndir=" + PROGRAMS + "\\E\r\n",
+         LOG_DIR, PROGRAMS + "\\E", false},
+    };
+    for (const Case& c : cases) {
+        Uninstall run;
+        const std::string query = (c.kind == LOG_DIR ? "dir=" : "file=") + c.value + "\r\n";
+        ASSERT_TRUE(run.Read(DIR + "\\uninstall.inf", GroupLog("Acme") + c.records + query))
+            << c.name;
+        EXPECT_EQ(c.accepted,
+                  run.plan.Find(c.kind, c.value.c_str(), (uint32_t)c.value.size()) >= 0)
+            << c.name;
+    }
+}
+
+// What the group product's setup left.
+void InstallGroupProduct(FakeSystem& fake)
+{
+    fake.AddFile(DIR + "\\uninstall.inf");
+    fake.AddFile(DIR + "\\readme.txt");
+    fake.AddFile(PROGRAMS + "\\tEvo\\Demo.lnk");  // another product's, in tEvo
+    fake.AddKey(UNINSTALL, 0);
+    fake.AddKey(UNINSTALL + "\\Demo 1.0", 2);
+}
+
+TEST(RunRemoval, RemovesTheGroupFolderButNotAnotherProductsShortcuts)
+{
+    FakeSystem fake;
+    InstallGroupProduct(fake);
+    fake.AddFile(PROGRAMS + "\\Acme\\Readme.lnk");
+    fake.AddFile(PROGRAMS + "\\Other\\Readme.lnk");  // another product's own folder
+    Uninstall run;
+    EXPECT_TRUE(run.Remove(fake, DIR + "\\uninstall.inf", GroupLog("Acme")));
+    EXPECT_FALSE(fake.HasFolder(PROGRAMS + "\\Acme"));
+    EXPECT_TRUE(fake.HasFile(PROGRAMS + "\\Other\\Readme.lnk"));
+    EXPECT_TRUE(fake.HasFile(PROGRAMS + "\\tEvo\\Demo.lnk"));  // named by no record here
+
+    // A group folder that another product's shortcut still holds stays, and
+    // that is no failure of this uninstall.
+    FakeSystem shared;
+    InstallGroupProduct(shared);
+    shared.AddFile(PROGRAMS + "\\Acme\\Readme.lnk");
+    shared.AddFile(PROGRAMS + "\\Acme\\Other Product.lnk");
+    Uninstall second;
+    EXPECT_TRUE(second.Remove(shared, DIR + "\\uninstall.inf", GroupLog("Acme")));
+    EXPECT_FALSE(shared.HasFile(PROGRAMS + "\\Acme\\Readme.lnk"));
+    EXPECT_TRUE(shared.HasFile(PROGRAMS + "\\Acme\\Other Product.lnk"));
+    EXPECT_EQ("Demo 1.0 was removed.", second.Outcome());
+}

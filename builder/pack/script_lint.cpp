@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "package/safe_path.h"
+#include "script/group_name.h"
 #include "script/icon_entry.h"
 #include "script/script_keys.h"
 #include "script/setup_script.h"
@@ -24,6 +25,7 @@ struct Linter {
     void CheckLine(unsigned line, const char* text, size_t length);
     void CheckShortcut(unsigned line, const std::string& value);
     void CheckDelete(unsigned line, const std::string& value);
+    void CheckGroup(unsigned line, const std::string& value);
     void CheckInsideFolder(unsigned line, const std::string& key, const std::string& what,
                            const std::string& relativePath, const char* folder);
 };
@@ -91,6 +93,18 @@ void Linter::CheckDelete(unsigned line, const std::string& value)
                             "the files in it");
 }
 
+// A "group=" value: the one folder directly in the Start menu's Programs
+// folder that holds the shortcuts. The installer falls back to "tEvo" for
+// anything else, and the uninstaller removes only such a folder.
+void Linter::CheckGroup(unsigned line, const std::string& value)
+{
+    if (!GroupNameIsValid(value.c_str()) ||
+        WhyNameIsNotPortable(value.data(), uint32_t(value.size())))
+        Warn(line, "group= \"" + value +
+                       "\" is not one folder name (empty, a separator, a drive, \"..\" or a "
+                       "character Windows refuses): the shortcuts go into \"tEvo\"");
+}
+
 void Linter::CheckLine(unsigned line, const char* text, size_t length)
 {
     if (length == 0)
@@ -122,10 +136,13 @@ void Linter::CheckLine(unsigned line, const char* text, size_t length)
             CheckShortcut(line, value);
         else if (key == SCRIPT_KEY_DEL)
             CheckDelete(line, value);
+        else if (key == SCRIPT_KEY_GROUP)
+            CheckGroup(line, value);
         return;
     }
-    Warn(line, "not an entry: a line must start with appname=, title=, icon= or del= "
-               "(no blanks before the key or the \"=\"); the installer ignores it");
+    Warn(line, "not an entry: a line must start with appname=, title=, icon=, del=, version=, "
+               "publisher=, url= or group= (no blanks before the key or the \"=\"); the "
+               "installer ignores it");
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ TEST(LintScript, CleanScriptsGiveNoWarnings)
         "appname=\ntitle=\n",                                      // empty values are legal
         "appname=Demo\nicon=demo.exe --mode=a,b,Demo, the app\n",  // name may hold commas
         "appname=Demo\nicon=a..b.exe,x..y\ndel=v1..2\\x.ini\n",    // dots inside a name
+        "appname=Demo\nversion=1.2.3\npublisher=Acme, Inc.\nurl=https://example.com/demo\n"
+        "group=Acme Tools\n",
         "appname=" + std::string(255, 'a') + "\ntitle=" + std::string(511, 't') +  // at the limits
             "\nicon=" + std::string(255, 'i') + "\ndel=" + std::string(255, 'd'),
     };
@@ -65,7 +67,19 @@ TEST(LintScript, Warnings)
         {kApp + " title=x", "setup.txt:2: warning: not an entry"},
         {kApp + "title = x", "setup.txt:2: warning: not an entry"},
         {kApp + "# comment", "setup.txt:2: warning: not an entry"},
-        {kApp + "version=1", "setup.txt:2: warning: not an entry"},
+        {kApp + "revision=1", "setup.txt:2: warning: not an entry"},
+        {kApp + "version=1\nversion=2",
+         "setup.txt:3: warning: version= repeated: only the first one, on line 2"},
+        {kApp + "url=" + std::string(256, 'u'),
+         "setup.txt:2: warning: url= value is 256 bytes long; the installer holds at most 255"},
+        {kApp + "group=" + std::string(64, 'g'),
+         "setup.txt:2: warning: group= value is 64 bytes long; the installer holds at most 63"},
+        {kApp + "group=", "setup.txt:2: warning: group= \"\" is not one folder name"},
+        {kApp + "group=Acme\\Tools", "group= \"Acme\\Tools\" is not one folder name"},
+        {kApp + "group=..", "is not one folder name"},
+        {kApp + "group=C:", "is not one folder name"},
+        {kApp + "group=Acme.", "is not one folder name"},
+        {kApp + "group=NUL", "is not one folder name"},
         {"title=T", "setup.txt: warning: no appname= line"},
         {kApp + "appname=Other",
          "setup.txt:2: warning: appname= repeated: only the first one, on line 1, is read"},

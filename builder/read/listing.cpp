@@ -25,6 +25,8 @@ const char* NameOfKey(const ListedNode& node)
         return "NODE_UNINSTALLER";
     case NODE_LICENSE:
         return "NODE_LICENSE";
+    case NODE_FEATURES:
+        return "NODE_FEATURES";
     case NODE_FILE:
         return "NODE_FILE";
     }

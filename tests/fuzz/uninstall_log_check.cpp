@@ -3,6 +3,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ const char LOG_PATH[] = "C:\\Program Files\\tEvo\\Demo\\uninstall.inf";
 const char INSTALL_DIR[] = "c:\\program files\\tevo\\demo";
 const char PROGRAMS[] = "C:\\Users\\u\\Start Menu\\Programs";
 const char START_MENU_DIR[] = "c:\\users\\u\\start menu\\programs\\tevo";
+// Below it, a log may name group folders of the product's own: one level down,
+// never the Programs folder itself.
+const char PROGRAMS_DIR[] = "c:\\users\\u\\start menu\\programs";
 const char UNINSTALL_KEY[] = "software\\microsoft\\windows\\currentversion\\uninstall\\";
 
 struct Records {
@@ -97,11 +101,24 @@ bool Within(const char* path, const std::string& folder)
            PlainParts(p.substr(folder.size() + 1));
 }
 
+// The number of plain parts below the Programs folder, or 0 when the path
+// is not below it.
+size_t PartsBelowPrograms(const char* path)
+{
+    std::string p = Lower(path);
+    const std::string folder = PROGRAMS_DIR;
+    if (p.compare(0, folder.size() + 1, folder + "\\") != 0 ||
+        !PlainParts(p.substr(folder.size() + 1)))
+        return 0;
+    return 1 + std::count(p.begin() + folder.size() + 1, p.end(), '\\');
+}
+
 bool g_outside;
 
 RemoveResult CheckFile(const char* path)
 {
-    g_outside |= !Within(path, INSTALL_DIR) && !Within(path, START_MENU_DIR);
+    g_outside |= !Within(path, INSTALL_DIR) && !Within(path, START_MENU_DIR) &&
+                 PartsBelowPrograms(path) < 2;
     g_outside |=
         Lower(path) == INSTALL_DIR || Lower(path) == START_MENU_DIR;  // a file is never a root
     return (strlen(path) & 3) == 0 ? REMOVE_FAILED : REMOVE_DONE;
@@ -109,13 +126,15 @@ RemoveResult CheckFile(const char* path)
 
 RemoveResult CheckFolder(const char* path)
 {
-    g_outside |= !Within(path, INSTALL_DIR) && !Within(path, START_MENU_DIR);
+    g_outside |= !Within(path, INSTALL_DIR) && !Within(path, START_MENU_DIR) &&
+                 PartsBelowPrograms(path) < 1;
     return (strlen(path) & 1) ? REMOVE_FAILED : REMOVE_GONE;
 }
 
 bool CheckLink(const char* path)
 {
-    g_outside |= !Within(path, INSTALL_DIR) && !Within(path, START_MENU_DIR);
+    g_outside |= !Within(path, INSTALL_DIR) && !Within(path, START_MENU_DIR) &&
+                 PartsBelowPrograms(path) < 1;
     return false;
 }
 

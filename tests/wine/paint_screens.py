@@ -188,7 +188,7 @@ def run_setup(s, name, shot):
     image = photograph(s, shot)
     dialog = dialog_rect(s)
     s.click(LICENSE, IDCANCEL)
-    check_equal(s.exit_code(proc), 0, "exit code after declining")
+    check_equal(s.exit_code(proc), 2, "exit code after declining")
     return image, dialog
 
 

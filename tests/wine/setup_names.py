@@ -12,6 +12,7 @@ CREATE = "Create Directory"
 DAMAGED = "Setup"
 DAMAGED_MESSAGE = "The installer is damaged and cannot continue."
 BACKGROUND = "Setup"
+USAGE = "Setup"  # the message box of "setup.exe /?"
 UNINSTALL_CAPTION = "tEvo Uninstall"
 
 # Control ids: the standard buttons and resources/resource_ids.h.

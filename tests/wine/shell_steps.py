@@ -42,7 +42,7 @@ def test_refuse_licence(s):
     check(text.startswith("tEvo Shell test licence."), "licence text shown: %r" % text)
     check_equal(s.driver("focus", LICENSE), str(IDOK), "focus on the Yes button")
     s.driver("key", LICENSE, "escape")  # Escape answers "&No"
-    check_equal(s.exit_code(proc), 0, "exit code after refusing")
+    check_equal(s.exit_code(proc), 2, "exit code after refusing (declined)")
     check(not exists(s, target), "refusing created %s" % target)
 
 
@@ -50,7 +50,7 @@ def test_no_licence_node(s):
     """A package without a licence ends the run like a refusal."""
     target = default_directory(s, "Shell Plain")
     proc = s.start(setup(s, "shell_nolicence"))
-    check_equal(s.exit_code(proc), 0, "exit code without a licence")
+    check_equal(s.exit_code(proc), 2, "exit code without a licence (nothing installed, as declined)")
     check(not exists(s, target), "the run created %s" % target)
 
 
@@ -64,7 +64,7 @@ def test_cancel_directory(s):
     check_equal(s.get_text(DIRECTORY, IDC_TEXT), target, "proposed directory")
     check_equal(s.driver("focus", DIRECTORY), str(IDOK), "focus on OK")
     s.click(DIRECTORY, IDCANCEL)
-    check_equal(s.exit_code(proc), 0, "exit code after cancelling")
+    check_equal(s.exit_code(proc), 2, "exit code after cancelling")
     check(not exists(s, target), "cancelling created %s" % target)
     check(COMPLETE not in s.windows(), "no completion dialog")
 
@@ -76,7 +76,7 @@ def test_long_default_cut_to_field(s):
     proposed = s.get_text(DIRECTORY, IDC_TEXT)
     check_equal(proposed, default_directory(s, name)[:255], "proposed directory cut to its field")
     s.click(DIRECTORY, IDCANCEL)
-    check_equal(s.exit_code(proc), 0, "exit code")
+    check_equal(s.exit_code(proc), 2, "exit code after cancelling")
 
 
 if __name__ == "__main__":

@@ -57,7 +57,7 @@ def test_signed_setup(s):
         s.wait(ic.LICENSE)
         s.screenshot("licence")
         s.click(ic.LICENSE, 2)  # decline: the setup ends without installing
-        check_equal(s.exit_code(proc), 0, "exit code after declining")
+        check_equal(s.exit_code(proc), 2, "exit code after declining")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -1,0 +1,26 @@
+#pragma once
+// The feature node: what a setup may do beyond the plain steps. tevo-build
+// writes it; a package without it (made earlier, by another tool, or with
+// --classic) installs as it always did: no command line, exit code 0 after
+// any run that got its window, the Uninstall entry with its two values, and
+// the shortcuts in the Start-menu folder "tEvo".
+#include <stdint.h>
+
+struct PackageNode;
+
+// The node's data: 4 bytes, a little-endian set of the bits below. Bits this
+// installer does not know are ignored, so a newer builder's node still works.
+const uint32_t FEATURES_NODE_SIZE = 4;
+
+const uint32_t FEATURE_COMMAND_LINE = 1u << 0;  // /S, /D=<folder>, /?
+const uint32_t FEATURE_EXIT_CODES = 1u << 1;    // 0 installed, 1 failed, 2 declined or cancelled
+const uint32_t FEATURE_FULL_ENTRY = 1u << 2;    // version, publisher, size... in the Uninstall entry
+const uint32_t FEATURE_GROUP = 1u << 3;         // the script's group= names the Start-menu folder
+
+// Everything this builder writes.
+const uint32_t FEATURES_ALL =
+    FEATURE_COMMAND_LINE | FEATURE_EXIT_CODES | FEATURE_FULL_ENTRY | FEATURE_GROUP;
+
+// The features of a loaded package: the first NODE_FEATURES child of the
+// root, its first 4 bytes; 0 without such a node or with fewer bytes.
+uint32_t ReadSetupFeatures(const PackageNode& root);

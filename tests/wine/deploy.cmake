@@ -1,0 +1,5 @@
+# Setups made by tevo-build as administrators deploy them: /S and /D=, exit
+# codes, the full Uninstall entry, the product's own Start-menu folder, and a
+# --classic setup that does none of it.
+tevo_add_wine_test(wine_setup_deploy TIMEOUT 600
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/setup_deploy.py)
