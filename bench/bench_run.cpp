@@ -30,7 +30,7 @@ ToolRun Run(std::vector<std::string> args, const std::string& input, const std::
 {
     ToolRun r;
     std::string peakFile = output + ".peak";
-    args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", peakFile});
+    args.insert(args.begin(), {"/usr/bin/time", "-f", "%M %U %S", "-o", peakFile});
     double start = WallSeconds();
     pid_t pid = fork();
     if (pid == 0) {
@@ -55,8 +55,10 @@ ToolRun Run(std::vector<std::string> args, const std::string& input, const std::
     r.seconds = WallSeconds() - start;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     std::ifstream peak(peakFile);
-    peak >> r.peakBytes;
+    double user = 0, system = 0;
+    peak >> r.peakBytes >> user >> system;
     r.peakBytes *= 1024;
+    r.cpuSeconds = user + system;
     std::error_code ec;
     r.outputBytes = double(fs::file_size(output, ec));
     if (!r.ok)

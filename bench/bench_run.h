@@ -14,7 +14,8 @@ const double kStatedBytesPerThread = 26e6;
 
 struct ToolRun {
     bool ok = false;
-    double seconds = 0;  // wall clock
+    double seconds = 0;     // wall clock
+    double cpuSeconds = 0;  // user and system time of the program and its children
     double peakBytes = 0;
     double outputBytes = 0;
 };

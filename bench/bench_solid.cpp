@@ -122,6 +122,9 @@ void SolidRows(const std::vector<CorpusFile>& corpus)
         Row(("coding: format 2 vs xz -9e, -T " + n + " (wall)").c_str(),
             MBps(input, solidRun.seconds).c_str(), MBps(input, xzRun.seconds).c_str(),
             xzRun.seconds / solidRun.seconds, "> 1 (faster)");
+    if (solidRun.ok && xzRun.ok)
+        Row("coding: format 2 vs xz -9e, processor time", Fmt("%.1f s", solidRun.cpuSeconds).c_str(),
+            Fmt("%.1f s", xzRun.cpuSeconds).c_str(), xzRun.cpuSeconds / solidRun.cpuSeconds, "");
     if (solidRun.ok)
         Row("peak RSS, pack --format 2 vs in+pkg", MB(solidRun.peakBytes).c_str(),
             MB(input + solidRun.outputBytes).c_str(),

@@ -112,7 +112,7 @@ def make_setup(args, work, setup):
     setup.path = os.path.join(work, setup.name + ".exe")
     run(args.tevo_build, "pack", "--script", script, "--files", setup.files, "--license",
         licence, "--uninstaller", args.uninstaller, "--level", args.level, "--seed", "1",
-        "-q", "-o", setup.package)
+        *(["--format", args.format] if args.format else []), "-q", "-o", setup.package)
     run(args.tevo_build, "embed", "--stub", args.stub, setup.package, "-o", setup.path)
     setup.setup_size = os.path.getsize(setup.path)
     # One load per process, as the installer does it: a second load in the
@@ -276,6 +276,8 @@ def main():
                         help="MB of the one-value file, 0 for none (default 100)")
     parser.add_argument("--repeat", type=int, default=3, help="runs per figure; the best counts")
     parser.add_argument("--level", default="best", help="pack level (default best)")
+    parser.add_argument("--format", choices=["1", "2"],
+                        help="block format of the setups (default: tevo-build's)")
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     args = parser.parse_args()
     win_bin = os.environ["TEVO_WIN_BIN"]

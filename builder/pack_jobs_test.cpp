@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "builder/compress/block_compressor.h"
+#include "package/crc32c.h"
 #include "tests/util/command_test_util.h"
 #include "tests/util/sample_bytes_test_util.h"
 
@@ -88,6 +89,43 @@ TEST(PackJobs, EveryThreadCountGivesTheSameBytes)
             ASSERT_EQ(RunTevoBuild({"extract", dir / "out.pkg", dir / "x"}), 0);
             EXPECT_EQ(ReadTree(dir.path / "x/files"), c.files);
         }
+    }
+}
+
+// The first block format's packages are fixed: the same folder and seed give
+// these very bytes, with --format 1 and by default, whatever else the tool
+// learns (--classic: without the feature node, which the setup's options
+// change). A change here breaks every reproducible build made with it.
+TEST(PackJobs, FirstFormatPackagesStayByteForByte)
+{
+    ScratchFolder dir;
+    WriteBytes(dir / "script.txt", BytesOf("appname=Demo\r\n"));
+    WriteBytes(dir / "license.txt", WordSoup(3000, 9));
+    fs::create_directories(dir.path / "files/sub");
+    WriteBytes(dir / "files/a.txt", WordSoup(20000, 1));
+    WriteBytes(dir / "files/sub/b.bin", PseudoRandomBytes(5000, 2));
+    WriteBytes(dir / "files/sub/c.txt", BytesOf("c"));
+    const struct {
+        const char* level;
+        uint32_t crc;
+    } cases[] = {{"fast", 0xD21A8B20}, {"best", 0x159095D4}};
+    for (const auto& c : cases) {
+        std::vector<std::vector<uint8_t>> packages;
+        for (bool named : {true, false}) {
+            std::vector<std::string> args = {"pack", "--script", dir / "script.txt", "--license",
+                                             dir / "license.txt", "--files", dir / "files",
+                                             "--no-uninstaller", "--seed", "7", "--level",
+                                             c.level, "--classic", "-o", dir / "out.pkg"};
+            if (named)
+                args.insert(args.begin() + 1, {"--format", "1"});
+            std::string out;
+            ASSERT_EQ(RunTevoBuild(args, &out), 0) << out;
+            packages.push_back(ReadBytes(dir / "out.pkg"));
+        }
+        SCOPED_TRACE(c.level);
+        uint32_t crc = UpdateCrc32c(0, packages[0].data(), packages[0].size());
+        EXPECT_EQ(crc, c.crc) << std::hex << crc;
+        EXPECT_EQ(packages[1], packages[0]) << "the default is the first format";
     }
 }
 

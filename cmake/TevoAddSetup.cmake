@@ -1,6 +1,6 @@
 # tevo_add_setup(<name> SCRIPT <file> FILES <dir> LICENSE <file> | NO_LICENSE
 #                [ARCH x86|x64] [UNINSTALLER <file> | NO_UNINSTALLER]
-#                [LEVEL store|fast|best] [SEED <n>] [STUB <file>] [DEPENDS ...]
+#                [LEVEL store|fast|best] [FORMAT 1|2] [SEED <n>] [STUB <file>] [DEPENDS ...]
 #                [OUTPUT <file>] [EXTRA_ARGS ...])
 #
 # Makes the setup program OUTPUT (default ${CMAKE_CURRENT_BINARY_DIR}/<name>.exe)
@@ -23,10 +23,11 @@
 #                              NO_UNINSTALLER is given; NONE for none
 #   TEVO_STUB_X64, TEVO_DEFAULT_UNINSTALLER_X64   the same for ARCH x64
 #   TEVO_ARCH                  ARCH when a call names none (default x86)
+# FORMAT chooses the block format (tevo-build's default when not given).
 # SEED defaults to 12345, so the same inputs always give the same setup program
 # byte for byte.
 function(tevo_add_setup name)
-  cmake_parse_arguments(A "NO_UNINSTALLER;NO_LICENSE" "SCRIPT;FILES;LICENSE;UNINSTALLER;LEVEL;SEED;STUB;OUTPUT;ARCH"
+  cmake_parse_arguments(A "NO_UNINSTALLER;NO_LICENSE" "SCRIPT;FILES;LICENSE;UNINSTALLER;LEVEL;FORMAT;SEED;STUB;OUTPUT;ARCH"
                         "DEPENDS;EXTRA_ARGS" ${ARGN})
   if(NOT TEVO_BUILD)
     message(WARNING "tevo_add_setup(${name}): TEVO_BUILD is not set; no setup program is made")
@@ -87,12 +88,13 @@ function(tevo_add_setup name)
 
   set(args setup --script ${A_SCRIPT} --files ${A_FILES} --seed ${A_SEED})
   set(deps ${TEVO_BUILD} ${A_SCRIPT} ${A_DEPENDS})
-  foreach(pair "LICENSE;--license" "UNINSTALLER;--uninstaller" "STUB;--stub" "LEVEL;--level")
+  foreach(pair "LICENSE;--license" "UNINSTALLER;--uninstaller" "STUB;--stub" "LEVEL;--level"
+              "FORMAT;--format")
     list(GET pair 0 key)
     list(GET pair 1 option)
     if(A_${key})
       list(APPEND args ${option} ${A_${key}})
-      if(NOT key STREQUAL "LEVEL")
+      if(NOT key MATCHES "^(LEVEL|FORMAT)$")
         list(APPEND deps ${A_${key}})
       endif()
     endif()

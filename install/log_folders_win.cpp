@@ -1,10 +1,10 @@
 #include "install/log_folders_win.h"
 
 #include <windows.h>
-#include <string.h>
 
 #include "install/shortcut_plan.h"
 #include "install/shortcut_win.h"
+#include "shared/lead_bytes.h"
 
 static char g_programs[SHORTCUT_FIELD_SIZE];
 static char g_windowsDir[MAX_PATH];
@@ -13,14 +13,9 @@ static LogFolders g_folders;
 
 static void ReadLeadBytes(bool table[256])
 {
-    memset(table, 0, 256);
     CPINFO info;
-    if (!GetCPInfo(CP_ACP, &info) || info.MaxCharSize < 2)
-        return;
-    for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i]; i += 2) {
-        for (int c = info.LeadByte[i]; c <= info.LeadByte[i + 1]; ++c)
-            table[c] = true;
-    }
+    bool twoByte = GetCPInfo(CP_ACP, &info) && info.MaxCharSize >= 2;
+    FillLeadBytes(info.LeadByte, twoByte ? MAX_LEADBYTES : 0, table);
 }
 
 const LogFolders* ReadLogFolders()

@@ -173,3 +173,28 @@ TEST(LogMerge, AnUnreadableEarlierLogIsAddedTo)
 }
 
 }  // namespace
+
+TEST(LogMerge, AnUpgradeKeepsTheEarlierVersionsGroupFolder)
+{
+    // Version 1 put its shortcut in the group folder "Acme", version 2 in
+    // "Acme Tools": one uninstall must remove both, so both are carried.
+    // The Programs folder itself, or a folder two levels down that names no
+    // group above it, is not.
+    TempCurrentFolder folder;
+    const std::string programs = "C:\\Menu\\Programs";
+    const Records v1 = {"regkey=" + KEY + "Upg 1.0", "file=" + I + "\\a.exe",
+                        "dir=" + programs + "\\Acme", "file=" + programs + "\\Acme\\Upg.lnk",
+                        "dir=" + programs, "file=" + programs + "\\Other\\x.lnk",
+                        "dir=" + programs + "\\Other\\Deeper"};
+    const Records v2 = {"regkey=" + KEY + "Upg 2.0", "file=" + I + "\\a.exe",
+                        "dir=" + programs + "\\Acme Tools",
+                        "file=" + programs + "\\Acme Tools\\Upg.lnk"};
+    unlink(L.c_str());
+    Install(v1, nullptr);
+    EXPECT_EQ(Lines(Join({HEAD,
+                          {"regkey=" + KEY + "Upg 1.0", "file=" + I + "\\a.exe",
+                           "dir=" + programs + "\\Acme", "file=" + programs + "\\Acme\\Upg.lnk",
+                           "regkey=" + KEY + "Upg 2.0", "dir=" + programs + "\\Acme Tools",
+                           "file=" + programs + "\\Acme Tools\\Upg.lnk", "dir=" + I}})),
+              Install(v2));
+}

@@ -84,6 +84,8 @@ struct BlockKey {
     uint8_t Byte(const uint8_t* at) const { return keyBytes[PeriodOffset(at)]; }
 };
 
+enum ItemKind { ITEM_CUT_OFF, ITEM_END, ITEM_RUN, ITEM_MATCH };
+
 // Little-endian bit reader that refills 64 bits at a time, descrambling the
 // bytes as it takes them. `count` bits of `bits` are valid; fields are taken
 // from the low end.
@@ -117,6 +119,29 @@ struct BitReader {
     {
         bits >>= w;
         count -= w;
+    }
+    // Takes the next item's header: a run's length (the end item is a run
+    // of none), or a match's length and distance. ITEM_CUT_OFF when the
+    // stored bytes end inside the header.
+    ItemKind TakeItem(uint32_t* length, uint32_t* distance)
+    {
+        Refill();
+        if (count < BLOCK_FLAG_BITS)
+            return ITEM_CUT_OFF;
+        if (Peek(BLOCK_FLAG_BITS)) {
+            if (count < BLOCK_RUN_HEADER_BITS)
+                return ITEM_CUT_OFF;
+            *length = Peek(BLOCK_RUN_HEADER_BITS) >> BLOCK_FLAG_BITS;
+            Skip(BLOCK_RUN_HEADER_BITS);
+            return *length ? ITEM_RUN : ITEM_END;
+        }
+        if (count < BLOCK_MATCH_ITEM_BITS)
+            return ITEM_CUT_OFF;
+        uint32_t item = Peek(BLOCK_MATCH_ITEM_BITS);
+        Skip(BLOCK_MATCH_ITEM_BITS);
+        *length = ((item >> BLOCK_FLAG_BITS) & LENGTH_MASK) + BLOCK_MIN_MATCH;
+        *distance = item >> (BLOCK_FLAG_BITS + BLOCK_LENGTH_BITS);
+        return ITEM_MATCH;
     }
     // Bits not yet taken, counting those still in the stored bytes.
     uint64_t BitsLeft() const { return count + 8ull * (uint64_t)(end - next); }
@@ -158,28 +183,19 @@ BlockFailure MeasureExpansion(BitReader in, uint32_t symbolWidth, uint32_t* tota
 {
     uint64_t produced = 0;
     for (;;) {
-        in.Refill();
-        if (in.count < BLOCK_FLAG_BITS)
+        uint32_t length, distance;
+        ItemKind kind = in.TakeItem(&length, &distance);
+        if (kind == ITEM_CUT_OFF)
             return BLOCK_CUT_OFF;
-        if (in.Peek(BLOCK_FLAG_BITS)) {
-            if (in.count < BLOCK_RUN_HEADER_BITS)
-                return BLOCK_CUT_OFF;
-            uint32_t run = in.Peek(BLOCK_RUN_HEADER_BITS) >> BLOCK_FLAG_BITS;
-            in.Skip(BLOCK_RUN_HEADER_BITS);
-            if (run == 0)
-                break;
-            uint64_t symbolBits = (uint64_t)run * symbolWidth;
+        if (kind == ITEM_END)
+            break;
+        if (kind == ITEM_RUN) {
+            uint64_t symbolBits = (uint64_t)length * symbolWidth;
             if (symbolBits > in.BitsLeft())
                 return BLOCK_CUT_OFF;
             in.SkipFar(symbolBits);
-            produced += run;
-        } else {
-            if (in.count < BLOCK_MATCH_ITEM_BITS)
-                return BLOCK_CUT_OFF;
-            uint32_t item = in.Peek(BLOCK_MATCH_ITEM_BITS);
-            in.Skip(BLOCK_MATCH_ITEM_BITS);
-            produced += ((item >> BLOCK_FLAG_BITS) & LENGTH_MASK) + BLOCK_MIN_MATCH;
         }
+        produced += length;
         if (produced + COPY_SLACK > 0xFFFFFFFFu || produced + COPY_SLACK > (size_t)-1)
             return BLOCK_TOO_LARGE;
     }
@@ -197,23 +213,20 @@ BlockFailure DecodeItems(BitReader& in, const uint8_t* alphabet, uint32_t alphab
     const uint32_t symbolMask = (1u << w) - 1;
     uint32_t done = 0;
     for (;;) {
-        in.Refill();
-        if (in.count < BLOCK_FLAG_BITS)
+        uint32_t length, distance;
+        ItemKind kind = in.TakeItem(&length, &distance);
+        if (kind == ITEM_CUT_OFF)
             return BLOCK_CUT_OFF;
-        if (in.Peek(BLOCK_FLAG_BITS)) {
-            if (in.count < BLOCK_RUN_HEADER_BITS)
-                return BLOCK_CUT_OFF;
-            uint32_t run = in.Peek(BLOCK_RUN_HEADER_BITS) >> BLOCK_FLAG_BITS;
-            in.Skip(BLOCK_RUN_HEADER_BITS);
-            if (run == 0) {
-                *produced = done;
-                return BLOCK_EXPANDS;
-            }
-            if (run > capacity - done)
+        if (kind == ITEM_END) {
+            *produced = done;
+            return BLOCK_EXPANDS;
+        }
+        if (kind == ITEM_RUN) {
+            if (length > capacity - done)
                 return BLOCK_CUT_OFF;
             uint8_t* dst = out + done;
             uint32_t bad = 0;
-            for (uint32_t i = 0; i < run; ++i) {
+            for (uint32_t i = 0; i < length; ++i) {
                 if (in.count < w) {
                     in.Refill();
                     if (in.count < w)
@@ -228,14 +241,7 @@ BlockFailure DecodeItems(BitReader& in, const uint8_t* alphabet, uint32_t alphab
             // harmlessly above; the block fails as a whole here.
             if (bad)
                 return BLOCK_SYMBOL_OUTSIDE_ALPHABET;
-            done += run;
         } else {
-            if (in.count < BLOCK_MATCH_ITEM_BITS)
-                return BLOCK_CUT_OFF;
-            uint32_t item = in.Peek(BLOCK_MATCH_ITEM_BITS);
-            in.Skip(BLOCK_MATCH_ITEM_BITS);
-            uint32_t length = ((item >> BLOCK_FLAG_BITS) & LENGTH_MASK) + BLOCK_MIN_MATCH;
-            uint32_t distance = item >> (BLOCK_FLAG_BITS + BLOCK_LENGTH_BITS);
             if (distance > done)
                 return BLOCK_DISTANCE_BEFORE_START;
             if (distance < length)
@@ -252,8 +258,8 @@ BlockFailure DecodeItems(BitReader& in, const uint8_t* alphabet, uint32_t alphab
                 memcpy(&chunk, src + copied, 8);
                 memcpy(dst + copied, &chunk, 8);
             }
-            done += length;
         }
+        done += length;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <string.h>
 
+#include "shared/lead_bytes.h"
 #include "shared/windows_names.h"
 
 static RemoveResult ResultOf(BOOL done)
@@ -99,14 +100,9 @@ const UninstallOps WINDOWS_UNINSTALL_OPS = {DeleteOneFile, RemoveEmptyFolder, Is
 
 void ReadLeadBytes(bool table[256])
 {
-    memset(table, 0, 256);
     CPINFO info;
-    if (!GetCPInfo(CP_ACP, &info) || info.MaxCharSize < 2)
-        return;
-    for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i]; i += 2) {
-        for (int c = info.LeadByte[i]; c <= info.LeadByte[i + 1]; ++c)
-            table[c] = true;
-    }
+    bool twoByte = GetCPInfo(CP_ACP, &info) && info.MaxCharSize >= 2;
+    FillLeadBytes(info.LeadByte, twoByte ? MAX_LEADBYTES : 0, table);
 }
 
 // As the setup's shortcut maker reads it: into a field of 256 bytes, the

@@ -37,7 +37,8 @@ struct Lister {
     PackageListing& listing;
     bool outOfMemory = false;
 
-    ListedNode* Append()
+    // A node's line, with the fields of its head; null when out of memory.
+    ListedNode* Append(const NodeOrigin& origin, uint32_t key, uint32_t flags, uint32_t childCount)
     {
         if (listing.count == listing.capacity) {
             uint32_t grown = listing.capacity ? listing.capacity * 2 : 64;
@@ -51,6 +52,13 @@ struct Lister {
         }
         ListedNode* node = &listing.nodes[listing.count++];
         memset(node, 0, sizeof *node);
+        node->depth = origin.level - 1;
+        node->offset = origin.offset;
+        node->key = key;
+        node->flags = flags;
+        node->storedSize = origin.storedSize;
+        node->blockFormat = origin.blockFormat;
+        node->childCount = childCount;
         return node;
     }
 
@@ -72,17 +80,10 @@ struct Lister {
     static void NodeLoaded(void* context, PackageNode& node, const NodeOrigin& origin)
     {
         Lister& self = *(Lister*)context;
-        ListedNode* listed = self.Append();
+        ListedNode* listed = self.Append(origin, node.key, node.flags, node.childCount);
         if (!listed)
             return;
-        listed->depth = origin.level - 1;
-        listed->offset = origin.offset;
-        listed->key = node.key;
-        listed->flags = node.flags;
-        listed->storedSize = origin.storedSize;
-        listed->blockFormat = origin.blockFormat;
         listed->expandedSize = node.Size();
-        listed->childCount = node.childCount;
         // A file's path child: level 3, below a file node at level 2, the first of its key.
         const PackageNode* file = node.parent;
         if (origin.level == 3 && node.key == NODE_FILE && file->key == NODE_FILE &&
@@ -170,15 +171,9 @@ bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing)
         DescribeLoadFailure(report, listing.error, sizeof listing.error);
         // The failing node is shown too, as far as its head was read.
         if (report.headRead) {
-            if (ListedNode* failed = lister.Append()) {
-                failed->depth = report.level - 1;
-                failed->offset = report.offset;
-                failed->key = report.key;
-                failed->flags = report.flags;
-                failed->storedSize = report.storedSize;
-                failed->blockFormat = report.blockFormat;
-                failed->childCount = report.childCount;
-            }
+            const NodeOrigin failed = {report.offset, report.level, report.storedSize,
+                                       report.blockFormat};
+            lister.Append(failed, report.key, report.flags, report.childCount);
         }
     } else {
         listing.checksum =

@@ -188,6 +188,17 @@ std::string CodePage::Name() const
     return raw ? std::string("raw") : std::to_string(number);
 }
 
+// Why the character at `at` stops the conversion to a code page.
+static std::string CannotWrite(const std::string& utf8, size_t at, const std::string& codePage)
+{
+    uint32_t c = 0;
+    const size_t length = DecodeUtf8(utf8, at, c);
+    char code[16];
+    snprintf(code, sizeof code, "U+%04X", (unsigned)c);
+    return "\"" + utf8.substr(at, length) + "\" (" + code + ") cannot be written in code page " +
+           codePage;
+}
+
 bool CodePage::FromUtf8(const std::string& utf8, std::string& out, size_t& badOffset,
                         std::string& problem) const
 {
@@ -214,12 +225,7 @@ bool CodePage::FromUtf8(const std::string& utf8, std::string& out, size_t& badOf
     if (IsDoubleByteCodePage(number)) {
         if (EncodeDoubleByte(number, utf8, out, badOffset))
             return true;
-        uint32_t c = 0;
-        const size_t length = DecodeUtf8(utf8, badOffset, c);
-        char code[16];
-        snprintf(code, sizeof code, "U+%04X", (unsigned)c);
-        problem = "\"" + utf8.substr(badOffset, length) + "\" (" + code +
-                  ") cannot be written in code page " + Name();
+        problem = CannotWrite(utf8, badOffset, Name());
         out.clear();
         return false;
     }
@@ -233,10 +239,7 @@ bool CodePage::FromUtf8(const std::string& utf8, std::string& out, size_t& badOf
                 byte = int(b);
         if (byte < 0) {
             badOffset = p;
-            char code[16];
-            snprintf(code, sizeof code, "U+%04X", (unsigned)c);
-            problem = "\"" + utf8.substr(p, length) + "\" (" + code +
-                      ") cannot be written in code page " + Name();
+            problem = CannotWrite(utf8, p, Name());
             out.clear();
             return false;
         }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "install/uninstall_log.h"
+#include "tests/util/log_test_util.h"
 #include "tests/util/node_tree_test_util.h"
 
 namespace installtest {
@@ -44,12 +45,7 @@ struct CapturedLog {
     // The log's bytes from `from` on, as far as they have reached the disk.
     std::string OnDisk(long from) const
     {
-        std::string bytes;
-        FILE* f = fopen(path.c_str(), "rb");
-        for (int c; f && (c = fgetc(f)) != EOF;)
-            bytes.push_back((char)c);
-        if (f)
-            fclose(f);
+        std::string bytes = logtest::ReadFile(path);
         return bytes.size() > (size_t)from ? bytes.substr((size_t)from) : std::string();
     }
     std::string Text() const

@@ -55,6 +55,15 @@ def machine(path):
     return int.from_bytes(data[pe + 4:pe + 6], "little")
 
 
+def check_64_bit_entry(s, title, value):
+    """The product's Uninstall entry (its `value`) is in the 64-bit view of
+    the registry and not in the 32-bit one."""
+    for view, present in (("/reg:64", True), ("/reg:32", False)):
+        code, _ = s.run("reg", "query", ic.UNINSTALL_KEY + title, "/v", value, view)
+        check((code == 0) == present, "the entry is %sin the %s view of the registry"
+              % ("" if present else "not ", view[5:] + "-bit"))
+
+
 def test_cmake_app(s):
     work = tempfile.mkdtemp(prefix="tevo-cmake-app-")
     try:
@@ -120,10 +129,7 @@ def test_cmake_app(s):
         check(ic.exists(s, DIR + "\\uninstall.inf"), "uninstall.inf written")
         uninstall = s.reg_query(ic.UNINSTALL_KEY + TITLE, "UninstallString")
         check(uninstall is not None and ic.UNINSTALLER_FILE in uninstall, "Uninstall entry: %s" % uninstall)
-        for view, present in (("/reg:64", True), ("/reg:32", False)):
-            code, _ = s.run("reg", "query", ic.UNINSTALL_KEY + TITLE, "/v", "DisplayName", view)
-            check((code == 0) == present, "the entry is %sin the %s view of the registry"
-                  % ("" if present else "not ", view[5:] + "-bit"))
+        check_64_bit_entry(s, TITLE, "DisplayName")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -148,10 +154,7 @@ def test_installed_tool_makes_a_64_bit_setup(s):
         ic.remove_tree(s, folder)
         ic.install_as_proposed(s, setup, folder)
         check(ic.exists(s, folder + "\\tevo-demo.exe"), "the demo installed into " + folder)
-        for view, present in (("/reg:64", True), ("/reg:32", False)):
-            code, _ = s.run("reg", "query", ic.UNINSTALL_KEY + title, "/v", "UninstallString", view)
-            check((code == 0) == present, "the entry is %sin the %s view of the registry"
-                  % ("" if present else "not ", view[5:] + "-bit"))
+        check_64_bit_entry(s, title, "UninstallString")
         with open(os.path.join(prefix, "share", "tevo", "x64", "tevo-uninstall.exe"), "rb") as f:
             check_equal(ic.read(s, ic.windows_dir(s) + "\\" + ic.UNINSTALLER_FILE), f.read(),
                         "the shipped 64-bit uninstaller is the one installed")

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A setup as administrators deploy it, made by tevo-build as a user makes
 it: `setup.exe /S` installs with no window into the proposed folder or the
-/D= folder, exit codes say what happened (0 installed, 1 failed, 2 declined
-or cancelled), the Uninstall entry holds the script's version, publisher and
+/D= folder, exit codes say what happened (0 installed, 1 failed, also for a
+damaged setup under /S without a message, 2 declined or cancelled), the Uninstall entry holds the script's version, publisher and
 the rest, and the shortcuts go into the product's own Start-menu folder,
 which its uninstall removes without touching another product's. A setup
 made with --classic does none of this and runs as setups always did."""
@@ -125,6 +125,29 @@ def test_group_folders_of_two_products(s):
     check_equal(value(s, "DisplayName", "Oth 1"), "Oth 1", "the other product's entry stays")
 
 
+def damaged_setup(s):
+    """A setup whose checksum does not match: packed, one bit of the checksum
+    flipped (as shell_flip_package.py does), embedded unchecked."""
+    work = tempfile.mkdtemp(prefix="tevo-damaged-")
+    os.makedirs(os.path.join(work, "files"))
+    with open(os.path.join(work, "files", "a.txt"), "wb") as f:
+        f.write(b"a")
+    with open(os.path.join(work, "script.txt"), "w") as f:
+        f.write("appname=Damaged\n")
+    package, out = os.path.join(work, "p.pkg"), os.path.join(work, "damaged.exe")
+    subprocess.run([s.tevo_build, "pack", "-q", "--no-license", "--no-uninstaller", "--script",
+                    os.path.join(work, "script.txt"), "--files", os.path.join(work, "files"),
+                    "-o", package], check=True)
+    with open(package, "r+b") as f:
+        f.seek(8 + 20 + 16 + 4)  # header, root, checksum node head, algorithm word
+        byte = f.read(1)[0]
+        f.seek(-1, 1)
+        f.write(bytes([byte ^ 1]))
+    subprocess.run([s.tevo_build, "embed", "--unchecked", "--stub", s.bin("tevo-stub.exe"),
+                    package, "-o", out], check=True, stdout=subprocess.DEVNULL)
+    return out
+
+
 def run_by_hand(s, setup, *steps):
     """Starts the setup without arguments and walks it: each step a
     (caption, button) pair; returns the exit code."""
@@ -166,6 +189,9 @@ def test_exit_codes(s):
     proc = ic.start_and_accept(s, setup)
     ic.confirm_directory(s, BASE + "ByHand")
     ic.finish(s, proc)  # checks exit code 0
+
+    # A damaged setup under /S: no message box, exit 1.
+    check_equal(run_quiet(s, damaged_setup(s), "/S"), 1, "a damaged setup under /S")
 
     # /? shows the usage and installs nothing.
     proc = s.start(setup, "/?")
