@@ -111,7 +111,7 @@ def make_setup(args, work, setup):
     setup.package = os.path.join(work, setup.name + ".pkg")
     setup.path = os.path.join(work, setup.name + ".exe")
     run(args.tevo_build, "pack", "--script", script, "--files", setup.files, "--license",
-        licence, "--uninstaller", args.uninstaller, "--level", args.level, "--seed", "1",
+        licence, "--arch", "x64", "--uninstaller", args.uninstaller, "--level", args.level, "--seed", "1",
         *(["--format", args.format] if args.format else []), "-q", "-o", setup.package)
     run(args.tevo_build, "embed", "--stub", args.stub, setup.package, "-o", setup.path)
     setup.setup_size = os.path.getsize(setup.path)

@@ -6,7 +6,7 @@ set(TEVO_BUILD "" CACHE FILEPATH "Host tevo-build used to pack and embed package
 
 # Small, self-contained programs: no exceptions, no RTTI, static runtime.
 set(TEVO_WIN_COMPILE_OPTIONS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-    -ffunction-sections -Wall -Wextra)
+    -ffunction-sections -malign-data=abi -Wall -Wextra)
 # No link time stamp in the programs: the same sources give the same bytes.
 set(TEVO_WIN_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
 # Large-address-aware: a 32-bit setup holds its whole package in memory, and
@@ -59,6 +59,19 @@ if(TEVO_OBJDUMP AND CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     COMMAND sh -c "for p; do ${TEVO_OBJDUMP} -p \"$p\" | grep -q 'large address aware' || { echo \"$p: not large-address-aware\"; exit 1; }; done"
       sh $<TARGET_FILE:tevo-stub> $<TARGET_FILE:tevo-uninstall>)
 endif()
+# The size goals of the shipped programs (docs/development.md), so that a
+# change that makes one outgrow its goal fails here at once: the stub
+# without a package and the uninstaller, each against its tree's goal.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  set(stub_goal 32768)
+  set(uninstaller_goal 16384)
+else()
+  set(stub_goal 40960)
+  set(uninstaller_goal 20480)
+endif()
+add_test(NAME program_sizes
+  COMMAND sh -c "while [ $# -gt 0 ]; do size=$(stat -c %s \"$1\") || exit 1; if [ \"$size\" -gt \"$2\" ]; then echo \"$1: $size bytes, over its goal of $2\"; failed=1; else echo \"$1: $size bytes (goal: at most $2)\"; fi; shift 2; done; exit \${failed:-0}"
+    sh $<TARGET_FILE:tevo-stub> ${stub_goal} $<TARGET_FILE:tevo-uninstall> ${uninstaller_goal})
 
 # The same tevo_add_setup() find_package(tEvo) gives users, here with the
 # host tevo-build and this tree's own stub, of this tree's architecture.

@@ -26,7 +26,9 @@ typedef unsigned int Word;
 // register, so a table per register byte does it in four lookups.
 const size_t kStretch = 4096;
 uint32_t g_pastStretch[4][256];
-int g_available = -1;
+// 0 until asked, then 1 (no instruction) or 2 (the instruction and its
+// table): zero to start with, so it takes no room in the program file.
+int g_available = 0;
 
 TEVO_CRC_TARGET inline uint32_t Step(uint32_t crc, const uint8_t* p)
 {
@@ -69,14 +71,14 @@ uint32_t PastStretch(uint32_t crc)
 
 bool Crc32InstructionAvailable()
 {
-    if (g_available < 0) {
+    if (!g_available) {
         unsigned a = 0, b = 0, c = 0, d = 0;
         bool has = __get_cpuid(1, &a, &b, &c, &d) && (c & bit_SSE4_2);
         if (has)
             BuildStretchTable();
-        g_available = has;
+        g_available = has ? 2 : 1;
     }
-    return g_available != 0;
+    return g_available == 2;
 }
 
 TEVO_CRC_TARGET uint32_t UpdateCrc32cByInstruction(uint32_t crc, const void* data, size_t size)

@@ -22,17 +22,23 @@ const int SETUP_EXIT_CANCELLED = 2;  // the licence declined, the directory dial
 // no global destructor runs there: it frees the package tree itself once
 // WinMain returns. Test programs with the ordinary start-up free it through
 // the destructor.
+// The package tree's root starts as all zeros rather than in the empty
+// state (flags 1): the load empties it before anything reads it.
+struct SetupRoot : PackageNode {
+    constexpr SetupRoot() { flags = 0; }
+};
+
 struct SetupState {
     HINSTANCE instance = nullptr;
-    PackageNode root;
+    SetupRoot root;
     ScriptView script;  // NODE_SCRIPT's data, not zero-terminated
-    char appName[APPNAME_FIELD_SIZE] = "Unknown";
+    char appName[APPNAME_FIELD_SIZE] = "";  // "Unknown" unless the script names it
     char title[TITLE_FIELD_SIZE] = "";
     char installDir[INSTALL_DIR_SIZE] = "";
     uint32_t features = 0;  // the package's FEATURE_ bits (package/setup_features.h)
-    // The exit code with FEATURE_EXIT_CODES: declined or cancelled until a
-    // failure or the completed install says otherwise.
-    int exitCode = SETUP_EXIT_CANCELLED;
+    // The exit code with FEATURE_EXIT_CODES: declined or cancelled (WinMain
+    // sets it first) until a failure or the completed install says otherwise.
+    int exitCode = 0;
 };
 
 extern SetupState g_setup;

@@ -37,6 +37,7 @@ static void SetScriptView()
 // Application name and title; a value longer than its field is cut to fit.
 static void ReadNames()
 {
+    CopyText(g_setup.appName, sizeof g_setup.appName, "Unknown");
     FindScriptValue(g_setup.script, SCRIPT_KEY_APPNAME, g_setup.appName, sizeof g_setup.appName,
                     0, nullptr);
     if (!FindScriptValue(g_setup.script, SCRIPT_KEY_TITLE, g_setup.title, sizeof g_setup.title, 0,
@@ -107,6 +108,7 @@ static int RunSetup(PackageReader& reader)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     g_setup.instance = instance;
+    g_setup.exitCode = SETUP_EXIT_CANCELLED;
     CoInitialize(nullptr);  // the shortcut writer needs COM later
     PackageReader reader;
     int exitCode = RunSetup(reader);
