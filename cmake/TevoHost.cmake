@@ -39,9 +39,7 @@ tevo_add_unit_tests(shell_tests shell)
 # What the installer writes and the uninstaller reads, checked across both.
 tevo_add_unit_tests(shared_tests tests/shared tevo_uninstall)
 
-if(TEVO_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/bench/CMakeLists.txt)
+if(TEVO_TESTS)
   add_subdirectory(bench)
-endif()
-if(TEVO_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/tests/fuzz/CMakeLists.txt)
   add_subdirectory(tests/fuzz)
 endif()

@@ -14,8 +14,6 @@ set(TEVO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tevo)
 
 install(TARGETS tevo-build RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-set(TEVO_WINDOWS_BUILD_DIR "" CACHE PATH "Build tree of the i686 Windows programs (stub, uninstaller, demo)")
-
 # The help text of the tool and of each command, as the installed manual
 # (made by running the tool, so only where it runs).
 set(help_text ${CMAKE_BINARY_DIR}/tevo-build.txt)
@@ -36,10 +34,7 @@ install(FILES ${tevo_docs} DESTINATION ${TEVO_DOC_DIR}/docs)
 
 if(TEVO_WINDOWS_BUILD_DIR)
   set(win ${TEVO_WINDOWS_BUILD_DIR})
-  install(FILES ${win}/tevo-stub.exe DESTINATION ${TEVO_DATA_DIR})
-  if(EXISTS ${CMAKE_SOURCE_DIR}/uninstall/CMakeLists.txt)
-    install(FILES ${win}/uninstall/tevo-uninstall.exe DESTINATION ${TEVO_DATA_DIR})
-  endif()
+  install(FILES ${win}/tevo-stub.exe ${win}/uninstall/tevo-uninstall.exe DESTINATION ${TEVO_DATA_DIR})
   install(FILES ${CMAKE_SOURCE_DIR}/demo/script.txt ${CMAKE_SOURCE_DIR}/demo/licence.txt
                 ${CMAKE_SOURCE_DIR}/demo/README.md
           DESTINATION ${TEVO_DOC_DIR}/demo)
@@ -52,21 +47,17 @@ endif()
 # The x86_64 stub and uninstaller, for 64-bit setups: the Windows build's own
 # (it is the x86_64 one), or those of the x86_64 tree the host build names.
 if(WIN32)
-  install(PROGRAMS $<TARGET_FILE:tevo-stub> DESTINATION ${TEVO_DATA_DIR}/x64)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/uninstall/CMakeLists.txt)
-    install(PROGRAMS ${CMAKE_BINARY_DIR}/uninstall/tevo-uninstall.exe DESTINATION ${TEVO_DATA_DIR}/x64)
-  endif()
+  install(PROGRAMS $<TARGET_FILE:tevo-stub> ${CMAKE_BINARY_DIR}/uninstall/tevo-uninstall.exe
+          DESTINATION ${TEVO_DATA_DIR}/x64)
 elseif(TEVO_WINDOWS64_BUILD_DIR)
-  install(FILES ${TEVO_WINDOWS64_BUILD_DIR}/tevo-stub.exe DESTINATION ${TEVO_DATA_DIR}/x64)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/uninstall/CMakeLists.txt)
-    install(FILES ${TEVO_WINDOWS64_BUILD_DIR}/uninstall/tevo-uninstall.exe DESTINATION ${TEVO_DATA_DIR}/x64)
-  endif()
+  install(FILES ${TEVO_WINDOWS64_BUILD_DIR}/tevo-stub.exe ${TEVO_WINDOWS64_BUILD_DIR}/uninstall/tevo-uninstall.exe
+          DESTINATION ${TEVO_DATA_DIR}/x64)
 else()
   message(STATUS "TEVO_WINDOWS64_BUILD_DIR not set: cmake --install leaves out the x86_64 Windows programs")
 endif()
 
 # find_package(tEvo) for users' own builds.
-if(NOT WIN32 AND EXISTS ${CMAKE_SOURCE_DIR}/cmake/tEvoConfig.cmake)
+if(NOT WIN32)
   include(CMakePackageConfigHelpers)
   write_basic_package_version_file(${CMAKE_BINARY_DIR}/tEvoConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)

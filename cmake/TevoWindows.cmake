@@ -48,32 +48,30 @@ endfunction()
 
 # The installer without a package. tevo-build embed adds the package.
 tevo_sources_matching(TEVO_WIN_SOURCES _win shell install)
-if(EXISTS ${CMAKE_SOURCE_DIR}/resources/setup.rc)
-  tevo_win_program(tevo-stub GUI
-    SOURCES ${TEVO_WIN_SOURCES} ${CMAKE_SOURCE_DIR}/resources/setup.rc
-    LIBS tevo_core ole32 uuid shell32 user32 gdi32 advapi32 kernel32)
-  # Own entry point, no C runtime start-up code (see shell/entry_win.cpp).
-  tevo_own_entry_point(tevo-stub TevoEntry)
-  find_program(TEVO_OBJDUMP NAMES ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-objdump)
-  if(TEVO_OBJDUMP AND CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
-    add_test(NAME programs_large_address_aware
-      COMMAND sh -c "for p; do ${TEVO_OBJDUMP} -p \"$p\" | grep -q 'large address aware' || { echo \"$p: not large-address-aware\"; exit 1; }; done"
-        sh $<TARGET_FILE:tevo-stub> $<TARGET_FILE:tevo-uninstall>)
-  endif()
-  # The size goals of the shipped programs (docs/development.md), so that a
-  # change that makes one outgrow its goal fails here at once: the stub
-  # without a package and the uninstaller, each against its tree's goal.
-  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
-    set(stub_goal 32768)
-    set(uninstaller_goal 16384)
-  else()
-    set(stub_goal 40960)
-    set(uninstaller_goal 20480)
-  endif()
-  add_test(NAME program_sizes
-    COMMAND sh -c "while [ $# -gt 0 ]; do size=$(stat -c %s \"$1\") || exit 1; if [ \"$size\" -gt \"$2\" ]; then echo \"$1: $size bytes, over its goal of $2\"; failed=1; else echo \"$1: $size bytes (goal: at most $2)\"; fi; shift 2; done; exit \${failed:-0}"
-      sh $<TARGET_FILE:tevo-stub> ${stub_goal} $<TARGET_FILE:tevo-uninstall> ${uninstaller_goal})
+tevo_win_program(tevo-stub GUI
+  SOURCES ${TEVO_WIN_SOURCES} ${CMAKE_SOURCE_DIR}/resources/setup.rc
+  LIBS tevo_core ole32 uuid shell32 user32 gdi32 advapi32 kernel32)
+# Own entry point, no C runtime start-up code (see shell/entry_win.cpp).
+tevo_own_entry_point(tevo-stub TevoEntry)
+find_program(TEVO_OBJDUMP NAMES ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-objdump)
+if(TEVO_OBJDUMP AND CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  add_test(NAME programs_large_address_aware
+    COMMAND sh -c "for p; do ${TEVO_OBJDUMP} -p \"$p\" | grep -q 'large address aware' || { echo \"$p: not large-address-aware\"; exit 1; }; done"
+      sh $<TARGET_FILE:tevo-stub> $<TARGET_FILE:tevo-uninstall>)
 endif()
+# The size goals of the shipped programs (docs/development.md), so that a
+# change that makes one outgrow its goal fails here at once: the stub
+# without a package and the uninstaller, each against its tree's goal.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  set(stub_goal 32768)
+  set(uninstaller_goal 16384)
+else()
+  set(stub_goal 40960)
+  set(uninstaller_goal 20480)
+endif()
+add_test(NAME program_sizes
+  COMMAND sh -c "while [ $# -gt 0 ]; do size=$(stat -c %s \"$1\") || exit 1; if [ \"$size\" -gt \"$2\" ]; then echo \"$1: $size bytes, over its goal of $2\"; failed=1; else echo \"$1: $size bytes (goal: at most $2)\"; fi; shift 2; done; exit \${failed:-0}"
+    sh $<TARGET_FILE:tevo-stub> ${stub_goal} $<TARGET_FILE:tevo-uninstall> ${uninstaller_goal})
 
 # The same tevo_add_setup() find_package(tEvo) gives users, here with the
 # host tevo-build and this tree's own stub, of this tree's architecture.
@@ -86,9 +84,7 @@ else()
   set(TEVO_ARCH x86)
   set(stub_variable TEVO_STUB)
 endif()
-if(TARGET tevo-stub)
-  set(${stub_variable} $<TARGET_FILE:tevo-stub>)
-endif()
+set(${stub_variable} $<TARGET_FILE:tevo-stub>)
 set(TEVO_DEFAULT_UNINSTALLER NONE)
 set(TEVO_DEFAULT_UNINSTALLER_X64 NONE)
 
@@ -100,8 +96,5 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
 endif()
 
 enable_testing()
-foreach(sub tests/wine demo)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${sub}/CMakeLists.txt)
-    add_subdirectory(${sub})
-  endif()
-endforeach()
+add_subdirectory(tests/wine)
+add_subdirectory(demo)

@@ -27,8 +27,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "wine"))
 
 from wineharness import WINE64, CheckFailed, Image, Session, check  # noqa: E402
-from setup_names import (COMPLETE, DIRECTORY, IDC_RUN_APP, IDC_TEXT, IDOK, IDYES,  # noqa: E402
-                         LICENSE, SHELL_FOLDERS)
+from setup_names import (COMPLETE, DEFAULT_PROGRAMS, DIRECTORY, IDC_RUN_APP, IDC_TEXT,  # noqa: E402
+                         IDOK, IDYES, LICENSE, SHELL_FOLDERS, UNINSTALLER_FILE)
 from setup_names import UNINSTALL_CAPTION as UNINSTALLER  # noqa: E402
 from setup_names import UNINSTALL_KEY as UNINSTALL_KEYS  # noqa: E402
 
@@ -177,8 +177,8 @@ def report_installed(s, directory):
 
 def report_removed(s, directory):
     """After the uninstall: checks and prints that nothing of the demo is left
-    but the shared tEvoUninstall.exe. Returns the names of what is left."""
-    programs = s.reg_query(SHELL_FOLDERS, "Programs") or "c:\\windows\\start menu\\programs"
+    but the shared uninstaller. Returns the names of what is left."""
+    programs = s.reg_query(SHELL_FOLDERS, "Programs") or DEFAULT_PROGRAMS
     _, windir = s.run("cmd", "/c", "echo", "%windir%")
     places = [
         ("install folder", directory, s.unix_path(directory)),
@@ -200,9 +200,9 @@ def report_removed(s, directory):
     print("  %-20s %-45s %s" % ("uninstaller --list", TITLE, "LISTED" if TITLE in listing else "not listed"))
     if TITLE in listing:
         left.append("uninstaller --list")
-    shared = s.unix_path(windir.strip() + "\\tEvoUninstall.exe")
-    print("  %-20s %-45s %s" % ("shared uninstaller", windir.strip() + "\\tEvoUninstall.exe",
-                                "kept (every tEvo product uses it)" if os.path.exists(shared) else "missing"))
+    shared = windir.strip() + "\\" + UNINSTALLER_FILE
+    print("  %-20s %-45s %s" % ("shared uninstaller", shared,
+                                "kept (every tEvo product uses it)" if os.path.exists(s.unix_path(shared)) else "missing"))
     print("Nothing of the demo is left." if not left else "LEFT BEHIND: " + ", ".join(left))
     return left
 

@@ -3,11 +3,7 @@
 #include <string.h>
 
 #include "shared/ascii_case.h"
-
-static bool IsSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
+#include "shared/path_rules.h"
 
 // Windows drops trailing dots and blanks from a name, so ". ." or ".. "
 // can act as ".." too: a part of only dots and blanks with two or more dots
@@ -26,13 +22,13 @@ static bool ClimbsOut(const char* part, uint32_t length)
 
 PathEscape FindPathEscape(const char* path, uint32_t length)
 {
-    if (length >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]))
+    if (length >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]))
         return PATH_DOUBLE_SEPARATOR;
     if (memchr(path, ':', length))
         return PATH_DRIVE_OR_COLON;
     uint32_t partStart = 0;
     for (uint32_t i = 0; i <= length; ++i) {
-        if (i == length || IsSeparator(path[i])) {
+        if (i == length || IsPathSeparator(path[i])) {
             if (ClimbsOut(path + partStart, i - partStart))
                 return PATH_DOT_PART;
             partStart = i + 1;
@@ -79,7 +75,7 @@ const char* WhyNameIsNotPortable(const char* name, uint32_t length)
         const unsigned char c = (unsigned char)name[i];
         if (c < 32)
             return "control character";
-        if (IsSeparator((char)c))
+        if (IsPathSeparator((char)c))
             return "holds a separator";
         if (strchr(":*?\"<>|", c))
             return "character not allowed in Windows names";

@@ -3,6 +3,11 @@
 // script keys and registry keys compare without case for A-Z only, whatever
 // the code page.
 
+inline bool IsAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 template <typename Char>
 inline Char AsciiLower(Char c)
 {

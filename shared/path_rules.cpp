@@ -10,16 +10,6 @@ static bool IsLead(LeadByteTable lead, char c)
     return lead && lead[(uint8_t)c];
 }
 
-static bool IsSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
-
-static bool IsLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // Characters no file name can hold; a colon would name a data stream.
 static bool IsForbiddenInName(char c)
 {
@@ -91,7 +81,7 @@ bool ReadPart(const char* path, uint32_t length, uint32_t pos, LeadByteTable lea
               PathPart& part)
 {
     part = {pos, pos, pos, false};
-    while (pos < length && !(fileName ? IsSeparator(path[pos]) : path[pos] == '\\')) {
+    while (pos < length && !(fileName ? IsPathSeparator(path[pos]) : path[pos] == '\\')) {
         char c = path[pos];
         if (IsLead(lead, c)) {
             if (pos + 1 >= length || path[pos + 1] == 0)
@@ -169,10 +159,10 @@ bool NormalizePath(const char* path, uint32_t length, char* out, uint32_t outSiz
     out[0] = 0;
     PartWriter writer;
     bool ok;
-    if (length >= 3 && IsLetter(path[0]) && path[1] == ':' && IsSeparator(path[2])) {
+    if (length >= 3 && IsAsciiLetter(path[0]) && path[1] == ':' && IsPathSeparator(path[2])) {
         ok = writer.Append(path, 2) && AddParts(writer, path, length, 3, lead, true) &&
              (writer.parts > 0 || writer.Append("\\", 1));
-    } else if (length >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    } else if (length >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) {
         uint32_t pos = AddNetworkRoot(writer, path, length, lead);
         ok = pos != 0 && AddParts(writer, path, length, pos, lead, true);
     } else {

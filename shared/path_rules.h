@@ -16,6 +16,12 @@ const uint32_t LONG_PATH_CAPACITY = 1024;
 // The installer's field for the Uninstall key path.
 const uint32_t KEY_PATH_CAPACITY = 512;
 
+// Windows takes '/' as a path separator as well as '\'.
+inline bool IsPathSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
 // Which bytes of the system code page start a two-byte character. On such a
 // code page a trail byte may look like a backslash or a letter, so it is
 // never taken for a separator and never folded. Null: a one-byte code page.

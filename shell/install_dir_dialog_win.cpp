@@ -6,6 +6,7 @@
 #include "install/registry_text_win.h"
 #include "install/uninstall_log.h"
 #include "resources/resource_ids.h"
+#include "shared/windows_names.h"
 #include "shell/default_path.h"
 #include "shell/setup_dialogs_win.h"
 #include "shell/setup_state_win.h"
@@ -73,13 +74,13 @@ static bool CreateFolderChain(HWND dialog, const char* path)
 }
 
 // The folder the dialog proposes the product's folder in: the program
-// files folder and "tEvo".
+// files folder and TEVO_FOLDER_NAME.
 static void ProposedParent(char* dest, uint32_t size)
 {
     char base[DEFAULT_PATH_SIZE];
     ReadProgramFilesDir(base, sizeof base);
-    if (!JoinPath(dest, size, base, "tEvo"))
-        JoinPath(dest, size, DEFAULT_PROGRAM_FILES, "tEvo");
+    if (!JoinPath(dest, size, base, TEVO_FOLDER_NAME))
+        JoinPath(dest, size, DEFAULT_PROGRAM_FILES, TEVO_FOLDER_NAME);
 }
 
 // Makes the typed directory a full path (a relative one below the proposed

@@ -1,24 +1,16 @@
 #include "shell/typed_directory.h"
 
 #include "install/fixed_text.h"
-
-static bool IsLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-static bool IsSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
+#include "shared/ascii_case.h"
+#include "shared/path_rules.h"
 
 TypedDirectoryResult ResolveTypedDirectory(const char* typed, const char* parent, char* dest,
                                            uint32_t size)
 {
-    const bool drive = IsLetter(typed[0]) && typed[1] == ':';
-    const bool full = (drive && IsSeparator(typed[2])) ||
-                      (IsSeparator(typed[0]) && IsSeparator(typed[1]));
-    if (!full && (drive || IsSeparator(typed[0])))
+    const bool drive = IsAsciiLetter(typed[0]) && typed[1] == ':';
+    const bool full = (drive && IsPathSeparator(typed[2])) ||
+                      (IsPathSeparator(typed[0]) && IsPathSeparator(typed[1]));
+    if (!full && (drive || IsPathSeparator(typed[0])))
         return TYPED_DIRECTORY_NOT_FULL;
     FixedText text(dest, size, TEXT_REFUSE);
     if (!full && typed[0])

@@ -80,7 +80,7 @@ void Linter::CheckDelete(unsigned line, const std::string& value)
         Warn(line, "del= names no file: it names the install directory itself, which the "
                    "uninstaller cannot delete as a file, so every uninstall would fail");
     else if (LeavesFolder(value))
-        CheckInsideFolder(line, "del=", "path", value, "install directory");
+        CheckInsideFolder(line, SCRIPT_KEY_DEL, "path", value, "install directory");
     else if (value.find_first_of("*?") != std::string::npos)
         Warn(line, quoted + "holds a wildcard: the uninstaller deletes one file by its exact "
                             "name, not a pattern; give one del= line for each file");

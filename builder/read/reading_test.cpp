@@ -283,16 +283,26 @@ TEST(ReadPackage, SurvivesBitFlipsAndWritesAllOrNothing)
     Bytes whole = ReadBytes(src / "p.pkg");
     std::vector<std::string> warnings;
     ScratchFolder out;
+    std::string error;
+    ASSERT_TRUE(ExtractPackage(whole, out / "whole", error, warnings)) << error;
+    const auto expected = ReadTree(out / "whole");
     for (size_t i = 8; i < whole.size(); ++i) {
         Bytes damaged = whole;
         damaged[i] ^= uint8_t(1u << (i % 8));
-        std::string error, target = out / std::to_string(i);
+        std::string target = out / std::to_string(i);
         bool ok = ExtractPackage(damaged, target, error, warnings);
-        if (!ok) {
+        // All or nothing: every file as packed, or no folder at all.
+        if (ok) {
+            EXPECT_EQ(ReadTree(target), expected) << "flip at " << i;
+        } else {
             EXPECT_FALSE(fs::exists(target)) << "flip at " << i << ": " << error;
         }
+        // `list` takes the package exactly when the installer would, and
+        // `extract` writes it exactly then.
         PackageListing listing;
         ListPackage(damaged.data(), uint32_t(damaged.size()), listing);
+        EXPECT_EQ(ok, listing.verdict == PACKAGE_ACCEPTED)
+            << "flip at " << i << ": " << PackageVerdictText(listing.verdict) << " / " << error;
     }
 }
 

@@ -66,11 +66,9 @@ TEST(FuzzRegressions, UninstallLog)
 {
     Replay("uninstall_log", CheckUninstallLog);
 }
-#ifdef TEVO_FUZZ_HAS_SCRIPT
 TEST(FuzzRegressions, ScriptValue)
 {
     Replay("script_value", CheckScriptValue);
 }
-#endif
 
 }  // namespace

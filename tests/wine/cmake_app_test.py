@@ -9,7 +9,8 @@ and the setup run under Wine through to completion.
 The x86_64 toolchain gives a 64-bit program and a 64-bit setup, made from
 the installed x86_64 stub: it proposes C:\\Program Files\\tEvo\\<appname> and
 registers in the 64-bit registry view. The i686 toolchain's setup is only
-built and listed: this machine's Wine runs 64-bit programs only.
+built and listed: 32-bit programs run under the tests' Wine only through
+qemu-i386, which the one 32-bit smoke test covers.
 
 The same prefix's tevo-build then makes the installed demo into a setup with
 `tevo-build setup --arch x64` and nothing else: the shipped x86_64 stub and
@@ -52,17 +53,6 @@ def machine(path):
         data = f.read(4096)
     pe = int.from_bytes(data[0x3C:0x40], "little")
     return int.from_bytes(data[pe + 4:pe + 6], "little")
-
-
-def install_into_proposed(s, setup, folder):
-    """Runs a 64-bit setup through to completion into the folder it proposes,
-    which must be `folder`."""
-    ic.remove_tree(s, folder)
-    proc = ic.start_and_accept(s, setup)
-    s.wait(ic.DIRECTORY)
-    check_equal(s.get_text(ic.DIRECTORY, ic.IDC_TEXT), folder, "the 64-bit setup's proposed folder")
-    s.click(ic.DIRECTORY, 1)
-    ic.finish(s, proc)
 
 
 def check_64_bit_entry(s, title, value):
@@ -131,13 +121,14 @@ def test_cmake_app(s):
         check(len(found) == 1 and machine(os.path.join(uninstaller, found[0])) == 0x8664,
               "the 64-bit setup carries the x86_64 uninstaller: %s" % found)
 
-        install_into_proposed(s, setup, DIR)
+        ic.remove_tree(s, DIR)
+        ic.install_as_proposed(s, setup, DIR)
         with open(os.path.join(build, "hello.exe"), "rb") as f:
             check_equal(ic.read(s, DIR + "\\hello.exe"), f.read(), "installed hello.exe")
         check(ic.exists(s, DIR + "\\readme.txt"), "readme.txt installed")
         check(ic.exists(s, DIR + "\\uninstall.inf"), "uninstall.inf written")
         uninstall = s.reg_query(ic.UNINSTALL_KEY + TITLE, "UninstallString")
-        check(uninstall is not None and "tEvoUninstall.exe" in uninstall, "Uninstall entry: %s" % uninstall)
+        check(uninstall is not None and ic.UNINSTALLER_FILE in uninstall, "Uninstall entry: %s" % uninstall)
         check_64_bit_entry(s, TITLE, "DisplayName")
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -160,11 +151,12 @@ def test_installed_tool_makes_a_64_bit_setup(s):
 
         folder = "C:\\Program Files\\tEvo\\tEvo Demo"
         title = "tEvo Demo 1.0"
-        install_into_proposed(s, setup, folder)
+        ic.remove_tree(s, folder)
+        ic.install_as_proposed(s, setup, folder)
         check(ic.exists(s, folder + "\\tevo-demo.exe"), "the demo installed into " + folder)
         check_64_bit_entry(s, title, "UninstallString")
         with open(os.path.join(prefix, "share", "tevo", "x64", "tevo-uninstall.exe"), "rb") as f:
-            check_equal(ic.read(s, ic.windows_dir(s) + "\\tEvoUninstall.exe"), f.read(),
+            check_equal(ic.read(s, ic.windows_dir(s) + "\\" + ic.UNINSTALLER_FILE), f.read(),
                         "the shipped 64-bit uninstaller is the one installed")
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -2,4 +2,4 @@
 # codes, the full Uninstall entry, the product's own Start-menu folder, and a
 # --classic setup that does none of it.
 tevo_add_wine_test(wine_setup_deploy TIMEOUT 600
-  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/setup_deploy.py)
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/setup_deploy.py)

@@ -3,7 +3,7 @@
 # packages embedded by the host tevo-build. The 64-bit probe then runs under
 # Wine and reports what FindResourceA(NULL, 101, "bin") gives it; the 32-bit
 # one (which cannot run here) is checked by reading the file.
-if(NOT TEVO_BUILD OR NOT Python3_FOUND)
+if(NOT TEVO_BUILD)
   return()
 endif()
 

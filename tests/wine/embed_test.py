@@ -16,8 +16,9 @@ import subprocess
 import sys
 import tempfile
 
+from wineharness import WINE64
+
 TEVO_BUILD = os.environ["TEVO_BUILD"]
-WINE64 = os.environ.get("WINE64", "/usr/lib/wine/wine64")
 failures = []
 
 

@@ -6,4 +6,4 @@ tevo_add_setup(encoding_utf8 SCRIPT ${encoding_fixtures}/script.txt FILES ${enco
   LICENSE ${encoding_fixtures}/licence.txt)
 tevo_add_setup(encoding_plain SCRIPT ${encoding_fixtures}/plain.txt FILES ${encoding_fixtures}/files
   LICENSE ${encoding_fixtures}/licence.txt)
-tevo_add_wine_test(wine_encoding TIMEOUT 300 COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/encoding_test.py)
+tevo_add_wine_test(wine_encoding TIMEOUT 300 COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/encoding_test.py)

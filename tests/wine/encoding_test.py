@@ -15,11 +15,7 @@ INSTALL_DIR = "C:\\Program Files\\tEvo\\Caf\xe9"  # as the installer's ANSI text
 def installs_under_the_right_names(s):
     setup = s.bin("tests/wine/encoding_utf8.exe")
     ic.remove_tree(s, INSTALL_DIR)
-    proc = ic.start_and_accept(s, setup)
-    s.wait(ic.DIRECTORY)
-    check_equal(s.get_text(ic.DIRECTORY, ic.IDC_TEXT), INSTALL_DIR, "proposed install directory")
-    s.click(ic.DIRECTORY, 1)
-    ic.finish(s, proc)
+    ic.install_as_proposed(s, setup, INSTALL_DIR)
     # Wine names the host's files in UTF-8: the names come out as written.
     folder = s.unix_path(INSTALL_DIR)
     check_equal(os.path.basename(folder), "Caf\u00e9", "install folder on the host")

@@ -11,5 +11,5 @@ tevo_add_setup(install_demo SCRIPT ${install_fixtures}/demo/script.txt FILES ${i
 
 foreach(part example cases failures mends)
   tevo_add_wine_test(wine_install_${part} TIMEOUT 300
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/install_${part}.py)
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/install_${part}.py)
 endforeach()

@@ -17,12 +17,12 @@ def test_without_uninstaller_node(s):
     d = BASE + "NoUninstaller"
     windir = ic.windows_dir(s)
     ic.remove_tree(s, d)
-    ic.remove_tree(s, windir + "\\tEvoUninstall.exe")
+    ic.remove_tree(s, windir + "\\" + ic.UNINSTALLER_FILE)
     setup = ic.make_setup(s, "nouninst", "title=Cases NoUninstaller\r\n", [("a.txt", b"a")])
     ic.install(s, setup, d)
-    check(not ic.exists(s, windir + "\\tEvoUninstall.exe"), "no uninstaller written")
+    check(not ic.exists(s, windir + "\\" + ic.UNINSTALLER_FILE), "no uninstaller written")
     check_equal(s.reg_query(ic.UNINSTALL_KEY + "Cases NoUninstaller", "UninstallString"),
-                windir + "\\tEvoUninstall.exe \"" + d + "\\uninstall.inf\"",
+                ic.uninstall_string(s, d),
                 "UninstallString still names the uninstaller")
     check_equal(ic.log_lines(s, d), [
         "file=" + d + "\\uninstall.inf", "dir=" + d, KEY_PREFIX + "Cases NoUninstaller",

@@ -8,7 +8,7 @@ import tempfile
 from wineharness import CheckFailed, check, check_equal
 
 from setup_names import (COMPLETE, DEFAULT_PROGRAMS, DIRECTORY, IDC_RUN_APP, IDC_TEXT,  # noqa: F401
-                         LICENSE, LOG_KEY_PREFIX, SHELL_FOLDERS, UNINSTALL_KEY)
+                         LICENSE, LOG_KEY_PREFIX, SHELL_FOLDERS, UNINSTALL_KEY, UNINSTALLER_FILE)
 
 
 def make_setup(s, name, script, files=(), uninstaller=None, nopath=()):
@@ -68,6 +68,16 @@ def install(s, setup, directory):
     finish(s, proc)
 
 
+def install_as_proposed(s, setup, proposed):
+    """A whole successful run into the directory the dialog proposes, after
+    checking that it proposes PROPOSED."""
+    proc = start_and_accept(s, setup)
+    s.wait(DIRECTORY)
+    check_equal(s.get_text(DIRECTORY, IDC_TEXT), proposed, "the proposed install directory")
+    s.click(DIRECTORY, 1)
+    finish(s, proc)
+
+
 def message_box(s):
     """Waits for the write-failure message box (no caption of its own, so
     Wine's default "Error") and returns its text."""
@@ -106,6 +116,11 @@ def programs_folder(s):
 def windows_dir(s):
     code, out = s.run("cmd", "/c", "echo", "%windir%")
     return out.strip()
+
+
+def uninstall_string(s, directory):
+    """The UninstallString a setup registers for an install in DIRECTORY."""
+    return windows_dir(s) + "\\" + UNINSTALLER_FILE + " \"" + directory + "\\uninstall.inf\""
 
 
 def link(s, windows_path):

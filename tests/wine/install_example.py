@@ -44,11 +44,11 @@ def test_example_run(s):
         check_equal(ic.read(s, DIR + "\\" + relative), fixture("files/" + relative.replace("\\", "/")),
                     relative)
     with open(s.bin("uninstall/tevo-uninstall.exe"), "rb") as f:
-        check_equal(ic.read(s, windir + "\\tEvoUninstall.exe"), f.read(), "uninstaller copy")
+        check_equal(ic.read(s, windir + "\\" + ic.UNINSTALLER_FILE), f.read(), "uninstaller copy")
 
     check_equal(s.reg_query(ic.UNINSTALL_KEY + TITLE, "DisplayName"), TITLE, "DisplayName")
     check_equal(s.reg_query(ic.UNINSTALL_KEY + TITLE, "UninstallString"),
-                windir + "\\tEvoUninstall.exe \"" + DIR + "\\uninstall.inf\"", "UninstallString")
+                ic.uninstall_string(s, DIR), "UninstallString")
 
     lnk = programs + "\\tEvo\\Demo.lnk"
     check_equal(ic.link(s, lnk), (DIR + "\\demo.exe", "/s", DIR, "Demo"), "Demo.lnk")

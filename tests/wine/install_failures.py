@@ -47,7 +47,7 @@ def test_folder_in_the_way(s):
         "file=" + second + "\\third.txt", "file=" + second + "\\x.ini", "dir=" + second],
         "log of the retry")
     check_equal(s.reg_query(ic.UNINSTALL_KEY + title, "UninstallString"),
-                ic.windows_dir(s) + "\\tEvoUninstall.exe \"" + second + "\\uninstall.inf\"",
+                ic.uninstall_string(s, second),
                 "UninstallString names the newest log")
 
 

@@ -7,10 +7,10 @@ import os
 
 from wineharness import check, check_equal, main
 import install_common as ic
+from setup_names import DAMAGED, DAMAGED_MESSAGE, IDOK
 
 BASE = "C:\\Program Files\\tEvo\\"
 KEY_PREFIX = ic.LOG_KEY_PREFIX
-DAMAGED = "The installer is damaged and cannot continue."
 
 
 def test_unsafe_paths_are_refused_at_start(s):
@@ -20,9 +20,9 @@ def test_unsafe_paths_are_refused_at_start(s):
         setup = ic.make_setup(s, "unsafe", "title=Mends Unsafe\r\n",
                               [("fine.txt", b"fine"), (path, b"escaped")], uninstaller=b"MZ")
         proc = s.start(setup)
-        s.wait("Setup")
-        check_equal(s.driver("statics", "Setup"), DAMAGED, path + ": message")
-        s.click("Setup", 1)
+        s.wait(DAMAGED)
+        check_equal(s.driver("statics", DAMAGED), DAMAGED_MESSAGE, path + ": message")
+        s.click(DAMAGED, IDOK)
         check_equal(s.exit_code(proc), 1, path + ": exit code")
         check(not ic.exists(s, BASE + "Escaped.txt"), path + ": nothing written outside")
         check(s.reg_query(ic.UNINSTALL_KEY + "Mends Unsafe", "DisplayName") is None,

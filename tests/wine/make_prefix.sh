@@ -4,7 +4,7 @@
 set -euo pipefail
 prefix=$1
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine64=/usr/lib/wine/wine64
+. "$(dirname "$0")/wine_paths.sh"
 # Where 32-bit programs can run (qemu-i386 through binfmt_misc), the prefix
 # also gets its 32-bit half, which the 32-bit smoke test needs; a prefix made
 # without it is made again then.
@@ -14,10 +14,10 @@ fi
 if [ ! -f "$prefix/.tevo-ready" ]; then
   rm -rf "$prefix"
   mkdir -p "$prefix"
-  "$wine64" wineboot -i >/dev/null 2>&1 || true
+  "$WINE64" wineboot -i >/dev/null 2>&1 || true
   # No window manager under Xvfb: let Wine draw captions and frames itself.
-  "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  /usr/lib/wine/wineserver -w
+  "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  "$WINESERVER" -w
   touch "$prefix/.tevo-ready"
   if grep -qs enabled /proc/sys/fs/binfmt_misc/qemu-i386; then
     touch "$prefix/.tevo-32bit"
@@ -32,8 +32,8 @@ if [ ! -f "$prefix/.tevo-fonts-2" ]; then
   mkdir -p "$prefix/drive_c/windows/Fonts"
   python3 "$(dirname "$0")/paint_symbol_font.py" /usr/share/wine/fonts/symbol.ttf \
     "$prefix/drive_c/windows/Fonts/symbol.ttf"
-  "$wine64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f >/dev/null 2>&1
-  /usr/lib/wine/wineserver -w
+  "$WINE64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f >/dev/null 2>&1
+  "$WINESERVER" -w
   touch "$prefix/.tevo-fonts-2"
 fi
 echo "wine prefix ready: $prefix"

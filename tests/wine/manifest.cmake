@@ -1,10 +1,8 @@
 # The application manifest (administrator rights) of both programs, read from
 # the files: the stub, the uninstaller and the demo setup made from the stub
 # by tevo-build. Runs for both targets; the i686 build is the one shipped.
-if(TARGET tevo-stub AND EXISTS ${CMAKE_SOURCE_DIR}/uninstall/CMakeLists.txt)
-  set(manifest_programs $<TARGET_FILE:tevo-stub> ${CMAKE_BINARY_DIR}/uninstall/tevo-uninstall.exe)
-  if(TEVO_BUILD)
-    list(APPEND manifest_programs ${CMAKE_BINARY_DIR}/demo/setup.exe)
-  endif()
-  add_test(NAME program_manifests COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/manifest_check.py ${manifest_programs})
+set(manifest_programs $<TARGET_FILE:tevo-stub> ${CMAKE_BINARY_DIR}/uninstall/tevo-uninstall.exe)
+if(TEVO_BUILD)
+  list(APPEND manifest_programs ${CMAKE_BINARY_DIR}/demo/setup.exe)
 endif()
+add_test(NAME program_manifests COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/manifest_check.py ${manifest_programs})

@@ -17,9 +17,10 @@ cp -a --link "$template" "$prefix" || exit 1
     cp -a --remove-destination "$template/$f" "$prefix/$f" || exit 1
   done || exit 1
 export WINEPREFIX=$prefix
+. "$(dirname "$0")/wine_paths.sh"
 "$@"
 status=$?
-WINEPREFIX=$prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1
-WINEPREFIX=$prefix /usr/lib/wine/wineserver -w >/dev/null 2>&1
+"$WINESERVER" -k >/dev/null 2>&1
+"$WINESERVER" -w >/dev/null 2>&1
 [ "$status" -eq 0 ] && rm -rf "$prefix"
 exit "$status"

@@ -19,9 +19,9 @@ foreach(case title empty_title ampersand_title plain_title long_title)
 endforeach()
 
 # The fonts first: a missing "Arial" or "Symbol" is reported by name here.
-tevo_add_wine_test(paint_fonts COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/paint_fonts.py)
+tevo_add_wine_test(paint_fonts COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/paint_fonts.py)
 # Screenshots (PNG) land in the build tree's screenshots/ folder.
 foreach(screen 800x600 1024x768 1280x1024)
   tevo_add_wine_test(paint_screens_${screen} TIMEOUT 300
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/paint_screens.py ${screen})
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/paint_screens.py ${screen})
 endforeach()

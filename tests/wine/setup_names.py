@@ -10,6 +10,8 @@ DIRECTORY = "Install Directory"
 COMPLETE = "Installation Complete"
 CREATE = "Create Directory"
 DAMAGED = "Setup"
+DAMAGED_MESSAGE = "The installer is damaged and cannot continue."
+BACKGROUND = "Setup"
 USAGE = "Setup"  # the message box of "setup.exe /?"
 UNINSTALL_CAPTION = "tEvo Uninstall"
 
@@ -18,11 +20,13 @@ IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 IDC_TEXT = 1000
 IDC_RUN_APP = 1002
 
-# Registry paths, as `reg` takes them (shared/windows_names.h).
+# Registry paths, as `reg` takes them, and names (shared/windows_names.h).
 CURRENT_VERSION = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion"
+RUN_KEY = CURRENT_VERSION + "\\Run"
 UNINSTALL_KEY = CURRENT_VERSION + "\\Uninstall\\"
 SHELL_FOLDERS = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"
 DEFAULT_PROGRAMS = "c:\\windows\\start menu\\programs"
+UNINSTALLER_FILE = "tEvoUninstall.exe"  # in the Windows directory
 
 # The uninstall log's record of the Uninstall key (shared/uninstall_log_format.h).
 LOG_KEY_PREFIX = "regkey=" + UNINSTALL_KEY[len("HKLM\\"):]

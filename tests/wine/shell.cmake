@@ -35,10 +35,10 @@ if(TEVO_BUILD)
       -o ${out}/shell_garbage.exe
     COMMAND ${TEVO_BUILD} pack --script ${shell_fixtures}/plain/script.txt --files ${shell_fixtures}/plain/files
       --license ${shell_fixtures}/licence.txt --seed 12345 -o ${out}/shell_plain.pkg
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/shell_cut_package.py ${out}/shell_plain.pkg ${out}/shell_cut.pkg
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/shell_cut_package.py ${out}/shell_plain.pkg ${out}/shell_cut.pkg
     COMMAND ${TEVO_BUILD} embed --unchecked --stub $<TARGET_FILE:tevo-stub> ${out}/shell_cut.pkg
       -o ${out}/shell_cut.exe
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/shell_flip_package.py ${out}/shell_plain.pkg ${out}/shell_flipped.pkg
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/shell_flip_package.py ${out}/shell_plain.pkg ${out}/shell_flipped.pkg
     COMMAND ${TEVO_BUILD} embed --unchecked --stub $<TARGET_FILE:tevo-stub> ${out}/shell_flipped.pkg
       -o ${out}/shell_flipped.exe
     DEPENDS tevo-stub ${TEVO_BUILD} ${shell_fixtures}/garbage.pkg shell_plain_setup
@@ -50,7 +50,7 @@ endif()
 
 foreach(part steps directory complete damaged)
   tevo_add_wine_test(wine_shell_${part} TIMEOUT 300
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/shell_${part}.py)
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/shell_${part}.py)
 endforeach()
 
 # The shipped 32-bit setup, run once through qemu-i386; skipped when that
@@ -61,7 +61,7 @@ if(NOT shell_win32_bin)
   get_filename_component(shell_win32_bin ${CMAKE_BINARY_DIR}/../build-win32 ABSOLUTE)
 endif()
 tevo_add_wine_test(wine_shell_win32 TIMEOUT 900
-  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/shell_win32.py ${shell_win32_bin})
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/shell_win32.py ${shell_win32_bin})
 if(TEST wine_shell_win32)
   set_tests_properties(wine_shell_win32 PROPERTIES SKIP_RETURN_CODE 77)
 endif()
@@ -69,5 +69,5 @@ endif()
 # The compiled dialog templates and icon, read from the stub itself.
 if(TARGET tevo-stub)
   add_test(NAME shell_resources
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/shell_resources.py $<TARGET_FILE:tevo-stub>)
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/shell_resources.py $<TARGET_FILE:tevo-stub>)
 endif()

@@ -5,10 +5,12 @@ helpers that walk a setup through them."""
 import os
 import time
 
-from wineharness import check, check_equal, fresh_dir
+from wineharness import check, fresh_dir
 
-from setup_names import (COMPLETE, CREATE, CURRENT_VERSION, DAMAGED, DIRECTORY,  # noqa: F401
-                         IDC_RUN_APP, IDC_TEXT, IDCANCEL, IDOK, LICENSE)
+from setup_names import (BACKGROUND, COMPLETE, CREATE, CURRENT_VERSION, DAMAGED,  # noqa: F401
+                         DAMAGED_MESSAGE, DIRECTORY, IDC_RUN_APP, IDC_TEXT, IDCANCEL, IDOK, LICENSE)
+# The steps both kinds of end-to-end test take the same way.
+from install_common import exists, finish, read  # noqa: F401
 
 
 def setup(s, name):
@@ -29,15 +31,6 @@ def default_directory(s, app_name):
     """What the directory dialog proposes: ProgramFilesDir, \\tEvo\\, the name."""
     base = s.reg_query(CURRENT_VERSION, "ProgramFilesDir") or "c:\\program files"
     return base + "\\tEvo\\" + app_name
-
-
-def exists(s, windows_path):
-    return os.path.exists(s.unix_path(windows_path))
-
-
-def read_file(s, windows_path):
-    with open(s.unix_path(windows_path), "rb") as f:
-        return f.read()
 
 
 def start_and_accept(s, name):
@@ -63,14 +56,6 @@ def message_text(s, caption):
 def close_message(s, caption):
     s.click(caption, IDOK)
     s.gone(caption)
-
-
-def finish_without_start(s, proc):
-    """Closes the completion dialog with its check box cleared."""
-    s.wait(COMPLETE)
-    s.driver("setcheck", COMPLETE, IDC_RUN_APP, 0)
-    s.click(COMPLETE, IDOK)
-    check_equal(s.exit_code(proc), 0, "exit code")
 
 
 def wait_for_file(s, windows_path, timeout=20):

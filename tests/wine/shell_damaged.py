@@ -2,15 +2,13 @@
 """A setup whose package is missing or damaged says so and ends with exit
 code 1, without showing a step or creating anything."""
 
-from shell_common import DAMAGED, IDOK, message_text
+from shell_common import DAMAGED, DAMAGED_MESSAGE, IDOK, message_text
 from wineharness import check, check_equal, main
-
-MESSAGE = "The installer is damaged and cannot continue."
 
 
 def check_damaged(s, exe, shot=None):
     proc = s.start(exe)
-    check_equal(message_text(s, DAMAGED), MESSAGE, "message")
+    check_equal(message_text(s, DAMAGED), DAMAGED_MESSAGE, "message")
     if shot:
         s.screenshot(shot)
     check("tEvoSetup" not in s.windows(), "no background window")

@@ -3,7 +3,7 @@
 records of the uninstall log, the creation message and the length limit."""
 
 from shell_common import (CREATE, DIRECTORY, IDC_TEXT, close_message, confirm_directory,
-                          exists, finish_without_start, message_text, read_file,
+                          exists, finish, message_text, read,
                           start_and_accept, test_root)
 from wineharness import check, check_equal, main
 
@@ -17,10 +17,10 @@ def test_nested_directory(s):
     target = root + "\\New Folder\\tEvo\\Shell App"
     proc = start_and_accept(s, "shell_app")
     confirm_directory(s, target)
-    finish_without_start(s, proc)
+    finish(s, proc)
     for folder in (root + "\\New Folder", root + "\\New Folder\\tEvo", target):
         check(exists(s, folder), "%s was not created" % folder)
-    log = read_file(s, target + "\\uninstall.inf")
+    log = read(s, target + "\\uninstall.inf")
     check(log.startswith(first_records(target)), "log starts with its two records: %r" % log[:200])
     check(not exists(s, target + "\\bin\\recorder.txt"), "a cleared check box started nothing")
 
@@ -53,8 +53,8 @@ def test_create_failure_then_good(s):
     # A trailing backslash is accepted, and the log path then doubles it.
     good = root + "\\App\\"
     confirm_directory(s, good)
-    finish_without_start(s, proc)
-    check(read_file(s, good + "\\uninstall.inf").startswith(first_records(good)),
+    finish(s, proc)
+    check(read(s, good + "\\uninstall.inf").startswith(first_records(good)),
           "log in the good directory")
 
 
@@ -75,8 +75,8 @@ def test_too_long_refused(s):
     # One character less fits: its log path is exactly 255 characters.
     longest = too_long[:241]
     confirm_directory(s, longest)
-    finish_without_start(s, proc)
-    check(read_file(s, longest + "\\uninstall.inf").startswith(first_records(longest)),
+    finish(s, proc)
+    check(read(s, longest + "\\uninstall.inf").startswith(first_records(longest)),
           "log of the longest directory")
 
 

@@ -2,12 +2,11 @@
 """The installer's step sequence under Wine: the ways a run ends before
 anything is installed, and what the first two dialogs show."""
 
-from shell_common import (COMPLETE, DIRECTORY, IDCANCEL, IDC_TEXT, IDOK, LICENSE, default_directory,
-                          exists, setup, start_and_accept)
+from shell_common import (BACKGROUND, COMPLETE, DIRECTORY, IDCANCEL, IDC_TEXT, IDOK, LICENSE,
+                          default_directory, exists, setup, start_and_accept)
 from wineharness import check, check_equal, main
 
 APP_NAME = "Shell App"
-BACKGROUND = "Setup"
 WS_EX_APPWINDOW = 0x00040000
 
 

@@ -2,9 +2,6 @@
 # removed the way a user's system does it, through Wine's own control-panel
 # program (`uninstaller --list`, `uninstaller --remove`) or the entry's
 # UninstallString run as Windows runs it.
-if(NOT EXISTS ${CMAKE_SOURCE_DIR}/uninstall/CMakeLists.txt)
-  return()
-endif()
 # The twelve-record example package, carrying the real uninstaller, in the
 # second block format (the demo beside it has the default).
 set(uninstall_fixtures ${CMAKE_CURRENT_LIST_DIR}/fixtures/install/demo)
@@ -13,5 +10,5 @@ tevo_add_setup(uninstall_example SCRIPT ${uninstall_fixtures}/script.txt FILES $
 
 foreach(part roundtrip safety upgrade)
   tevo_add_wine_test(wine_uninstall_${part} TIMEOUT 600
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/uninstall_${part}.py)
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/uninstall_${part}.py)
 endforeach()

@@ -82,7 +82,7 @@ def check_removed(s, directory, title, shortcut_folder=True):
     check(s.reg_query(ic.UNINSTALL_KEY + title, "DisplayName") is None, "Uninstall key of %s is gone" % title)
     check(not any(line.endswith("|||" + title) for line in wine_list(s)),
           "uninstaller --list no longer lists %s" % title)
-    check(ic.exists(s, ic.windows_dir(s) + "\\tEvoUninstall.exe"), "tEvoUninstall.exe stays")
+    check(ic.exists(s, ic.windows_dir(s) + "\\" + ic.UNINSTALLER_FILE), "tEvoUninstall.exe stays")
 
 
 def write_host(s, windows_path, data):

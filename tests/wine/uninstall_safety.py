@@ -9,9 +9,9 @@ trailing backslash (doubled backslashes in the log) are removed whole."""
 from wineharness import check, check_equal, main
 import install_common as ic
 import uninstall_common as uc
+from setup_names import RUN_KEY
 
 EXAMPLE = "Demo 1.0"
-RUN_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
 
 
 def test_forged_log(s):

@@ -131,7 +131,7 @@ def test_relative_and_slashed_folders(s):
         ic.confirm_directory(s, typed)
         ic.finish(s, proc)
         check_equal(s.reg_query(UNINSTALL_KEY + "Upg 1.0", "UninstallString"),
-                    ic.windows_dir(s) + "\\tEvoUninstall.exe \"" + folder + "\\uninstall.inf\"",
+                    ic.uninstall_string(s, folder),
                     "UninstallString names the full log path for %r" % typed)
         check_log_names(s, ["a.exe", "b.txt", "c.txt"])
         check_equal(uc.wine_remove(s, "Upg 1.0"), "Upg 1.0 was removed.", "final message")

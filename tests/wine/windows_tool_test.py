@@ -17,11 +17,12 @@ import subprocess
 import sys
 import tempfile
 
+from wineharness import WINE64
+
 BUILD = os.path.abspath(sys.argv[1])
 OBJDUMP = sys.argv[2]
 TEVO_BUILD = os.environ["TEVO_BUILD"]
 SOURCE = os.environ["TEVO_SOURCE"]
-WINE64 = os.environ.get("WINE64", "/usr/lib/wine/wine64")
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "shell32.dll", "ole32.dll"}
 failures = []
 

@@ -2,7 +2,8 @@
 windows the way a person would, for the end-to-end tests.
 
 Typical use in a test script (run by ctest through tevo_add_wine_test, which
-sets WINEPREFIX, WINE64, TEVO_BUILD, TEVO_WIN_BIN and TEVO_SOURCE):
+sets TEVO_BUILD, TEVO_WIN_BIN and TEVO_SOURCE, in its own prefix copy from
+own_prefix.sh, which sets WINEPREFIX, WINE64 and WINESERVER):
 
     from wineharness import Session, check, main
 
@@ -28,8 +29,9 @@ import sys
 import time
 import traceback
 
-WINE64 = os.environ.get("WINE64", "/usr/lib/wine/wine64")
-WINESERVER = os.path.join(os.path.dirname(WINE64), "wineserver")
+# Set by tests/wine/wine_paths.sh, which own_prefix.sh and the scripts source.
+WINE64 = os.environ.get("WINE64", "")
+WINESERVER = os.environ.get("WINESERVER", "")
 
 
 class CheckFailed(Exception):
@@ -85,6 +87,8 @@ class Session:
 
     def __init__(self, name, screen="1024x768"):
         self.name = name
+        if not WINE64 or not WINESERVER:
+            raise RuntimeError("WINE64 and WINESERVER are not set: run through tests/wine/own_prefix.sh")
         self.prefix = os.environ["WINEPREFIX"]
         self.win_bin = os.environ.get("TEVO_WIN_BIN", "")
         self.source = os.environ.get("TEVO_SOURCE", "")
