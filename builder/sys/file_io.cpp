@@ -31,7 +31,7 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t n)
 bool MakeFolders(const std::string& path, std::string& error)
 {
     for (size_t slash = 1; slash < path.size(); ++slash) {
-        if (!IsPathSeparator(path[slash]))
+        if (!IsHostPathSeparator(path[slash]))
             continue;
         std::string folder = path.substr(0, slash);
         if (!MakeFolder(folder.c_str())) {

@@ -31,7 +31,9 @@
 #define O_BINARY 0
 #endif
 
-inline bool IsPathSeparator(char c)
+// The host's own separators, for the files the builder reads and writes;
+// a package path's separators are the installer's IsPathSeparator.
+inline bool IsHostPathSeparator(char c)
 {
 #ifdef _WIN32
     return c == '/' || c == '\\';

@@ -10,7 +10,7 @@ namespace {
 std::string FolderAbove(const std::string& path)
 {
     size_t slash = path.size();
-    while (slash > 0 && !IsPathSeparator(path[slash - 1]))
+    while (slash > 0 && !IsHostPathSeparator(path[slash - 1]))
         --slash;
     if (slash == 0)
         return path;
