@@ -20,34 +20,19 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string MBps(double bytes, double seconds)
-{
-    return Fmt("%.1f MB/s", bytes / seconds / 1e6);
-}
-
-}  // namespace
-
 void ParallelRows(const std::vector<CorpusFile>& corpus)
 {
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     std::string n = std::to_string(threads);
-    char name[] = "/tmp/tevo-bench-XXXXXX";
-    if (!mkdtemp(name))
-        return;
-    fs::path dir = name;
-    fs::create_directories(dir / "files");
-    fs::create_directories(dir / "one");
     // The corpus as a folder for pack, and as one file: the stream the other
     // tools compress, and a single large file for pack.
+    fs::path dir = WriteCorpusFolder(corpus);
+    if (dir.empty())
+        return;
+    fs::create_directories(dir / "one");
     std::vector<uint8_t> all;
-    for (size_t i = 0; i < corpus.size(); ++i) {
-        const CorpusFile& f = corpus[i];
-        Write(dir / "files" / (std::to_string(i) + "-" + fs::path(f.path).filename().string()),
-              f.bytes);
+    for (const CorpusFile& f : corpus)
         all.insert(all.end(), f.bytes.begin(), f.bytes.end());
-    }
     Write(dir / "one" / "all.bin", all);
     Write(dir / "script.txt",
           std::vector<uint8_t>{'a', 'p', 'p', 'n', 'a', 'm', 'e', '=', 'B', '\n'});

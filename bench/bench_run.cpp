@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "bench/bench_corpus.h"
 #include "bench/bench_table.h"
 
 namespace fs = std::filesystem;
@@ -75,4 +76,24 @@ void Write(const fs::path& path, const std::vector<uint8_t>& bytes)
 std::string MB(double bytes)
 {
     return Fmt("%.1f MB", bytes / 1e6);
+}
+
+std::string MBps(double bytes, double seconds)
+{
+    return Fmt("%.1f MB/s", bytes / seconds / 1e6);
+}
+
+fs::path WriteCorpusFolder(const std::vector<CorpusFile>& corpus)
+{
+    char name[] = "/tmp/tevo-bench-XXXXXX";
+    if (!mkdtemp(name))
+        return {};
+    fs::path dir = name;
+    fs::create_directories(dir / "files");
+    for (size_t i = 0; i < corpus.size(); ++i) {
+        const CorpusFile& f = corpus[i];
+        Write(dir / "files" / (std::to_string(i) + "-" + fs::path(f.path).filename().string()),
+              f.bytes);
+    }
+    return dir;
 }

@@ -28,3 +28,11 @@ ToolRun Run(std::vector<std::string> args, const std::string& input, const std::
 void Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 std::string MB(double bytes);
+// "12.3 MB/s".
+std::string MBps(double bytes, double seconds);
+
+struct CorpusFile;
+// A new folder below /tmp with the corpus in its subfolder "files" (each file
+// under its index and name, as pack reads a product's folder); empty when the
+// folder cannot be made.
+std::filesystem::path WriteCorpusFolder(const std::vector<CorpusFile>& corpus);

@@ -55,29 +55,18 @@ template <typename P, typename F> double Fastest3(P prepare, F f)
     return best;
 }
 
-std::string MBps(double bytes, double seconds)
-{
-    return Fmt("%.1f MB/s", bytes / seconds / 1e6);
-}
-
 }  // namespace
 
 void SolidRows(const std::vector<CorpusFile>& corpus)
 {
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     std::string n = std::to_string(threads);
-    char name[] = "/tmp/tevo-bench-XXXXXX";
-    if (!mkdtemp(name))
+    fs::path dir = WriteCorpusFolder(corpus);
+    if (dir.empty())
         return;
-    fs::path dir = name;
-    fs::create_directories(dir / "files");
     double input = 0;
-    for (size_t i = 0; i < corpus.size(); ++i) {
-        const CorpusFile& f = corpus[i];
-        Write(dir / "files" / (std::to_string(i) + "-" + fs::path(f.path).filename().string()),
-              f.bytes);
+    for (const CorpusFile& f : corpus)
         input += double(f.bytes.size());
-    }
     Write(dir / "script.txt",
           std::vector<uint8_t>{'a', 'p', 'p', 'n', 'a', 'm', 'e', '=', 'B', '\n'});
     const std::string solid = (dir / "solid.pkg").string(), first = (dir / "first.pkg").string(),
