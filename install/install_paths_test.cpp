@@ -138,6 +138,38 @@ TEST(UninstallEntry, RefusesWhatDoesNotFit)
     EXPECT_TRUE(ComposeUninstallKeyPath(key, sizeof key, title.substr(0, 511 - 52).c_str()));
 }
 
+TEST(UninstallEntry, NumbersTheKeyOfAnotherFolder)
+{
+    const std::string prefix = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+    // 52 bytes of prefix and backslash; a numbered key adds four.
+    const std::string full(511 - 52, 't'), roomForNumber(511 - 56, 't');
+    struct Case {
+        std::string title;
+        uint32_t number;
+        bool fits;
+        std::string key;  // when it fits
+    } cases[] = {
+        {"Demo", 1, true, prefix + "Demo"},
+        {"Demo", 2, true, prefix + "Demo (2)"},
+        {"Demo", 9, true, prefix + "Demo (9)"},
+        {full, 1, true, prefix + full},
+        {full, 2, false, ""},
+        {roomForNumber, 5, true, prefix + roomForNumber + " (5)"},
+        {roomForNumber + "t", 5, false, ""},
+    };
+    for (const Case& c : cases) {
+        char key[UNINSTALL_KEY_PATH_SIZE + 8];
+        memset(key, 'x', sizeof key);
+        EXPECT_EQ(c.fits, ComposeUninstallKeyPath(key, UNINSTALL_KEY_PATH_SIZE, c.title.c_str(),
+                                                  c.number))
+            << c.title.size() << " " << c.number;
+        EXPECT_EQ(c.key, key) << c.number;
+        // Nothing past the field.
+        for (uint32_t i = UNINSTALL_KEY_PATH_SIZE; i < sizeof key; ++i)
+            EXPECT_EQ('x', key[i]);
+    }
+}
+
 // The setup removes an earlier entry only when it runs the uninstaller on
 // this very log, however the log's path was spelled.
 TEST(UninstallEntry, KnowsAnEntryThatRunsThisLog)

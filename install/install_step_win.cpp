@@ -55,6 +55,39 @@ struct EntryOfThisLog {
 };
 }  // namespace
 
+// Opens the entry at `keyPath` and reads its "UninstallString" into `command`
+// (empty when there is none) and its number of subkeys. False when there is
+// no such key.
+static bool ReadEntry(const char* keyPath, char (&command)[UNINSTALL_COMMAND_SIZE + 1],
+                      DWORD& subkeys)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD length = UNINSTALL_COMMAND_SIZE;
+    DWORD type = 0;
+    subkeys = 1;
+    bool read = RegQueryValueExA(key, "UninstallString", nullptr, &type, (BYTE*)command,
+                                 &length) == ERROR_SUCCESS &&
+                type == REG_SZ;
+    command[read ? length : 0] = 0;
+    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    return true;
+}
+
+// True when this install may write its entry at `keyPath`: there is none
+// yet, or it runs the uninstaller on this very log (an earlier install, or
+// an attempt that failed, in the same folder).
+static bool EntryIsFree(const char* keyPath, LeadByteTable lead)
+{
+    char command[UNINSTALL_COMMAND_SIZE + 1];
+    DWORD subkeys;
+    return !ReadEntry(keyPath, command, subkeys) ||
+           UninstallCommandRunsLog(command, UninstallLog::Path(), lead);
+}
+
 // An earlier install's entry, named by a "regkey=" record its log carried
 // over (the log's reader let in only keys below "...\Uninstall"), goes once
 // this install's entry is written: the product is then listed once, and
@@ -65,21 +98,10 @@ static void RemoveEarlierEntry(const char* keyPath, void* context)
     const EntryOfThisLog& entry = *(const EntryOfThisLog*)context;
     if (SameText(keyPath, entry.keyPath, entry.lead))
         return;
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return;
     char command[UNINSTALL_COMMAND_SIZE + 1];
-    DWORD length = UNINSTALL_COMMAND_SIZE;
-    DWORD type = 0, subkeys = 1;
-    bool ours = RegQueryValueExA(key, "UninstallString", nullptr, &type, (BYTE*)command,
-                                 &length) == ERROR_SUCCESS &&
-                type == REG_SZ;
-    command[ours ? length : 0] = 0;
-    ours = ours && RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
-                                    nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
-           subkeys == 0 && UninstallCommandRunsLog(command, UninstallLog::Path(), entry.lead);
-    RegCloseKey(key);
-    if (ours)
+    DWORD subkeys;
+    if (ReadEntry(keyPath, command, subkeys) && subkeys == 0 &&
+        UninstallCommandRunsLog(command, UninstallLog::Path(), entry.lead))
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyPath);
 }
 
@@ -104,8 +126,16 @@ static void RegisterUninstaller(const InstallRequest& request)
     // short: a cut title would name someone else's entry, a cut command
     // would run the uninstaller on the wrong log. The entry is then skipped;
     // the "regkey=" record still follows whenever the key path is whole.
+    // An entry of the same title that runs another folder's log stays: this
+    // install takes the first free "<title> (2)" ... "<title> (9)", and only
+    // when all are taken the title's own key.
+    const LeadByteTable lead = ReadLogFolders()->lead;
     char keyPath[UNINSTALL_KEY_PATH_SIZE];
-    if (!ComposeUninstallKeyPath(keyPath, sizeof(keyPath), title))
+    uint32_t number = 1;
+    while (number <= 9 && !(ComposeUninstallKeyPath(keyPath, sizeof(keyPath), title, number) &&
+                            EntryIsFree(keyPath, lead)))
+        ++number;
+    if (number > 9 && !ComposeUninstallKeyPath(keyPath, sizeof(keyPath), title))
         return;
     UninstallLog::AddRegKey(keyPath);
     char command[UNINSTALL_COMMAND_SIZE];
@@ -124,7 +154,7 @@ static void RegisterUninstaller(const InstallRequest& request)
         WriteFullEntry(key, request, windowsDir);
     RegCloseKey(key);
     if (written) {
-        EntryOfThisLog entry = {keyPath, ReadLogFolders()->lead};
+        EntryOfThisLog entry = {keyPath, lead};
         UninstallLog::ForEachCarriedKey(RemoveEarlierEntry, &entry);
     }
 }

@@ -13,9 +13,13 @@ bool ComposeUninstallerPath(char* dest, uint32_t destSize, const char* windowsDi
     return JoinPath(dest, destSize, windowsDir, UNINSTALLER_FILE_NAME);
 }
 
-bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title)
+bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title, uint32_t number)
 {
-    return JoinPath(dest, destSize, UNINSTALL_KEY_PATH, title);
+    FixedText key(dest, destSize, TEXT_REFUSE);
+    key.Append(UNINSTALL_KEY_PATH).AppendChar('\\').Append(title);
+    if (number > 1)
+        key.Append(" (").AppendChar((char)('0' + number)).AppendChar(')');
+    return key.Fits();
 }
 
 bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* windowsDir,

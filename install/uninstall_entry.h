@@ -13,7 +13,11 @@ const uint32_t UNINSTALL_KEY_PATH_SIZE = 512;
 bool ComposeUninstallerPath(char* dest, uint32_t destSize, const char* windowsDir);
 
 // UNINSTALL_KEY_PATH (shared/windows_names.h), a backslash and the title.
-bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title);
+// A `number` from 2 to 9 adds " (2)" ... " (9)": the key of an install of the
+// same title in another folder, whose entry must not be taken over (its
+// files could then never be uninstalled).
+bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title,
+                             uint32_t number = 1);
 
 // The "UninstallString" value: the uninstaller path, a blank and the log
 // path in double quotes. The uninstaller path stays unquoted, as existing

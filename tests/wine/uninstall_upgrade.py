@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
 """A product's second day, as a user meets it under Wine: version 2 over
-version 1 in the proposed folder, an upgrade cancelled while version 1's
-program runs, the same setup twice, a path longer than MAX_PATH, and a
-folder typed as a relative name or with '/'. Each ends with the uninstall
+version 1 in the proposed folder, an upgrade that fails while version 1's
+program runs and is then cancelled or put into another folder, the same
+setup twice, a path longer than MAX_PATH, and a folder typed as a relative
+name or with '/'. Each ends with the uninstall
 a user would run, through Wine's control-panel program `uninstaller`, and
 checks that nothing of any version and no entry is left."""
 
 from wineharness import check, check_equal, main
 import install_common as ic
 import uninstall_common as uc
-from setup_names import DIRECTORY, IDC_TEXT, IDCANCEL, IDOK, UNINSTALL_KEY
+from setup_names import DIRECTORY, IDC_TEXT, IDCANCEL, IDOK, LOG_KEY_PREFIX, UNINSTALL_KEY
 
 PUBLISHER = "C:\\Program Files\\tEvo"
 FOLDER = PUBLISHER + "\\Upg"  # the proposed folder for appname=Upg
+OTHER = PUBLISHER + "\\Upg Other"
 APP = "tEvo Demo"             # the window of the demo program, used as a.exe
 
 
@@ -71,7 +73,10 @@ def test_upgrade_then_one_uninstall(s):
     check_nothing_left(s, ["Upg 1.0", "Upg 2.0"])
 
 
-def test_cancelled_upgrade_with_program_in_use(s):
+def fail_upgrade_with_program_in_use(s):
+    """Version 1 in the proposed folder with its a.exe running; version 2
+    into that folder fails on a.exe. Returns (a.exe's process, the setup's
+    process), the setup back at its folder dialog."""
     with open(s.bin("demo/tevo-demo.exe"), "rb") as f:
         program = f.read()
     install_proposed(s, v1(s, program))
@@ -85,6 +90,17 @@ def test_cancelled_upgrade_with_program_in_use(s):
                 "the write failure")
     ic.dismiss_message_box(s)
     s.wait(DIRECTORY)
+    return app, proc
+
+
+def close_app(s, app):
+    s.driver("close", APP)
+    s.gone(APP)
+    s.exit_code(app)
+
+
+def test_cancelled_upgrade_with_program_in_use(s):
+    app, proc = fail_upgrade_with_program_in_use(s)
     s.click(DIRECTORY, IDCANCEL)  # the user gives up
     check_equal(s.exit_code(proc), 0, "setup exit code")
 
@@ -94,12 +110,37 @@ def test_cancelled_upgrade_with_program_in_use(s):
     check_log_names(s, ["a.exe", "b.txt", "c.txt"])
     check_equal(entries(s), ["Upg 2.0"], "the entry left")
 
-    s.driver("close", APP)
-    s.gone(APP)
-    s.exit_code(app)
+    close_app(s, app)
     check_equal(uc.wine_remove(s, "Upg 2.0"), "Upg 2.0 was removed.", "final message")
     check(not ic.exists(s, ic.programs_folder(s) + "\\tEvo\\Upg.lnk"), "version 1's shortcut is gone")
     check_nothing_left(s, ["Upg 1.0", "Upg 2.0"])
+
+
+def test_upgrade_into_another_folder_after_write_failure(s):
+    app, proc = fail_upgrade_with_program_in_use(s)
+    ic.confirm_directory(s, OTHER)  # the user chooses another folder
+    ic.finish(s, proc)
+
+    # Each folder keeps an entry that runs its own log.
+    keys = sorted(line.split("|||")[0] for line in uc.wine_list(s) if "|||Upg" in line)
+    check_equal(keys, ["Upg 2.0", "Upg 2.0 (2)"], "an entry for each folder")
+    for key, folder in (("Upg 2.0", FOLDER), ("Upg 2.0 (2)", OTHER)):
+        check_equal(s.reg_query(UNINSTALL_KEY + key, "UninstallString"),
+                    ic.uninstall_string(s, folder), "the UninstallString of %s" % key)
+        check_equal(s.reg_query(UNINSTALL_KEY + key, "DisplayName"), "Upg 2.0",
+                    "the DisplayName of %s" % key)
+    check(LOG_KEY_PREFIX + "Upg 2.0 (2)" in ic.log_lines(s, OTHER),
+          "the other folder's log names its own key")
+    check_equal(ic.read(s, OTHER + "\\a.exe"), b"version 2 program", "version 2 in the other folder")
+    check_log_names(s, ["a.exe", "b.txt", "c.txt"])
+
+    close_app(s, app)
+    check_equal(uc.wine_remove(s, "Upg 2.0 (2)"), "Upg 2.0 (2) was removed.", "final message")
+    check(not ic.exists(s, OTHER), "the other folder is gone")
+    check_equal(s.reg_query(UNINSTALL_KEY + "Upg 2.0", "UninstallString"),
+                ic.uninstall_string(s, FOLDER), "the first folder's entry stays")
+    check_equal(uc.wine_remove(s, "Upg 2.0"), "Upg 2.0 was removed.", "final message")
+    check_nothing_left(s, ["Upg 1.0", "Upg 2.0", "Upg 2.0 (2)"])
 
 
 def test_same_setup_twice(s):
@@ -140,4 +181,5 @@ def test_relative_and_slashed_folders(s):
 
 if __name__ == "__main__":
     main(test_upgrade_then_one_uninstall, test_cancelled_upgrade_with_program_in_use,
+         test_upgrade_into_another_folder_after_write_failure,
          test_same_setup_twice, test_path_longer_than_max_path, test_relative_and_slashed_folders)
