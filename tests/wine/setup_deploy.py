@@ -99,7 +99,10 @@ def test_quiet_installs_and_full_entry(s):
     # /D= takes the rest of the line, blanks and all.
     check_equal(run_quiet(s, setup, "/S", "/D=C:\\Other", "Place\\Dep"), 0, "exit code of /S /D=")
     check(ic.exists(s, OTHER_PLACE + "\\readme.txt"), "installed into " + OTHER_PLACE)
-    check_equal(value(s, "InstallLocation"), OTHER_PLACE, "the entry names the /D= folder")
+    # The first folder keeps its entry; the second install has its own.
+    check_equal(value(s, "InstallLocation"), PROPOSED, "the first folder keeps its entry")
+    check_equal(value(s, "InstallLocation", TITLE + " (2)"), OTHER_PLACE,
+                "the entry of the /D= folder")
 
 
 def test_group_folders_of_two_products(s):
