@@ -42,13 +42,16 @@ def test_folder_in_the_way(s):
         "file=" + first + "\\first.txt"], "log of the failed attempt")
     check(not ic.exists(s, first + "\\third.txt"), "the step stopped at the failure")
     check_equal(ic.log_lines(s, second), [
-        "file=" + second + "\\uninstall.inf", "dir=" + second, KEY_PREFIX + title,
+        "file=" + second + "\\uninstall.inf", "dir=" + second, KEY_PREFIX + title + " (2)",
         "file=" + second + "\\first.txt", "file=" + second + "\\second.txt",
         "file=" + second + "\\third.txt", "file=" + second + "\\x.ini", "dir=" + second],
         "log of the retry")
+    # Each folder has an entry that runs its own log: the failed attempt's
+    # files stay uninstallable.
     check_equal(s.reg_query(ic.UNINSTALL_KEY + title, "UninstallString"),
-                ic.uninstall_string(s, second),
-                "UninstallString names the newest log")
+                ic.uninstall_string(s, first), "the failed attempt's entry runs its log")
+    check_equal(s.reg_query(ic.UNINSTALL_KEY + title + " (2)", "UninstallString"),
+                ic.uninstall_string(s, second), "the retry's entry runs its log")
 
 
 class SmallDisk:
@@ -99,7 +102,7 @@ def test_full_disk(s):
               "the step stopped at the failure")
         check_equal(ic.read(s, second + "\\big.bin"), big, "the retry writes the whole file")
         check_equal(ic.log_lines(s, second), [
-            "file=" + second + "\\uninstall.inf", "dir=" + second, KEY_PREFIX + title,
+            "file=" + second + "\\uninstall.inf", "dir=" + second, KEY_PREFIX + title + " (2)",
             "file=" + second + "\\small.txt", "file=" + second + "\\big.bin",
             "file=" + second + "\\after.txt", "dir=" + second], "log of the retry")
     finally:
