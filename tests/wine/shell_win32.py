@@ -50,7 +50,7 @@ def test_win32_refuse_licence(s):
     s.screenshot("licence-32bit")
     check("tEvoSetup" in s.windows(), "background window shown")
     s.click(LICENSE, IDCANCEL)
-    check_equal(s.exit_code(proc, timeout=120), 0, "exit code")
+    check_equal(s.exit_code(proc, timeout=120), 2, "exit code after refusing (declined)")
 
 
 if __name__ == "__main__":
