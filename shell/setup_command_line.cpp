@@ -1,20 +1,10 @@
 #include "shell/setup_command_line.h"
 
+#include "shared/command_line_blanks.h"
+
 const char SETUP_USAGE_TEXT[] =
     "setup [/S] [/D=folder]\n/S: no window\n/D=: install folder, last, no quotes\n"
     "Exit: 0 installed, 1 failed, 2 cancelled";
-
-static bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-static const char* SkipBlanks(const char* p)
-{
-    while (IsBlank(*p))
-        ++p;
-    return p;
-}
 
 // The argument starting at p is exactly this word (ASCII case ignored).
 static bool ArgumentIs(const char* p, char slashLetter)

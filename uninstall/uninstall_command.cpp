@@ -2,17 +2,7 @@
 
 #include <string.h>
 
-static bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-static const char* SkipBlanks(const char* p)
-{
-    while (IsBlank(*p))
-        ++p;
-    return p;
-}
+#include "shared/command_line_blanks.h"
 
 // The program's own path: quoted up to the closing quote, else up to the
 // first blank.
