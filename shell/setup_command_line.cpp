@@ -1,6 +1,6 @@
 #include "shell/setup_command_line.h"
 
-#include "shared/command_line_blanks.h"
+#include "shared/command_line_text.h"
 
 const char SETUP_USAGE_TEXT[] =
     "setup [/S] [/D=folder]\n/S: no window\n/D=: install folder, last, no quotes\n"
@@ -17,18 +17,7 @@ SetupCommandLine ParseSetupCommandLine(const char* line)
     SetupCommandLine result;
     if (!line)
         return result;
-    const char* p = SkipBlanks(line);
-    // The program's name: up to the closing quote, or to the first blank.
-    if (*p == '"') {
-        for (++p; *p && *p != '"'; ++p) {
-        }
-        if (*p)
-            ++p;
-    } else {
-        while (*p && !IsBlank(*p))
-            ++p;
-    }
-    for (p = SkipBlanks(p); *p; p = SkipBlanks(p)) {
+    for (const char* p = SkipBlanks(SkipProgramPath(SkipBlanks(line))); *p; p = SkipBlanks(p)) {
         // Tools that quote an argument holding blanks quote "/D=..." whole.
         const bool quoted = *p == '"';
         const char* d = p + quoted;

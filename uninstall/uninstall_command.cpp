@@ -2,26 +2,13 @@
 
 #include <string.h>
 
-#include "shared/command_line_blanks.h"
-
-// The program's own path: quoted up to the closing quote, else up to the
-// first blank.
-static const char* SkipProgram(const char* p)
-{
-    if (*p == '"') {
-        const char* end = strchr(p + 1, '"');
-        return end ? end + 1 : p + strlen(p);
-    }
-    while (*p && !IsBlank(*p))
-        ++p;
-    return p;
-}
+#include "shared/command_line_text.h"
 
 bool ParseUninstallCommand(const char* commandLine, UninstallCommand* command)
 {
     command->silent = false;
     command->logPath[0] = 0;
-    const char* p = SkipBlanks(SkipProgram(commandLine ? commandLine : ""));
+    const char* p = SkipBlanks(SkipProgramPath(commandLine ? commandLine : ""));
     if ((p[0] == '/' || p[0] == '-') && (p[1] == 'S' || p[1] == 's') &&
         (p[2] == 0 || IsBlank(p[2]))) {
         command->silent = true;
