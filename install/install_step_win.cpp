@@ -131,11 +131,11 @@ static void RegisterUninstaller(const InstallRequest& request)
     // when all are taken the title's own key.
     const LeadByteTable lead = ReadLogFolders()->lead;
     char keyPath[UNINSTALL_KEY_PATH_SIZE];
-    uint32_t number = 1;
-    while (number <= 9 && !(ComposeUninstallKeyPath(keyPath, sizeof(keyPath), title, number) &&
-                            EntryIsFree(keyPath, lead)))
-        ++number;
-    if (number > 9 && !ComposeUninstallKeyPath(keyPath, sizeof(keyPath), title))
+    bool free = false;
+    for (uint32_t number = 1; number <= 9 && !free; ++number)
+        free = ComposeUninstallKeyPath(keyPath, sizeof(keyPath), title, number) &&
+               EntryIsFree(keyPath, lead);
+    if (!free && !ComposeUninstallKeyPath(keyPath, sizeof(keyPath), title))
         return;
     UninstallLog::AddRegKey(keyPath);
     char command[UNINSTALL_COMMAND_SIZE];
