@@ -17,6 +17,7 @@
 #include "bench/bench_corpus.h"
 #include "bench/bench_embed.h"
 #include "bench/bench_parallel.h"
+#include "bench/bench_run.h"
 #include "bench/bench_solid.h"
 #include "bench/bench_table.h"
 #include "builder/compress/block_compressor.h"
@@ -27,13 +28,6 @@
 #include "package/unpack_block.h"
 
 namespace {
-
-double CpuSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + t.tv_nsec * 1e-9;
-}
 
 // Best of `runs` timings of f(), in seconds.
 template <typename F> double Fastest(int runs, F f)
@@ -47,7 +41,7 @@ template <typename F> double Fastest(int runs, F f)
     return best;
 }
 
-double MBps(uint64_t bytes, double seconds)
+double MBPerSecond(uint64_t bytes, double seconds)
 {
     return bytes / seconds / 1e6;
 }
@@ -129,8 +123,8 @@ void LoadingRows(const std::vector<CorpusFile>& corpus, const Coded& best)
     });
     (void)sink;
     Row("CRC-32C checksum vs UnpackBlock (output)",
-        Fmt("%.0f MB/s", MBps(expandedBytes, checksum)).c_str(),
-        Fmt("%.0f MB/s", MBps(expandedBytes, expand)).c_str(), expand / checksum, "");
+        Fmt("%.0f MB/s", MBPerSecond(expandedBytes, checksum)).c_str(),
+        Fmt("%.0f MB/s", MBPerSecond(expandedBytes, expand)).c_str(), expand / checksum, "");
     Row("checking adds to loading (descramble+expand)",
         Fmt("%.1f%%", 100 * checksum / (descramble + expand)).c_str(), "",
         checksum / (descramble + expand), "<= 0.10");
@@ -196,8 +190,8 @@ int main(int argc, char** argv)
         table->Build(12345);
         double apply = Fastest(5, [&] { table->Apply(a.data(), size, 8); });
         double copy = Fastest(5, [&] { memcpy(b.data(), a.data(), size); });
-        Row("Apply vs memcpy, 64 MiB", Fmt("%.0f MB/s", MBps(size, apply)).c_str(),
-            Fmt("%.0f MB/s", MBps(size, copy)).c_str(), copy / apply, ">= 0.33");
+        Row("Apply vs memcpy, 64 MiB", Fmt("%.0f MB/s", MBPerSecond(size, apply)).c_str(),
+            Fmt("%.0f MB/s", MBPerSecond(size, copy)).c_str(), copy / apply, ">= 0.33");
     }
 
     Coded best = CodeAll(corpus, [](const std::vector<uint8_t>& in) {
@@ -230,8 +224,8 @@ int main(int argc, char** argv)
             }
         });
         Row("UnpackBlock vs zlib inflate (output)",
-            Fmt("%.0f MB/s", MBps(corpusBytes, unpack)).c_str(),
-            Fmt("%.0f MB/s", MBps(corpusBytes, inflate)).c_str(), inflate / unpack, ">= 1.5");
+            Fmt("%.0f MB/s", MBPerSecond(corpusBytes, unpack)).c_str(),
+            Fmt("%.0f MB/s", MBPerSecond(corpusBytes, inflate)).c_str(), inflate / unpack, ">= 1.5");
     }
     LoadingRows(corpus, best);
 
@@ -245,12 +239,12 @@ int main(int argc, char** argv)
         Fmt("%.0f", double(xz.bytes)).c_str(), double(best.bytes) / xz.bytes, "");
 #endif
     Row("compress speed: best vs zlib -9",
-        Fmt("%.1f MB/s", MBps(corpusBytes, best.seconds)).c_str(),
-        Fmt("%.1f MB/s", MBps(corpusBytes, zlib.seconds)).c_str(), zlib.seconds / best.seconds,
+        Fmt("%.1f MB/s", MBPerSecond(corpusBytes, best.seconds)).c_str(),
+        Fmt("%.1f MB/s", MBPerSecond(corpusBytes, zlib.seconds)).c_str(), zlib.seconds / best.seconds,
         "best >= 20 MB/s");
     Row("compress speed: fast vs zlib -9",
-        Fmt("%.1f MB/s", MBps(corpusBytes, fast.seconds)).c_str(),
-        Fmt("%.1f MB/s", MBps(corpusBytes, zlib.seconds)).c_str(), zlib.seconds / fast.seconds, "");
+        Fmt("%.1f MB/s", MBPerSecond(corpusBytes, fast.seconds)).c_str(),
+        Fmt("%.1f MB/s", MBPerSecond(corpusBytes, zlib.seconds)).c_str(), zlib.seconds / fast.seconds, "");
 
     // The exhaustive reference costs 32767 comparisons a byte: a subset only.
     {

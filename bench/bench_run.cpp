@@ -73,6 +73,13 @@ void Write(const fs::path& path, const std::vector<uint8_t>& bytes)
         .write((const char*)bytes.data(), std::streamsize(bytes.size()));
 }
 
+double CpuSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 std::string MB(double bytes)
 {
     return Fmt("%.1f MB", bytes / 1e6);

@@ -25,6 +25,9 @@ struct ToolRun {
 ToolRun Run(std::vector<std::string> args, const std::string& input, const std::string& stdoutPath,
             const std::string& output);
 
+// The processor time this process has used, in seconds.
+double CpuSeconds();
+
 void Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 std::string MB(double bytes);
