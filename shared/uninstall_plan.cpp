@@ -90,21 +90,16 @@ const char* UninstallPlan::StartMenuFolderOf(const char* path) const
 }
 
 // A "dir=" record naming a folder directly in the Programs folder makes that
-// folder one of the product's Start-menu folders.
-static void TakeGroupFolder(UninstallPlan& plan, const char* value, uint32_t length)
+// folder one of the product's Start-menu folders. `path` is in plain form.
+static void TakeGroupFolder(UninstallPlan& plan, const char* path)
 {
-    char path[PATH_CAPACITY];
-    if (plan.groupCount == UninstallPlan::MAX_GROUP_DIRS || !plan.programsDir[0] ||
-        !NormalizePath(value, length, path, sizeof path, plan.lead))
+    const uint32_t length = (uint32_t)strlen(path);
+    const uint32_t parent = ParentLength(path, plan.lead);
+    if (plan.groupCount == UninstallPlan::MAX_GROUP_DIRS || length >= PATH_CAPACITY ||
+        parent == 0 || path[parent - 1] == '\\' || strlen(plan.programsDir) != parent ||
+        !PathIsInside(path, plan.programsDir, plan.lead) || plan.StartMenuFolderOf(path))
         return;
-    uint32_t parent = ParentLength(path, plan.lead);
-    char folder[PATH_CAPACITY];
-    memcpy(folder, path, parent);
-    folder[parent] = 0;
-    if (parent == 0 || path[parent - 1] == '\\' || !SameText(folder, plan.programsDir, plan.lead) ||
-        plan.StartMenuFolderOf(path))
-        return;
-    memcpy(plan.groupDirs[plan.groupCount++], path, strlen(path) + 1);
+    memcpy(plan.groupDirs[plan.groupCount++], path, length + 1);
 }
 
 // A file must lie below one of the product's folders; a folder may be one of them.
@@ -124,18 +119,22 @@ static bool MayRemove(const UninstallPlan& plan, LogRecordKind kind, const char*
     return false;
 }
 
-// The plain form of a record's value, checked as the uninstaller checks it:
-// a file or folder inside the product's folders, a key below "...\\Uninstall".
-// False (the value is then skipped) for anything else.
-static bool PlainRecord(const UninstallPlan& plan, LogRecordKind kind, const char* value,
-                        uint32_t length, char* text)
+// The plain form of a record's value: a full path, or a key path for a
+// "regkey=" record. False when it has none.
+static bool PlainForm(const UninstallPlan& plan, LogRecordKind kind, const char* value,
+                      uint32_t length, char* text)
 {
-    bool plain = kind == LOG_REGKEY
-                     ? NormalizeKeyPath(value, length, text, KEY_PATH_CAPACITY, plan.lead)
-                     : NormalizePath(value, length, text, LONG_PATH_CAPACITY, plan.lead);
-    if (plain && kind == LOG_REGKEY)
+    return kind == LOG_REGKEY ? NormalizeKeyPath(value, length, text, KEY_PATH_CAPACITY, plan.lead)
+                              : NormalizePath(value, length, text, LONG_PATH_CAPACITY, plan.lead);
+}
+
+// Checks a record in plain form as the uninstaller checks it: a file or
+// folder inside the product's folders, a key below "...\\Uninstall".
+static bool MayActOn(const UninstallPlan& plan, LogRecordKind kind, const char* text)
+{
+    if (kind == LOG_REGKEY)
         return TitleOfUninstallKey(text, plan.lead) != nullptr;
-    return plain && MayRemove(plan, kind, text);
+    return MayRemove(plan, kind, text);
 }
 
 // FNV-1a over the text without regard to ASCII case (trail bytes of a
@@ -156,21 +155,19 @@ static uint32_t HashOf(LogRecordKind kind, const char* text, uint32_t length, Le
     return hash;
 }
 
+// Makes room for `needed` items, twice that many when it grows, so that
+// adding one at a time costs a copy only now and then.
 static bool Reserve(void** block, uint32_t* capacity, uint32_t needed, uint32_t itemSize)
 {
     if (needed <= *capacity)
         return true;
-    uint32_t grown = *capacity ? *capacity : 64;
-    while (grown < needed) {
-        if (grown > 0x7FFFFFFFu / 2 / itemSize)
-            return false;
-        grown *= 2;
-    }
-    void* moved = realloc(*block, (size_t)grown * itemSize);
+    if (needed > 0x3FFFFFFFu / itemSize)
+        return false;
+    void* moved = realloc(*block, (size_t)needed * 2 * itemSize);
     if (!moved)
         return false;
     *block = moved;
-    *capacity = grown;
+    *capacity = needed * 2;
     return true;
 }
 
@@ -215,9 +212,11 @@ void UninstallPlan::Add(LogRecordKind kind, const char* value, uint32_t length)
         return;
     // The plain form, or, for a record that is skipped, its value as written.
     char text[LogReader::MAX_VALUE + 1];
-    if (kind == LOG_DIR)
-        TakeGroupFolder(*this, value, length);
-    bool plain = PlainRecord(*this, kind, value, length, text);
+    bool plain = PlainForm(*this, kind, value, length, text);
+    // Taken before the check, so that the record of the group folder itself passes.
+    if (plain && kind == LOG_DIR)
+        TakeGroupFolder(*this, text);
+    plain = plain && MayActOn(*this, kind, text);
     if (plain) {
         length = (uint32_t)strlen(text);
     } else {
@@ -255,7 +254,7 @@ int32_t UninstallPlan::Find(LogRecordKind kind, const char* value, uint32_t leng
 {
     char text[LogReader::MAX_VALUE + 1];
     if (slotCount == 0 || length > LogReader::MAX_VALUE ||
-        !PlainRecord(*this, kind, value, length, text))
+        !PlainForm(*this, kind, value, length, text) || !MayActOn(*this, kind, text))
         return -1;
     return (int32_t)slots[SlotOf(kind, text, (uint32_t)strlen(text), true)] - 1;
 }

@@ -28,6 +28,19 @@ struct PlanItem {
 // key an uninstall may touch. Storage grows with the log (malloc); Free
 // releases it. Constant-initialisable, so it needs no constructor run.
 struct UninstallPlan {
+    // The small fields come first: near the start of the record each is
+    // reached with a one-byte offset, which keeps the code that uses them short.
+    LeadByteTable lead;
+    char* texts;
+    uint32_t textsLength, textsCapacity;
+    PlanItem* items;
+    uint32_t count, capacity;
+    uint32_t* slots;  // open-addressing table of item index + 1, for repeats
+    uint32_t slotCount;
+    bool outOfMemory;
+    int32_t logItem;  // the "file=" record that names the log itself, or -1
+    uint32_t groupCount;  // of groupDirs
+
     // The folder that holds the log: the install directory.
     char installDir[PATH_CAPACITY];
     char logPath[PATH_CAPACITY];
@@ -42,23 +55,12 @@ struct UninstallPlan {
     // elsewhere; a few, for an upgrade that changed its folder.
     static const uint32_t MAX_GROUP_DIRS = 4;
     char groupDirs[MAX_GROUP_DIRS][PATH_CAPACITY];
-    uint32_t groupCount;
     // "<Windows>\tEvoUninstall.exe", which every tEvo product shares and no
     // uninstall removes; empty when unknown.
     char sharedUninstaller[PATH_CAPACITY];
     // The publisher folder "<Program Files>\tEvo" when the install folder
     // lies directly in it; removed once the uninstall leaves it empty.
     char publisherDir[PATH_CAPACITY];
-    LeadByteTable lead;
-
-    char* texts;
-    uint32_t textsLength, textsCapacity;
-    PlanItem* items;
-    uint32_t count, capacity;
-    uint32_t* slots;  // open-addressing table of item index + 1, for repeats
-    uint32_t slotCount;
-    bool outOfMemory;
-    int32_t logItem;  // the "file=" record that names the log itself, or -1
 
     // Sets the folders from the log's full path, the Programs folder and the
     // Windows directory (either may be null). False when the log path is not
