@@ -6,29 +6,29 @@
 #include "shared/ascii_case.h"
 #include "shared/windows_names.h"
 
-// Joins a normalised folder, a backslash and a name; false (dest empty)
-// when it does not fit or the folder is unknown.
-static bool AppendName(char* dest, uint32_t size, const char* folder, const char* name)
+// Adds a backslash and `name` to the plain folder in `path` (a field of
+// PATH_CAPACITY); empties it when it does not fit or the folder is unknown.
+static void AppendName(char* path, const char* name)
 {
-    dest[0] = 0;
-    size_t folderLength = strlen(folder);
-    if (folderLength > 0 && folder[folderLength - 1] == '\\')
+    size_t folderLength = strlen(path);
+    if (folderLength > 0 && path[folderLength - 1] == '\\')
         --folderLength;  // a drive root
     size_t nameLength = strlen(name);
-    if (!folder[0] || folderLength + 1 + nameLength >= size)
-        return false;
-    memcpy(dest, folder, folderLength);
-    dest[folderLength] = '\\';
-    memcpy(dest + folderLength + 1, name, nameLength + 1);
-    return true;
+    if (!path[0] || folderLength + 1 + nameLength >= PATH_CAPACITY) {
+        path[0] = 0;
+        return;
+    }
+    path[folderLength] = '\\';
+    memcpy(path + folderLength + 1, name, nameLength + 1);
 }
 
-static void NormalizeFolder(char* dest, const char* folder, const char* name, LeadByteTable lead)
+// The plain form of `folder` in `dest` (a field of PATH_CAPACITY); empty
+// when the folder is unknown (null) or has none.
+static void PlainFolder(char* dest, const char* folder, LeadByteTable lead)
 {
-    char plain[PATH_CAPACITY];
     dest[0] = 0;
-    if (folder && NormalizePath(folder, (uint32_t)strlen(folder), plain, sizeof plain, lead))
-        AppendName(dest, PATH_CAPACITY, plain, name);
+    if (folder)
+        NormalizePath(folder, (uint32_t)strlen(folder), dest, PATH_CAPACITY, lead);
 }
 
 bool UninstallPlan::Begin(const char* logFullPath, const char* programsFolder,
@@ -37,20 +37,18 @@ bool UninstallPlan::Begin(const char* logFullPath, const char* programsFolder,
     lead = leadBytes;
     logItem = -1;
     installDir[0] = 0;
-    if (!NormalizePath(logFullPath, (uint32_t)strlen(logFullPath), logPath, sizeof logPath, lead))
-        return false;
+    PlainFolder(logPath, logFullPath, lead);
     uint32_t parent = ParentLength(logPath, lead);
     if (parent == 0)
-        return false;
+        return false;  // no full path, or no folder part
     memcpy(installDir, logPath, parent);
     installDir[parent] = 0;
-    NormalizeFolder(startMenuDir, programsFolder, TEVO_FOLDER_NAME, lead);
-    programsDir[0] = 0;
-    if (programsFolder)
-        NormalizePath(programsFolder, (uint32_t)strlen(programsFolder), programsDir,
-                      sizeof programsDir, lead);
+    PlainFolder(programsDir, programsFolder, lead);
+    memcpy(startMenuDir, programsDir, sizeof startMenuDir);
+    AppendName(startMenuDir, TEVO_FOLDER_NAME);
     groupCount = 0;
-    NormalizeFolder(sharedUninstaller, windowsDir, UNINSTALLER_FILE_NAME, lead);
+    PlainFolder(sharedUninstaller, windowsDir, lead);
+    AppendName(sharedUninstaller, UNINSTALLER_FILE_NAME);
     publisherDir[0] = 0;
     return true;
 }
@@ -59,8 +57,8 @@ void UninstallPlan::SetProgramFiles(const char* programFilesDir)
 {
     publisherDir[0] = 0;
     char programFiles[PATH_CAPACITY];
-    if (!programFilesDir || !NormalizePath(programFilesDir, (uint32_t)strlen(programFilesDir),
-                                           programFiles, sizeof programFiles, lead))
+    PlainFolder(programFiles, programFilesDir, lead);
+    if (!programFiles[0])
         return;
     uint32_t parent = ParentLength(installDir, lead);
     if (parent == 0)
@@ -90,16 +88,18 @@ const char* UninstallPlan::StartMenuFolderOf(const char* path) const
 }
 
 // A "dir=" record naming a folder directly in the Programs folder makes that
-// folder one of the product's Start-menu folders. `path` is in plain form.
-static void TakeGroupFolder(UninstallPlan& plan, const char* path)
+// folder one of the product's Start-menu folders; true when it does so now.
+// `path` is in plain form.
+static bool TakeGroupFolder(UninstallPlan& plan, const char* path)
 {
     const uint32_t length = (uint32_t)strlen(path);
     const uint32_t parent = ParentLength(path, plan.lead);
     if (plan.groupCount == UninstallPlan::MAX_GROUP_DIRS || length >= PATH_CAPACITY ||
         parent == 0 || path[parent - 1] == '\\' || strlen(plan.programsDir) != parent ||
         !PathIsInside(path, plan.programsDir, plan.lead) || plan.StartMenuFolderOf(path))
-        return;
+        return false;
     memcpy(plan.groupDirs[plan.groupCount++], path, length + 1);
+    return true;
 }
 
 // A file must lie below one of the product's folders; a folder may be one of them.
@@ -119,22 +119,18 @@ static bool MayRemove(const UninstallPlan& plan, LogRecordKind kind, const char*
     return false;
 }
 
-// The plain form of a record's value: a full path, or a key path for a
-// "regkey=" record. False when it has none.
-static bool PlainForm(const UninstallPlan& plan, LogRecordKind kind, const char* value,
-                      uint32_t length, char* text)
-{
-    return kind == LOG_REGKEY ? NormalizeKeyPath(value, length, text, KEY_PATH_CAPACITY, plan.lead)
-                              : NormalizePath(value, length, text, LONG_PATH_CAPACITY, plan.lead);
-}
-
-// Checks a record in plain form as the uninstaller checks it: a file or
-// folder inside the product's folders, a key below "...\\Uninstall".
-static bool MayActOn(const UninstallPlan& plan, LogRecordKind kind, const char* text)
+// The plain form of a record's value, checked as the uninstaller checks it:
+// a file or folder inside the product's folders, a key below "...\\Uninstall".
+// False (the value is then skipped) for anything else; `text` then holds the
+// plain path when there is one, else is empty.
+static bool PlainRecord(const UninstallPlan& plan, LogRecordKind kind, const char* value,
+                        uint32_t length, char* text)
 {
     if (kind == LOG_REGKEY)
-        return TitleOfUninstallKey(text, plan.lead) != nullptr;
-    return MayRemove(plan, kind, text);
+        return NormalizeKeyPath(value, length, text, KEY_PATH_CAPACITY, plan.lead) &&
+               TitleOfUninstallKey(text, plan.lead) != nullptr;
+    return NormalizePath(value, length, text, LONG_PATH_CAPACITY, plan.lead) &&
+           MayRemove(plan, kind, text);
 }
 
 // FNV-1a over the text without regard to ASCII case (trail bytes of a
@@ -212,11 +208,11 @@ void UninstallPlan::Add(LogRecordKind kind, const char* value, uint32_t length)
         return;
     // The plain form, or, for a record that is skipped, its value as written.
     char text[LogReader::MAX_VALUE + 1];
-    bool plain = PlainForm(*this, kind, value, length, text);
-    // Taken before the check, so that the record of the group folder itself passes.
-    if (plain && kind == LOG_DIR)
-        TakeGroupFolder(*this, text);
-    plain = plain && MayActOn(*this, kind, text);
+    bool plain = PlainRecord(*this, kind, value, length, text);
+    // The record that makes a folder a group folder names a folder of the
+    // product's, so it passes.
+    if (kind == LOG_DIR && text[0] && TakeGroupFolder(*this, text))
+        plain = true;
     if (plain) {
         length = (uint32_t)strlen(text);
     } else {
@@ -242,7 +238,6 @@ void UninstallPlan::Add(LogRecordKind kind, const char* value, uint32_t length)
     item.state = state;
     item.text = textsLength;
     item.length = length;
-    item.order = count;
     memcpy(texts + textsLength, text, length + 1);
     textsLength += length + 1;
     if (kind == LOG_FILE && plain && logItem < 0 && SameText(text, logPath, lead))
@@ -254,7 +249,7 @@ int32_t UninstallPlan::Find(LogRecordKind kind, const char* value, uint32_t leng
 {
     char text[LogReader::MAX_VALUE + 1];
     if (slotCount == 0 || length > LogReader::MAX_VALUE ||
-        !PlainForm(*this, kind, value, length, text) || !MayActOn(*this, kind, text))
+        !PlainRecord(*this, kind, value, length, text))
         return -1;
     return (int32_t)slots[SlotOf(kind, text, (uint32_t)strlen(text), true)] - 1;
 }

@@ -21,7 +21,6 @@ struct PlanItem {
     uint32_t text;  // offset in UninstallPlan::texts of the plain path or key,
                     // or of the record's value as written when it is skipped
     uint32_t length;
-    uint32_t order;  // position among the kept records
 };
 
 // The records of one log, each once, checked against the folders and the
