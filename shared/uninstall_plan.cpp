@@ -167,34 +167,13 @@ static bool Reserve(void** block, uint32_t* capacity, uint32_t needed, uint32_t 
     return true;
 }
 
-// Rebuilds the repeat table at twice the item count or more, so probes stay short.
-static bool GrowSlots(UninstallPlan& plan)
+uint32_t UninstallPlan::Lookup(LogRecordKind kind, const char* text, uint32_t length, bool plain,
+                               uint32_t*& chain) const
 {
-    uint32_t wanted = plan.slotCount ? plan.slotCount * 2 : 256;
-    if (wanted > 0x3FFFFFFFu)
-        return false;
-    uint32_t* slots = (uint32_t*)calloc(wanted, sizeof(uint32_t));
-    if (!slots)
-        return false;
-    for (uint32_t i = 0; i < plan.count; ++i) {
-        const PlanItem& item = plan.items[i];
-        uint32_t at = HashOf(item.kind, plan.Text(item), item.length, plan.lead) & (wanted - 1);
-        while (slots[at])
-            at = (at + 1) & (wanted - 1);
-        slots[at] = i + 1;
-    }
-    free(plan.slots);
-    plan.slots = slots;
-    plan.slotCount = wanted;
-    return true;
-}
-
-uint32_t UninstallPlan::SlotOf(LogRecordKind kind, const char* text, uint32_t length,
-                               bool plain) const
-{
-    uint32_t at = HashOf(kind, text, length, lead) & (slotCount - 1);
-    for (; slots[at]; at = (at + 1) & (slotCount - 1)) {
-        const PlanItem& seen = items[slots[at] - 1];
+    chain = &slots[HashOf(kind, text, length, lead) & (SLOT_COUNT - 1)];
+    uint32_t at = *chain;
+    for (; at; at = items[at - 1].next) {
+        const PlanItem& seen = items[at - 1];
         if (seen.kind == kind && seen.length == length && (seen.state != ITEM_SKIPPED) == plain &&
             SameText(Text(seen), text, lead))
             break;
@@ -221,12 +200,14 @@ void UninstallPlan::Add(LogRecordKind kind, const char* value, uint32_t length)
     }
     const ItemState state = plain ? ITEM_PENDING : ITEM_SKIPPED;
 
-    if ((count + 1) * 2 > slotCount && !GrowSlots(*this)) {
+    if (!slots)
+        slots = (uint32_t*)calloc(SLOT_COUNT, sizeof(uint32_t));
+    if (!slots) {
         outOfMemory = true;
         return;
     }
-    const uint32_t at = SlotOf(kind, text, length, plain);
-    if (slots[at])
+    uint32_t* chain;
+    if (Lookup(kind, text, length, plain, chain))
         return;  // a repeat
     if (!Reserve((void**)&items, &capacity, count + 1, sizeof(PlanItem)) ||
         !Reserve((void**)&texts, &textsCapacity, textsLength + length + 1, 1)) {
@@ -238,20 +219,22 @@ void UninstallPlan::Add(LogRecordKind kind, const char* value, uint32_t length)
     item.state = state;
     item.text = textsLength;
     item.length = length;
+    item.next = *chain;
     memcpy(texts + textsLength, text, length + 1);
     textsLength += length + 1;
     if (kind == LOG_FILE && plain && logItem < 0 && SameText(text, logPath, lead))
         logItem = (int32_t)count;
-    slots[at] = ++count;
+    *chain = ++count;
 }
 
 int32_t UninstallPlan::Find(LogRecordKind kind, const char* value, uint32_t length) const
 {
     char text[LogReader::MAX_VALUE + 1];
-    if (slotCount == 0 || length > LogReader::MAX_VALUE ||
+    if (!slots || length > LogReader::MAX_VALUE ||
         !PlainRecord(*this, kind, value, length, text))
         return -1;
-    return (int32_t)slots[SlotOf(kind, text, (uint32_t)strlen(text), true)] - 1;
+    uint32_t* chain;
+    return (int32_t)Lookup(kind, text, (uint32_t)strlen(text), true, chain) - 1;
 }
 
 void UninstallPlan::AddRecord(void* plan, LogRecordKind kind, const char* value, uint32_t length)
@@ -292,5 +275,5 @@ void UninstallPlan::Free()
     texts = nullptr;
     items = nullptr;
     slots = nullptr;
-    textsLength = textsCapacity = count = capacity = slotCount = 0;
+    textsLength = textsCapacity = count = capacity = 0;
 }

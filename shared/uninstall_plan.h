@@ -21,6 +21,7 @@ struct PlanItem {
     uint32_t text;  // offset in UninstallPlan::texts of the plain path or key,
                     // or of the record's value as written when it is skipped
     uint32_t length;
+    uint32_t next;  // the item (index + 1) added before it to its hash chain, or 0
 };
 
 // The records of one log, each once, checked against the folders and the
@@ -34,8 +35,10 @@ struct UninstallPlan {
     uint32_t textsLength, textsCapacity;
     PlanItem* items;
     uint32_t count, capacity;
-    uint32_t* slots;  // open-addressing table of item index + 1, for repeats
-    uint32_t slotCount;
+    // For repeats: the last item (index + 1) added to each hash chain, 0 for
+    // none; SLOT_COUNT of them, made with the first record.
+    static const uint32_t SLOT_COUNT = 4096;
+    uint32_t* slots;
     bool outOfMemory;
     int32_t logItem;  // the "file=" record that names the log itself, or -1
     uint32_t groupCount;  // of groupDirs
@@ -89,7 +92,8 @@ struct UninstallPlan {
     void Free();
 
 private:
-    // The slot of the table that holds this record (plain form, or as
-    // written when it is skipped), or the empty slot where it would go.
-    uint32_t SlotOf(LogRecordKind kind, const char* text, uint32_t length, bool plain) const;
+    // The item (index + 1) that holds this record (plain form, or as
+    // written when it is skipped), or 0; `chain` gets the start of its chain.
+    uint32_t Lookup(LogRecordKind kind, const char* text, uint32_t length, bool plain,
+                    uint32_t*& chain) const;
 };
