@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "install/fixed_text.h"
 #include "shared/log_reader.h"
 #include "shared/uninstall_plan.h"
 #include "shared/uninstall_log_format.h"
@@ -77,17 +78,13 @@ static bool AlreadyCarried(LogRecordKind kind, const char* first, const char* se
 {
     if (!g_carrying)
         return false;
+    // A value longer than the reader takes is skipped by the uninstaller:
+    // it was never carried.
     char value[LogReader::MAX_VALUE + 1];
-    size_t firstLength = strlen(first);
-    size_t secondLength = second ? strlen(second) + 1 : 0;
-    if (firstLength + secondLength > LogReader::MAX_VALUE)
-        return false;  // the uninstaller skips such a record: it was never carried
-    memcpy(value, first, firstLength);
-    if (second) {
-        value[firstLength] = '\\';
-        memcpy(value + firstLength + 1, second, secondLength - 1);
-    }
-    return IsCarried(g_earlier.Find(kind, value, (uint32_t)(firstLength + secondLength)));
+    if (second ? !JoinPath(value, sizeof value, first, second)
+               : !CopyText(value, sizeof value, first))
+        return false;
+    return IsCarried(g_earlier.Find(kind, value, (uint32_t)strlen(value)));
 }
 
 static void WriteRecord(LogRecordKind kind, const char* first, const char* second)

@@ -27,7 +27,6 @@ namespace {
 struct PartWriter {
     static const uint32_t WORK_SIZE = 1024;
     char out[WORK_SIZE];
-    uint32_t size = WORK_SIZE;
     uint32_t length = 0;
     uint32_t starts[WORK_SIZE / 2];
     uint32_t parts = 0;
@@ -44,7 +43,7 @@ struct PartWriter {
 
     bool Append(const char* text, uint32_t count)
     {
-        if (count >= size - length)
+        if (count >= WORK_SIZE - length)
             return false;
         memcpy(out + length, text, count);
         length += count;
@@ -100,12 +99,6 @@ bool ReadPart(const char* path, uint32_t length, uint32_t pos, LeadByteTable lea
     return true;
 }
 
-bool IsDots(const char* path, const PathPart& part, uint32_t count)
-{
-    return part.end - part.start == count && (count < 1 || path[part.start] == '.') &&
-           (count < 2 || path[part.start + 1] == '.');
-}
-
 // Adds the parts of path[pos, length) to the writer, "." and ".." resolved.
 // The first `rootParts` parts are the root ("server" and "share" of a
 // network path): each must be there, as written (no trailing dots or blanks),
@@ -123,10 +116,11 @@ bool AddParts(PartWriter& writer, const char* path, uint32_t length, uint32_t po
         pos = part.end + 1;
         if (part.end == part.start)
             continue;  // doubled separator
-        if (IsDots(path, part, 1) || IsDots(path, part, 2)) {
+        const uint32_t size = part.end - part.start;
+        if (size <= 2 && path[part.start] == '.' && path[part.end - 1] == '.') {  // "." or ".."
             if (!fileName)
                 return false;
-            if (IsDots(path, part, 2) && (writer.parts <= rootParts || !writer.Pop()))
+            if (size == 2 && (writer.parts <= rootParts || !writer.Pop()))
                 return false;  // climbs above the root
             continue;
         }
@@ -146,17 +140,21 @@ bool NormalizePath(const char* path, uint32_t length, char* out, uint32_t outSiz
         return false;
     out[0] = 0;
     PartWriter writer;
-    bool ok;
+    uint32_t pos, rootParts = 0;
     if (length >= 3 && IsAsciiLetter(path[0]) && path[1] == ':' && IsPathSeparator(path[2])) {
-        ok = writer.Append(path, 2) && AddParts(writer, path, length, 3, lead, true, 0) &&
-             (writer.parts > 0 || writer.Append("\\", 1));
+        writer.Append(path, 2);
+        pos = 3;
     } else if (length >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) {
         // "\\server\share": each part gets a backslash before it, the first one more.
-        ok = writer.Append("\\", 1) && AddParts(writer, path, length, 2, lead, true, 2);
+        writer.Append("\\", 1);
+        pos = 2;
+        rootParts = 2;
     } else {
-        ok = false;  // relative, or relative to a drive's current folder
+        return false;  // relative, or relative to a drive's current folder
     }
-    return ok && writer.CopyTo(out, outSize, 0);
+    // A drive's root keeps its backslash.
+    return AddParts(writer, path, length, pos, lead, true, rootParts) &&
+           (writer.parts > 0 || writer.Append("\\", 1)) && writer.CopyTo(out, outSize, 0);
 }
 
 bool NormalizeKeyPath(const char* path, uint32_t length, char* out, uint32_t outSize,
