@@ -4,8 +4,9 @@
 # the way users make one: pack a folder, embed it into the stub.
 set(TEVO_BUILD "" CACHE FILEPATH "Host tevo-build used to pack and embed packages")
 
-# Small, self-contained programs: no exceptions, no RTTI, static runtime.
-set(TEVO_WIN_COMPILE_OPTIONS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+# Small, self-contained programs: no exceptions, no RTTI, static runtime, and
+# no frame pointer, which the 32-bit compiler keeps by default for Windows.
+set(TEVO_WIN_COMPILE_OPTIONS -Os -fomit-frame-pointer -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -ffunction-sections -malign-data=abi -Wall -Wextra)
 # No link time stamp in the programs: the same sources give the same bytes.
 set(TEVO_WIN_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
