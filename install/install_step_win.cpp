@@ -18,11 +18,6 @@ static bool SetStringValue(HKEY key, const char* name, const char* text)
            ERROR_SUCCESS;
 }
 
-static void SetDwordValue(HKEY key, const char* name, DWORD value)
-{
-    RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE*)&value, sizeof value);
-}
-
 // The entry's values beyond the name and the command, for packages with the
 // feature node: what "Programs and Features" shows, and that the setup has
 // no change or repair mode. A script value longer than its field is left out.
@@ -43,9 +38,14 @@ static void WriteFullEntry(HKEY key, const InstallRequest& request, const char* 
     if (ComposeDisplayIcon(text, sizeof text, request.script, request.installDir))
         SetStringValue(key, "DisplayIcon", text);
     SetStringValue(key, "InstallLocation", request.installDir);
-    SetDwordValue(key, "EstimatedSize", EstimatedSizeKb(*request.root));
-    SetDwordValue(key, "NoModify", 1);
-    SetDwordValue(key, "NoRepair", 1);
+    const struct {
+        const char* name;
+        DWORD value;
+    } numbers[] = {
+        {"EstimatedSize", EstimatedSizeKb(*request.root)}, {"NoModify", 1}, {"NoRepair", 1}};
+    for (const auto& number : numbers)
+        RegSetValueExA(key, number.name, 0, REG_DWORD, (const BYTE*)&number.value,
+                       sizeof number.value);
 }
 
 namespace {
@@ -67,8 +67,8 @@ static bool ReadEntry(const char* keyPath, char (&command)[UNINSTALL_COMMAND_SIZ
     DWORD length = UNINSTALL_COMMAND_SIZE;
     DWORD type = 0;
     subkeys = 1;
-    bool read = RegQueryValueExA(key, "UninstallString", nullptr, &type, (BYTE*)command,
-                                 &length) == ERROR_SUCCESS &&
+    bool read = RegQueryValueExA(key, "UninstallString", nullptr, &type, (BYTE*)command, &length) ==
+                    ERROR_SUCCESS &&
                 type == REG_SZ;
     command[read ? length : 0] = 0;
     RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,

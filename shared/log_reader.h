@@ -27,9 +27,9 @@ struct LogReader {
     LogRecordSink sink;
     void* context;
     uint32_t length;
-    bool overlong;    // the current line outgrew the buffer: it is skipped
-    uint32_t lines;   // lines ended so far
-    bool firstValid;  // the first line held a record
+    bool overlong;        // the current line outgrew the buffer: it is skipped
+    uint32_t lines;       // lines ended so far
+    bool firstValid;      // the first line held a record
     char line[MAX_LINE];  // last, so the fields above sit at short offsets
 
     LogReader(LogRecordSink recordSink, void* sinkContext);

@@ -230,8 +230,7 @@ void UninstallPlan::Add(LogRecordKind kind, const char* value, uint32_t length)
 int32_t UninstallPlan::Find(LogRecordKind kind, const char* value, uint32_t length) const
 {
     char text[LogReader::MAX_VALUE + 1];
-    if (!slots || length > LogReader::MAX_VALUE ||
-        !PlainRecord(*this, kind, value, length, text))
+    if (!slots || length > LogReader::MAX_VALUE || !PlainRecord(*this, kind, value, length, text))
         return -1;
     uint32_t* chain;
     return (int32_t)Lookup(kind, text, (uint32_t)strlen(text), true, chain) - 1;

@@ -40,7 +40,7 @@ struct UninstallPlan {
     static const uint32_t SLOT_COUNT = 4096;
     uint32_t* slots;
     bool outOfMemory;
-    int32_t logItem;  // the "file=" record that names the log itself, or -1
+    int32_t logItem;      // the "file=" record that names the log itself, or -1
     uint32_t groupCount;  // of groupDirs
 
     // The folder that holds the log: the install directory.

@@ -80,21 +80,27 @@ void FontSelection::Restore()
         SelectObject(dc, original);
 }
 
+// Draws `text` in `font` in `where` with `format`; with DT_CALCRECT it
+// only measures, and `where` gets the text's size. False, with nothing
+// drawn, when the font is missing.
+static bool DrawPiece(FontSelection& selection, HFONT font, const char* text, RECT& where,
+                      UINT format)
+{
+    if (!selection.Use(font))
+        return false;
+    DrawTextA(selection.dc, text, -1, &where, format);
+    return true;
+}
+
 // Size of `text` in `font` as DT_CALCRECT answers it; 0 x 0 when the font
 // is missing, so the layout still places the other pieces.
 static PaintRect MeasurePiece(FontSelection& selection, HFONT font, const char* text,
                               const RECT& area)
 {
-    PaintRect size = {0, 0, 0, 0};
-    if (!selection.Use(font))
-        return size;
     RECT r = area;
-    DrawTextA(selection.dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE);
-    size.left = r.left;
-    size.top = r.top;
-    size.right = r.right;
-    size.bottom = r.bottom;
-    return size;
+    if (!DrawPiece(selection, font, text, r, DT_CALCRECT | DT_SINGLELINE))
+        r = {0, 0, 0, 0};
+    return {r.left, r.top, r.right, r.bottom};
 }
 
 WordMarkLayout MeasureWordMark(FontSelection& selection, const PaintFonts& fonts, const RECT& area)
@@ -106,13 +112,11 @@ WordMarkLayout MeasureWordMark(FontSelection& selection, const PaintFonts& fonts
     return LayoutWordMark(reduced, firstSize, secondSize, lastTwoSize);
 }
 
-static void DrawPiece(FontSelection& selection, HFONT font, const char* text,
-                      const PaintRect& where, UINT format)
+static void DrawMarkPiece(FontSelection& selection, HFONT font, const char* text,
+                          const PaintRect& where, UINT format)
 {
-    if (!selection.Use(font))
-        return;
     RECT r = {where.left, where.top, where.right, where.bottom};
-    DrawTextA(selection.dc, text, -1, &r, format);
+    DrawPiece(selection, font, text, r, format);
 }
 
 void PaintBackground(HWND window)
@@ -135,15 +139,15 @@ void PaintBackground(HWND window)
 
     // The title: one line at the top, its right end at the margin. "&" marks
     // a prefix, as everywhere else in Windows text.
-    if (selection.Use(fonts.base))
-        DrawTextA(dc, g_setup.title, -1, &area, DT_SINGLELINE | DT_RIGHT);
+    DrawPiece(selection, fonts.base, g_setup.title, area, DT_SINGLELINE | DT_RIGHT);
 
     const WordMarkLayout mark = MeasureWordMark(selection, fonts, area);
-    DrawPiece(selection, fonts.base, WORD_MARK_LAST_TWO, mark.lastTwo, DT_SINGLELINE | DT_VCENTER);
-    DrawPiece(selection, fonts.large, WORD_MARK_SECOND, mark.second,
-              DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    DrawPiece(selection, fonts.symbol, WORD_MARK_FIRST, mark.first,
-              DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    DrawMarkPiece(selection, fonts.base, WORD_MARK_LAST_TWO, mark.lastTwo,
+                  DT_SINGLELINE | DT_VCENTER);
+    DrawMarkPiece(selection, fonts.large, WORD_MARK_SECOND, mark.second,
+                  DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    DrawMarkPiece(selection, fonts.symbol, WORD_MARK_FIRST, mark.first,
+                  DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
 
     selection.Restore();
     fonts.Delete();

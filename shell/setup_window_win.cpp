@@ -32,16 +32,16 @@ HWND CreateSetupWindow()
                            nullptr, nullptr, g_setup.instance, nullptr);
 }
 
-static INT_PTR RunDialog(HWND owner, int templateId, DLGPROC proc)
+// Runs a step dialog and posts the `next` step when it ended with IDOK
+// (accepted, confirmed). Declined, cancelled, a dialog that could not be
+// shown, or the last step (no next): the setup ends.
+static void RunStep(HWND window, int templateId, DLGPROC proc, UINT next)
 {
-    return DialogBoxParamA(g_setup.instance, MAKEINTRESOURCEA(templateId), owner, proc, 0);
-}
-
-// Runs a step dialog; true when it ended with IDOK (accepted, confirmed).
-// Declined, cancelled, or a dialog that could not be shown: false.
-static bool StepDialogAccepted(HWND window, int templateId, DLGPROC proc)
-{
-    return RunDialog(window, templateId, proc) == IDOK;
+    if (DialogBoxParamA(g_setup.instance, MAKEINTRESOURCEA(templateId), window, proc, 0) == IDOK &&
+        next)
+        PostMessageA(window, next, 0, 0);
+    else
+        DestroyWindow(window);
 }
 
 // Runs the install step over the setup state; after a write failure the
@@ -87,24 +87,17 @@ LRESULT CALLBACK SetupWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         PaintBackground(window);
         return 0;
     case WM_SETUP_LICENSE:
-        if (StepDialogAccepted(window, IDD_LICENSE, LicenseDlgProc))
-            PostMessageA(window, WM_SETUP_DIRECTORY, 0, 0);
-        else
-            DestroyWindow(window);
+        RunStep(window, IDD_LICENSE, LicenseDlgProc, WM_SETUP_DIRECTORY);
         return 0;
     case WM_SETUP_DIRECTORY:
-        if (StepDialogAccepted(window, IDD_INSTALL_DIR, InstallDirDlgProc))
-            PostMessageA(window, WM_SETUP_INSTALL, 0, 0);
-        else
-            DestroyWindow(window);
+        RunStep(window, IDD_INSTALL_DIR, InstallDirDlgProc, WM_SETUP_INSTALL);
         return 0;
     case WM_SETUP_INSTALL:
         PostMessageA(window, InstallCompleted(window) ? WM_SETUP_COMPLETE : WM_SETUP_DIRECTORY, 0,
                      0);
         return 0;
     case WM_SETUP_COMPLETE:
-        RunDialog(window, IDD_COMPLETE, CompleteDlgProc);
-        DestroyWindow(window);
+        RunStep(window, IDD_COMPLETE, CompleteDlgProc, 0);
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
