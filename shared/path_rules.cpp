@@ -26,10 +26,10 @@ namespace {
 // caller then takes the result only when it fits its own field.
 struct PartWriter {
     static const uint32_t WORK_SIZE = 1024;
-    char out[WORK_SIZE];
     uint32_t length = 0;
-    uint32_t starts[WORK_SIZE / 2];
     uint32_t parts = 0;
+    char out[WORK_SIZE];
+    uint32_t starts[WORK_SIZE / 2];
 
     PartWriter() { out[0] = 0; }
 
