@@ -8,9 +8,9 @@ const uint32_t LAUNCH_FIELD_SIZE = 256;
 // ("program[ arguments][,name]"): the program below the install directory,
 // with its arguments and the install directory as working directory.
 struct LaunchCommand {
+    bool hasArguments = false;          // false: start with no parameters at all
     char path[LAUNCH_FIELD_SIZE];       // install directory, "\", program
     char arguments[LAUNCH_FIELD_SIZE];  // may be empty
-    bool hasArguments = false;          // false: start with no parameters at all
 
     // Splits `entry` and builds the launch path. False when nothing should be
     // started: the entry names no program, the path does not fit its field,
