@@ -12,7 +12,6 @@
 
 namespace {
 
-const uint32_t kNone = 0xFFFFFFFFu;
 const unsigned kHashBits = 24;
 // Costs are counted in sixteenths of a bit.
 const uint32_t kBit = 16;
@@ -235,24 +234,41 @@ void PricesFromLengths(Prices& p, const std::vector<uint8_t>& mainLengths,
     p.Finish();
 }
 
-// The text and its hash chains, shared read-only by every thread once built.
+// The text and its positions grouped by the hash of their first four bytes,
+// each group in ascending order, shared read-only by every thread once
+// built. A position's candidates, the earlier positions with its hash from
+// the nearest back, then lie side by side in memory, so a search reads them
+// in one sweep rather than hopping from position to position across the text.
 struct Text {
     std::vector<uint8_t> bytes;
-    std::vector<uint32_t> previous;  // previous[i]: the last position before i with i's hash
+    unsigned bits = 12;              // of the hash
+    std::vector<uint32_t> first;     // first[h]: where hash h's group starts in `sorted`
+    std::vector<uint32_t> sorted;    // every position with four bytes, by hash, then position
+    std::vector<uint32_t> rank;      // rank[i]: i's index in `sorted`
+
+    uint32_t Hash(uint32_t at) const { return Hash4(&bytes[at]) >> (kHashBits - bits); }
 
     void Index()
     {
         const uint32_t n = (uint32_t)bytes.size();
-        previous.assign(n, kNone);
         // A table about the text's size, up to the fixed 2^24 entries.
-        unsigned bits = 12;
+        bits = 12;
         while (bits < kHashBits && (uint64_t(1) << bits) < n)
             ++bits;
-        std::vector<uint32_t> head(size_t(1) << bits, kNone);
-        for (uint32_t i = 0; i + 4 <= n; ++i) {
-            uint32_t h = Hash4(&bytes[i]) >> (kHashBits - bits);
-            previous[i] = head[h];
-            head[h] = i;
+        const uint32_t indexed = n >= 4 ? n - 3 : 0;
+        // Each group's end, then, filling the groups from their ends with the
+        // positions from the last, each group's start.
+        first.assign(size_t(1) << bits, 0);
+        for (uint32_t i = 0; i < indexed; ++i)
+            ++first[Hash(i)];
+        for (size_t h = 1; h < first.size(); ++h)
+            first[h] += first[h - 1];
+        sorted.resize(indexed);
+        rank.resize(indexed);
+        for (uint32_t i = indexed; i-- > 0;) {
+            uint32_t k = --first[Hash(i)];
+            sorted[k] = i;
+            rank[i] = k;
         }
     }
 };
@@ -323,8 +339,9 @@ private:
                 continue;
             uint32_t best = kMinNewMatch - 1;
             unsigned depth = effort_.chainDepth;
-            for (uint32_t c = text_.previous[at]; c != kNone && depth > 0;
-                 c = text_.previous[c], --depth) {
+            const uint32_t groupStart = text_.first[text_.Hash(at)];
+            for (uint32_t k = text_.rank[at]; k > groupStart && depth > 0; --depth) {
+                const uint32_t c = text_.sorted[--k];
                 if (base[c + best] != base[at + best])
                     continue;
                 uint32_t length = CommonLength(base + c, base + at, limit);
