@@ -234,39 +234,41 @@ void PricesFromLengths(Prices& p, const std::vector<uint8_t>& mainLengths,
     p.Finish();
 }
 
+// No position: the mark before each group of positions in Text::sorted.
+const uint32_t kNone = 0xFFFFFFFFu;
+
 // The text and its positions grouped by the hash of their first four bytes,
-// each group in ascending order, shared read-only by every thread once
-// built. A position's candidates, the earlier positions with its hash from
-// the nearest back, then lie side by side in memory, so a search reads them
-// in one sweep rather than hopping from position to position across the text.
+// each group in ascending order after a kNone mark, shared read-only by every
+// thread once built. A position's candidates, the earlier positions with its
+// hash from the nearest back, then lie side by side in memory, so a search
+// reads them in one sweep rather than hopping from position to position
+// across the text.
 struct Text {
     std::vector<uint8_t> bytes;
-    unsigned bits = 12;              // of the hash
-    std::vector<uint32_t> first;     // first[h]: where hash h's group starts in `sorted`
-    std::vector<uint32_t> sorted;    // every position with four bytes, by hash, then position
-    std::vector<uint32_t> rank;      // rank[i]: i's index in `sorted`
-
-    uint32_t Hash(uint32_t at) const { return Hash4(&bytes[at]) >> (kHashBits - bits); }
+    std::vector<uint32_t> sorted;  // every position with four bytes, by hash, then position
+    std::vector<uint32_t> rank;    // rank[i]: i's index in `sorted`
 
     void Index()
     {
         const uint32_t n = (uint32_t)bytes.size();
         // A table about the text's size, up to the fixed 2^24 entries.
-        bits = 12;
+        unsigned bits = 12;
         while (bits < kHashBits && (uint64_t(1) << bits) < n)
             ++bits;
+        auto hash = [&](uint32_t at) { return Hash4(&bytes[at]) >> (kHashBits - bits); };
         const uint32_t indexed = n >= 4 ? n - 3 : 0;
         // Each group's end, then, filling the groups from their ends with the
         // positions from the last, each group's start.
-        first.assign(size_t(1) << bits, 0);
+        std::vector<uint32_t> end(size_t(1) << bits, 0);
         for (uint32_t i = 0; i < indexed; ++i)
-            ++first[Hash(i)];
-        for (size_t h = 1; h < first.size(); ++h)
-            first[h] += first[h - 1];
-        sorted.resize(indexed);
+            ++end[hash(i)];
+        uint32_t total = 0;
+        for (uint32_t& e : end)
+            total = e = total + (e ? e + 1 : 0);
+        sorted.assign(total, kNone);
         rank.resize(indexed);
         for (uint32_t i = indexed; i-- > 0;) {
-            uint32_t k = --first[Hash(i)];
+            uint32_t k = --end[hash(i)];
             sorted[k] = i;
             rank[i] = k;
         }
@@ -339,9 +341,8 @@ private:
                 continue;
             uint32_t best = kMinNewMatch - 1;
             unsigned depth = effort_.chainDepth;
-            const uint32_t groupStart = text_.first[text_.Hash(at)];
-            for (uint32_t k = text_.rank[at]; k > groupStart && depth > 0; --depth) {
-                const uint32_t c = text_.sorted[--k];
+            const uint32_t* candidate = &text_.sorted[text_.rank[at]];
+            for (uint32_t c; depth > 0 && (c = *--candidate) != kNone; --depth) {
                 if (base[c + best] != base[at + best])
                     continue;
                 uint32_t length = CommonLength(base + c, base + at, limit);

@@ -15,9 +15,9 @@
 // are the same for any number.
 //
 // Memory: the text, 8 bytes per text byte for the match finder's index
-// (every position, grouped by hash, and each position's place there) plus a
-// 64 MB table of where the groups start, and about 60 bytes per chunk byte
-// for each thread's parse.
+// (every position, grouped by hash, and each position's place there) plus
+// 4 bytes per group (at most 2^24 of them), and about 60 bytes per chunk
+// byte for each thread's parse.
 
 struct SolidEffort {
     unsigned chainDepth;  // match candidates looked at per position
