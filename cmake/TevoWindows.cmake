@@ -4,8 +4,9 @@
 # the way users make one: pack a folder, embed it into the stub.
 set(TEVO_BUILD "" CACHE FILEPATH "Host tevo-build used to pack and embed packages")
 
-# Small, self-contained programs: no exceptions, no RTTI, static runtime.
-set(TEVO_WIN_COMPILE_OPTIONS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+# Small, self-contained programs: no exceptions, no RTTI, static runtime, and
+# no frame pointer, which the 32-bit compiler keeps by default for Windows.
+set(TEVO_WIN_COMPILE_OPTIONS -Os -fomit-frame-pointer -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -ffunction-sections -malign-data=abi -Wall -Wextra)
 # No link time stamp in the programs: the same sources give the same bytes.
 set(TEVO_WIN_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
@@ -41,6 +42,8 @@ endfunction()
 function(tevo_own_entry_point target entry)
   if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     set(entry _${entry}@0)
+    target_link_options(${target} PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/i686-programs.ld)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/i686-programs.ld)
   endif()
   target_link_options(${target} PRIVATE -nostartfiles -Wl,--entry=${entry})
   target_link_libraries(${target} PRIVATE msvcrt gcc)

@@ -66,8 +66,16 @@ std::vector<uint8_t> CodeLengths(std::vector<uint64_t> counts)
 {
     const size_t n = counts.size();
     std::vector<uint8_t> lengths(n, 0);
+    // Each array reserved at its full size: for a small chunk, growing them
+    // step by step would cost more than the rest of the work.
+    std::vector<size_t> used;
+    std::vector<uint64_t> weight;
+    std::vector<int> parent;
+    used.reserve(n);
+    weight.reserve(2 * n);
+    parent.reserve(2 * n);
     for (;;) {
-        std::vector<size_t> used;
+        used.clear();
         for (size_t s = 0; s < n; ++s)
             if (counts[s])
                 used.push_back(s);
@@ -78,10 +86,13 @@ std::vector<uint8_t> CodeLengths(std::vector<uint64_t> counts)
             return lengths;
         }
         // Nodes: leaves first, then the merged ones.
-        std::vector<uint64_t> weight;
-        std::vector<int> parent;
+        weight.clear();
+        parent.clear();
         typedef std::pair<uint64_t, int> Item;
-        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
+        std::vector<Item> items;
+        items.reserve(used.size());
+        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap(
+            std::greater<Item>(), std::move(items));
         for (size_t s : used) {
             heap.push({counts[s], (int)weight.size()});
             weight.push_back(counts[s]);
@@ -291,6 +302,7 @@ public:
         n_ = chunk.end - chunk.start;
         FindMatches();
         std::vector<Token> tokens;
+        tokens.reserve(n_);
         Prices prices;
         GuessPrices(prices, &text_.bytes[start_], n_);
         std::vector<uint8_t> mainLengths, distanceLengths;
@@ -300,12 +312,14 @@ public:
             PricesFromLengths(prices, mainLengths, distanceLengths);
         }
         BitWriter payload;
+        payload.bytes.reserve(n_ + 64);
         PutCodeLengths(payload, mainLengths);
         PutCodeLengths(payload, distanceLengths);
         Emit(tokens, mainLengths, distanceLengths, payload);
         std::vector<uint8_t> bytes = payload.Finish();
         bool raw = bytes.size() >= n_;
         chunk.coded.clear();
+        chunk.coded.reserve(SOLID_CHUNK_HEAD_BYTES + std::min<size_t>(bytes.size(), n_));
         chunk.coded.push_back(raw ? SOLID_CHUNK_RAW : SOLID_CHUNK_CODED);
         PutU32(chunk.coded, n_);
         PutU32(chunk.coded, raw ? n_ : (uint32_t)bytes.size());
@@ -328,6 +342,7 @@ private:
     {
         matchStart_.assign(n_ + 1, 0);
         matches_.clear();
+        matches_.reserve(n_);
         const uint8_t* base = text_.bytes.data();
         const uint32_t textEnd = (uint32_t)text_.bytes.size();
         uint32_t skipTo = 0;

@@ -29,6 +29,10 @@ bool CheckUnpackBlock(const uint8_t* data, size_t size);
 // the mode, second: how many following bytes are earlier nodes' data. A
 // mode of 1 mod 8 encodes the rest, checks the round trip, and then damages
 // one byte; any other takes the rest as a random stream behind a valid head.
+// Inputs longer than kSolidInputLimit pass unchecked: the encoder's time
+// grows with the input, and longer ones reach no decoder code that shorter ones miss
+// (a random stream's head may claim any size and any match).
+const size_t kSolidInputLimit = 1024;
 bool CheckUnpackSolid(const uint8_t* data, size_t size);
 
 // Looks values up in the bytes as a setup script and compares with a

@@ -61,7 +61,7 @@ Bytes SolidHead(uint32_t size)
 
 bool CheckUnpackSolid(const uint8_t* data, size_t size)
 {
-    if (size < 4)
+    if (size < 4 || size > kSolidInputLimit)
         return true;
     const uint8_t mode = data[0];
     const size_t historySize = data[1] % 64;

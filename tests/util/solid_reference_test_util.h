@@ -61,8 +61,17 @@ struct Code {
     // Kraft: the lengths must not promise more codes than there are.
     bool Valid()
     {
+        // Each list is sized first: the fuzz target builds thousands of
+        // codes a second, and growing them step by step would be much of
+        // its time.
+        uint32_t count[SOLID_CODE_BITS + 1] = {};
+        for (uint8_t l : lengths)
+            ++count[l];
+        for (uint32_t l = 1; l <= SOLID_CODE_BITS; ++l)
+            ofLength[l].reserve(count[l]);
         for (uint32_t s = 0; s < lengths.size(); ++s)
-            ofLength[lengths[s]].push_back(s);
+            if (lengths[s])
+                ofLength[lengths[s]].push_back(s);
         uint64_t sum = 0;
         for (uint8_t l : lengths)
             if (l)
@@ -74,6 +83,7 @@ struct Code {
 inline bool ReadLengths(Bits& in, uint32_t symbols, Code& code)
 {
     code.lengths.clear();
+    code.lengths.reserve(symbols);
     while (code.lengths.size() < symbols) {
         uint32_t v = in.Field(4);
         if (v == SOLID_LENGTH_ZERO_RUN) {
