@@ -259,7 +259,9 @@ struct Text {
     std::vector<uint32_t> sorted;  // every position with four bytes, by hash, then position
     std::vector<uint32_t> rank;    // rank[i]: i's index in `sorted`
 
-    void Index()
+    // Builds the index on up to `jobs` threads, each taking a share of the
+    // hashes (then of `sorted`): the same index for any number.
+    void Index(unsigned jobs)
     {
         const uint32_t n = (uint32_t)bytes.size();
         // A table about the text's size, up to the fixed 2^24 entries.
@@ -268,21 +270,60 @@ struct Text {
             ++bits;
         auto hash = [&](uint32_t at) { return Hash4(&bytes[at]) >> (kHashBits - bits); };
         const uint32_t indexed = n >= 4 ? n - 3 : 0;
-        // Each group's end, then, filling the groups from their ends with the
-        // positions from the last, each group's start.
-        std::vector<uint32_t> end(size_t(1) << bits, 0);
-        for (uint32_t i = 0; i < indexed; ++i)
-            ++end[hash(i)];
+        const size_t groups = size_t(1) << bits;
+        const unsigned parts = std::max(1u, std::min(jobs, 16u));
+        auto share = [&](unsigned part, size_t count) { return count * part / parts; };
+        // Each group's size; then its end (with room for the mark); then,
+        // filling the groups from their ends with the positions from the
+        // last, each group's start.
+        std::vector<uint32_t> end(groups, 0);
+        InParts(parts, [&](unsigned part) {
+            const uint32_t low = (uint32_t)share(part, groups),
+                           high = (uint32_t)share(part + 1, groups);
+            for (uint32_t i = 0; i < indexed; ++i) {
+                uint32_t h = hash(i);
+                if (h >= low && h < high)
+                    ++end[h];
+            }
+        });
         uint32_t total = 0;
         for (uint32_t& e : end)
             total = e = total + (e ? e + 1 : 0);
         sorted.assign(total, kNone);
         rank.resize(indexed);
-        for (uint32_t i = indexed; i-- > 0;) {
-            uint32_t k = --end[hash(i)];
-            sorted[k] = i;
-            rank[i] = k;
+        InParts(parts, [&](unsigned part) {
+            const uint32_t low = (uint32_t)share(part, groups),
+                           high = (uint32_t)share(part + 1, groups);
+            for (uint32_t i = indexed; i-- > 0;) {
+                uint32_t h = hash(i);
+                if (h >= low && h < high)
+                    sorted[--end[h]] = i;
+            }
+        });
+        InParts(parts, [&](unsigned part) {
+            for (size_t k = share(part, total), high = share(part + 1, total); k < high; ++k)
+                if (sorted[k] != kNone)
+                    rank[sorted[k]] = (uint32_t)k;
+        });
+    }
+
+    // Runs f(0) to f(parts - 1), each on a thread of its own where one starts.
+    template <typename F> static void InParts(unsigned parts, F f)
+    {
+        std::vector<BuilderThread> threads;
+        std::vector<unsigned> notStarted;
+        for (unsigned part = 1; part < parts; ++part) {
+            BuilderThread worker([&f, part] { f(part); });
+            if (Started(worker))
+                threads.push_back(std::move(worker));
+            else
+                notStarted.push_back(part);
         }
+        f(0);
+        for (unsigned part : notStarted)
+            f(part);
+        for (BuilderThread& t : threads)
+            t.join();
     }
 };
 
@@ -563,7 +604,7 @@ std::vector<std::vector<uint8_t>> EncodeSolidBlocks(const std::vector<const std:
                                    k,
                                    {}});
     }
-    text.Index();
+    text.Index(jobs);
 
     std::atomic<size_t> next{0};
     auto work = [&] {
