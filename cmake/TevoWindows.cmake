@@ -3,6 +3,7 @@
 # (pass -DTEVO_BUILD=/path/to/tevo-build), so that a setup program is made
 # the way users make one: pack a folder, embed it into the stub.
 set(TEVO_BUILD "" CACHE FILEPATH "Host tevo-build used to pack and embed packages")
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
 # Small, self-contained programs: no exceptions, no RTTI, static runtime, and
 # no frame pointer, which the 32-bit compiler keeps by default for Windows.
@@ -42,11 +43,15 @@ endfunction()
 function(tevo_own_entry_point target entry)
   if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     set(entry _${entry}@0)
-    target_link_options(${target} PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/i686-programs.ld)
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/i686-programs.ld)
   endif()
-  target_link_options(${target} PRIVATE -nostartfiles -Wl,--entry=${entry})
+  set(layout ${CMAKE_SOURCE_DIR}/cmake/windows-programs.ld)
+  target_link_options(${target} PRIVATE -nostartfiles -Wl,--entry=${entry} -Wl,-T,${layout})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${layout})
   target_link_libraries(${target} PRIVATE msvcrt gcc)
+  # ld's DOS stub would push the headers into a second 512-byte block.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/compact_pe_headers.py $<TARGET_FILE:${target}>
+    VERBATIM)
 endfunction()
 
 # The installer without a package. tevo-build embed adds the package.
