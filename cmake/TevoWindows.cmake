@@ -19,12 +19,14 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
 endif()
 target_compile_options(tevo_core PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
 target_compile_options(tevo_shared PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
-# A setup spends its start-up in descrambling and expanding the package and
-# checking its checksum: these loops are built for speed (the later -O2
-# wins over -Os); the rest stays small.
-set_source_files_properties(package/keystream.cpp package/unpack_block.cpp
-  package/package_checksum.cpp package/crc32c.cpp package/crc32c_tables.cpp
-  package/crc32_instruction.cpp PROPERTIES COMPILE_OPTIONS -O2)
+# A setup spends its start-up in expanding, descrambling and checking its
+# package. Of these loops only the first format's decoder runs markedly
+# faster at -O2 (a third less time for the 32-bit setup than at -Os), so it
+# alone is built for speed (the later -O2 wins over -Os), without the padding
+# that aligns its code; the checksum's crc32 loop and the descrambling XOR
+# come out the same at -Os, and the rest stays small.
+set_source_files_properties(package/unpack_block.cpp PROPERTIES COMPILE_OPTIONS
+  "-O2;-falign-functions=1;-falign-jumps=1;-falign-loops=1;-falign-labels=1")
 
 function(tevo_win_program name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
