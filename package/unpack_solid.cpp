@@ -157,8 +157,8 @@ bool BuildTable(const uint8_t* lengths, uint32_t symbols, HuffmanTable& table)
         if (!l)
             continue;
         uint32_t c = next[l]++, reversed = 0;
-        for (uint32_t i = 0; i < l; ++i)
-            reversed |= ((c >> i) & 1u) << (l - 1 - i);
+        for (uint32_t i = 0; i < l; ++i, c >>= 1)
+            reversed = reversed << 1 | (c & 1u);
         for (uint32_t i = reversed; i < (1u << SOLID_CODE_BITS); i += 1u << l)
             table.entry[i] = (uint16_t)(s << 4 | l);
     }
