@@ -3,6 +3,7 @@
 # (pass -DTEVO_BUILD=/path/to/tevo-build), so that a setup program is made
 # the way users make one: pack a folder, embed it into the stub.
 set(TEVO_BUILD "" CACHE FILEPATH "Host tevo-build used to pack and embed packages")
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
 # Small, self-contained programs: no exceptions, no RTTI, static runtime, and
 # no frame pointer, which the 32-bit compiler keeps by default for Windows.
@@ -18,12 +19,14 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
 endif()
 target_compile_options(tevo_core PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
 target_compile_options(tevo_shared PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
-# A setup spends its start-up in descrambling and expanding the package and
-# checking its checksum: these loops are built for speed (the later -O2
-# wins over -Os); the rest stays small.
-set_source_files_properties(package/keystream.cpp package/unpack_block.cpp
-  package/package_checksum.cpp package/crc32c.cpp package/crc32c_tables.cpp
-  package/crc32_instruction.cpp PROPERTIES COMPILE_OPTIONS -O2)
+# A setup spends its start-up in expanding, descrambling and checking its
+# package. Of these loops only the first format's decoder runs markedly
+# faster at -O2 (a third less time for the 32-bit setup than at -Os), so it
+# alone is built for speed (the later -O2 wins over -Os), without the padding
+# that aligns its code; the checksum's crc32 loop and the descrambling XOR
+# come out the same at -Os, and the rest stays small.
+set_source_files_properties(package/unpack_block.cpp PROPERTIES COMPILE_OPTIONS
+  "-O2;-falign-functions=1;-falign-jumps=1;-falign-loops=1;-falign-labels=1")
 
 function(tevo_win_program name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
@@ -42,11 +45,15 @@ endfunction()
 function(tevo_own_entry_point target entry)
   if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     set(entry _${entry}@0)
-    target_link_options(${target} PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/i686-programs.ld)
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/i686-programs.ld)
   endif()
-  target_link_options(${target} PRIVATE -nostartfiles -Wl,--entry=${entry})
+  set(layout ${CMAKE_SOURCE_DIR}/cmake/windows-programs.ld)
+  target_link_options(${target} PRIVATE -nostartfiles -Wl,--entry=${entry} -Wl,-T,${layout})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${layout})
   target_link_libraries(${target} PRIVATE msvcrt gcc)
+  # ld's DOS stub would push the headers into a second 512-byte block.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/compact_pe_headers.py $<TARGET_FILE:${target}>
+    VERBATIM)
 endfunction()
 
 # The installer without a package. tevo-build embed adds the package.

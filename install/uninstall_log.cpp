@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "install/fixed_text.h"
 #include "shared/log_reader.h"
 #include "shared/uninstall_plan.h"
 #include "shared/uninstall_log_format.h"
@@ -69,41 +70,30 @@ static bool IsCarried(int32_t index)
                                               g_earlier.lead));
 }
 
-static LogRecordKind KindOf(const char* word)
-{
-    return word == LOG_WORD_FILE ? LOG_FILE : word == LOG_WORD_DIR ? LOG_DIR : LOG_REGKEY;
-}
-
-static const char* WordOf(LogRecordKind kind)
-{
-    return kind == LOG_FILE ? LOG_WORD_FILE : kind == LOG_DIR ? LOG_WORD_DIR : LOG_WORD_REGKEY;
-}
+// The kind words, in LogRecordKind's order.
+static const char* const kLogWords[] = {LOG_WORD_FILE, LOG_WORD_DIR, LOG_WORD_REGKEY};
 
 // True when the record is one the log already carries from the earlier log.
-static bool AlreadyCarried(const char* kind, const char* first, const char* second)
+static bool AlreadyCarried(LogRecordKind kind, const char* first, const char* second)
 {
     if (!g_carrying)
         return false;
+    // A value longer than the reader takes is skipped by the uninstaller:
+    // it was never carried.
     char value[LogReader::MAX_VALUE + 1];
-    size_t firstLength = strlen(first);
-    size_t secondLength = second ? strlen(second) + 1 : 0;
-    if (firstLength + secondLength > LogReader::MAX_VALUE)
-        return false;  // the uninstaller skips such a record: it was never carried
-    memcpy(value, first, firstLength);
-    if (second) {
-        value[firstLength] = '\\';
-        memcpy(value + firstLength + 1, second, secondLength - 1);
-    }
-    return IsCarried(g_earlier.Find(KindOf(kind), value, (uint32_t)(firstLength + secondLength)));
+    if (second ? !JoinPath(value, sizeof value, first, second)
+               : !CopyText(value, sizeof value, first))
+        return false;
+    return IsCarried(g_earlier.Find(kind, value, (uint32_t)strlen(value)));
 }
 
-static void WriteRecord(const char* kind, const char* first, const char* second)
+static void WriteRecord(LogRecordKind kind, const char* first, const char* second)
 {
     FILE* log = g_logStream;
     if (!log || !first || HoldsLineEnd(first) || HoldsLineEnd(second) ||
         AlreadyCarried(kind, first, second))
         return;
-    fputs(kind, log);
+    fputs(kLogWords[kind], log);
     fputs(first, log);
     if (second) {
         fputs("\\", log);
@@ -147,7 +137,7 @@ static void WriteCarriedRecords()
         if (!IsCarried((int32_t)i))
             continue;
         const PlanItem& item = g_earlier.items[i];
-        WriteRecord(WordOf(item.kind), g_earlier.Text(item), nullptr);
+        WriteRecord(item.kind, g_earlier.Text(item), nullptr);
     }
     g_carrying = true;
 }
@@ -167,8 +157,8 @@ bool UninstallLog::Open(const char* installDir, const LogFolders* folders)
     g_logStream = fopen(g_logPath, earlier == EARLIER_UNREADABLE ? LOG_APPEND_MODE : LOG_MODE);
     if (!g_logStream)
         return false;
-    WriteRecord(LOG_WORD_FILE, g_logPath, nullptr);
-    WriteRecord(LOG_WORD_DIR, installDir, nullptr);
+    WriteRecord(LOG_FILE, g_logPath, nullptr);
+    WriteRecord(LOG_DIR, installDir, nullptr);
     if (earlier == EARLIER_READ)
         WriteCarriedRecords();
     // On disk before the install step makes anything: the log names itself.
@@ -189,29 +179,29 @@ void UninstallLog::ForEachCarriedKey(void (*visit)(const char* keyPath, void* co
 
 void UninstallLog::AddFile(const char* path)
 {
-    WriteRecord(LOG_WORD_FILE, path, nullptr);
+    WriteRecord(LOG_FILE, path, nullptr);
 }
 
 void UninstallLog::AddFile(const char* dir, const char* name)
 {
     if (name)
-        WriteRecord(LOG_WORD_FILE, dir, name);
+        WriteRecord(LOG_FILE, dir, name);
 }
 
 void UninstallLog::AddDir(const char* path)
 {
-    WriteRecord(LOG_WORD_DIR, path, nullptr);
+    WriteRecord(LOG_DIR, path, nullptr);
 }
 
 void UninstallLog::AddDir(const char* dir, const char* name)
 {
     if (name)
-        WriteRecord(LOG_WORD_DIR, dir, name);
+        WriteRecord(LOG_DIR, dir, name);
 }
 
 void UninstallLog::AddRegKey(const char* keyPath)
 {
-    WriteRecord(LOG_WORD_REGKEY, keyPath, nullptr);
+    WriteRecord(LOG_REGKEY, keyPath, nullptr);
 }
 
 void UninstallLog::Flush()

@@ -21,6 +21,14 @@ struct TreeLoad {
         return false;
     }
 
+    // A fresh report for the node whose head is next in the stream.
+    void StartReport(uint32_t level)
+    {
+        report = LoadReport{};
+        report.offset = reader.offset;
+        report.level = level;
+    }
+
     // Reads the node's head, data and child count. `reserved` is the number
     // of stream bytes that must stay unread for siblings still to come (at
     // this level and above); sizes and counts that would eat into them are
@@ -106,9 +114,7 @@ struct TreeLoad {
     {
         node->Reset();
         node->parent = parent;
-        report = LoadReport();
-        report.offset = reader.offset;
-        report.level = level;
+        StartReport(level);
         report.bytesNeeded = reserved;
         uint32_t offset = reader.offset;
         bool ok = level > NODE_MAX_DEPTH ? Fail(LOAD_TOO_DEEP) : LoadOwnFields(node, reserved);
@@ -123,9 +129,7 @@ struct TreeLoad {
         for (uint32_t i = 0; i < node->childCount; ++i) {
             PackageNode* child = NewPackageNode();
             if (!child) {
-                report = LoadReport();
-                report.offset = reader.offset;
-                report.level = level + 1;
+                StartReport(level + 1);
                 return Fail(LOAD_OUT_OF_MEMORY);
             }
             node->children[i] = child;
@@ -149,6 +153,6 @@ bool LoadPackageTree(PackageNode& root, PackageReader& reader, LoadReport* repor
     TreeLoad load{reader, report ? *report : ignored, loaded, context};
     if (!load.LoadNode(&root, nullptr, 1, 0))
         return false;
-    load.report = LoadReport();
+    load.report = LoadReport{};
     return true;
 }

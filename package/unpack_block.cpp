@@ -63,9 +63,14 @@ const uint32_t KEY_PERIOD_BYTES = KEYSTREAM_PERIOD_WORDS * 4;
 // the eight bytes a load may reach past its end).
 const uint8_t kNoKey[KEY_PERIOD_BYTES + 8] = {};
 
+// The bit reader's buffer: 64 bits on 64-bit hosts, 32 in the 32-bit
+// installer, where 64-bit shifts cost several instructions each.
+typedef uintptr_t BitWord;
+const uint32_t WORD_BITS = 8 * sizeof(BitWord);
+
 // Where the key bytes of a block's stored bytes come from: byte i of the
 // block is XORed with keyBytes[(startOffset + i) % 8192], and keyBytes holds
-// eight more bytes past the period so that eight are loaded at once.
+// eight more bytes past the period so that a whole BitWord is loaded at once.
 struct BlockKey {
     const uint8_t* keyBytes;
     const uint8_t* blockStart;
@@ -75,10 +80,10 @@ struct BlockKey {
     {
         return (startOffset + (uint32_t)(at - blockStart)) % KEY_PERIOD_BYTES;
     }
-    uint64_t Word(const uint8_t* at) const
+    BitWord Word(const uint8_t* at) const
     {
-        uint64_t key;
-        memcpy(&key, keyBytes + PeriodOffset(at), 8);
+        BitWord key;
+        memcpy(&key, keyBytes + PeriodOffset(at), sizeof key);
         return key;
     }
     uint8_t Byte(const uint8_t* at) const { return keyBytes[PeriodOffset(at)]; }
@@ -86,35 +91,43 @@ struct BlockKey {
 
 enum ItemKind { ITEM_CUT_OFF, ITEM_END, ITEM_RUN, ITEM_MATCH };
 
-// Little-endian bit reader that refills 64 bits at a time, descrambling the
-// bytes as it takes them. `count` bits of `bits` are valid; fields are taken
-// from the low end.
+// Little-endian bit reader that refills a machine word at a time,
+// descrambling the bytes as it takes them. `count` bits of `bits` are
+// valid; fields are taken from the low end. An item needs at most 20 bits,
+// a symbol 9: one refill covers either.
 struct BitReader {
-    uint64_t bits;
+    BitWord bits;
     uint32_t count;
     const uint8_t* next;
     const uint8_t* end;
     BlockKey key;
 
-    // Afterwards at least 56 bits are valid, unless the stored bytes ran out.
+    // Afterwards at least WORD_BITS - 8 bits are valid, unless the stored
+    // bytes ran out.
     void Refill()
     {
-        if (end - next >= 8) {
-            uint64_t word;
-            memcpy(&word, next, 8);
+        if ((size_t)(end - next) >= sizeof(BitWord)) {
+            BitWord word;
+            memcpy(&word, next, sizeof word);
             word ^= key.Word(next);
             bits |= word << count;
-            next += (63 - count) >> 3;
-            count |= 56;
+            next += (WORD_BITS - 1 - count) >> 3;
+            count |= WORD_BITS - 8;
         } else {
-            while (count <= 56 && next < end) {
-                bits |= (uint64_t)(uint8_t)(*next ^ key.Byte(next)) << count;
-                ++next;
-                count += 8;
-            }
+            RefillTail();
         }
     }
-    uint32_t Peek(uint32_t w) const { return (uint32_t)(bits & ((1ull << w) - 1)); }
+    // The last few stored bytes, one at a time: out of line, so that the
+    // refills inlined in the loops stay short.
+    __attribute__((noinline)) void RefillTail()
+    {
+        while (count <= WORD_BITS - 8 && next < end) {
+            bits |= (BitWord)(uint8_t)(*next ^ key.Byte(next)) << count;
+            ++next;
+            count += 8;
+        }
+    }
+    uint32_t Peek(uint32_t w) const { return (uint32_t)bits & ((1u << w) - 1); }
     void Skip(uint32_t w)
     {
         bits >>= w;
@@ -145,7 +158,7 @@ struct BitReader {
     }
     // Bits not yet taken, counting those still in the stored bytes.
     uint64_t BitsLeft() const { return count + 8ull * (uint64_t)(end - next); }
-    // Skips w bits that may run far beyond the 64 held (a run's symbols).
+    // Skips w bits that may run far beyond the word held (a run's symbols).
     void SkipFar(uint64_t w)
     {
         if (w <= count) {

@@ -26,11 +26,11 @@ struct LogReader {
 
     LogRecordSink sink;
     void* context;
-    char line[MAX_LINE];
     uint32_t length;
     bool overlong;    // the current line outgrew the buffer: it is skipped
     uint32_t lines;   // lines ended so far
     bool firstValid;  // the first line held a record
+    char line[MAX_LINE];  // last, so the fields above sit at short offsets
 
     LogReader(LogRecordSink recordSink, void* sinkContext);
     void Feed(const char* bytes, uint32_t count);

@@ -27,7 +27,6 @@ namespace {
 struct PartWriter {
     static const uint32_t WORK_SIZE = 1024;
     char out[WORK_SIZE];
-    uint32_t size = WORK_SIZE;
     uint32_t length = 0;
     uint32_t starts[WORK_SIZE / 2];
     uint32_t parts = 0;
@@ -44,7 +43,7 @@ struct PartWriter {
 
     bool Append(const char* text, uint32_t count)
     {
-        if (count >= size - length)
+        if (count >= WORK_SIZE - length)
             return false;
         memcpy(out + length, text, count);
         length += count;
@@ -100,27 +99,28 @@ bool ReadPart(const char* path, uint32_t length, uint32_t pos, LeadByteTable lea
     return true;
 }
 
-bool IsDots(const char* path, const PathPart& part, uint32_t count)
-{
-    return part.end - part.start == count && (count < 1 || path[part.start] == '.') &&
-           (count < 2 || path[part.start + 1] == '.');
-}
-
 // Adds the parts of path[pos, length) to the writer, "." and ".." resolved.
+// The first `rootParts` parts are the root ("server" and "share" of a
+// network path): each must be there, as written (no trailing dots or blanks),
+// and ".." never takes one away.
 bool AddParts(PartWriter& writer, const char* path, uint32_t length, uint32_t pos,
-              LeadByteTable lead, bool fileName)
+              LeadByteTable lead, bool fileName, uint32_t rootParts)
 {
-    while (pos < length) {
+    while (pos < length || writer.parts < rootParts) {
         PathPart part;
         if (!ReadPart(path, length, pos, lead, fileName, part) || part.forbidden)
+            return false;
+        const bool root = writer.parts < rootParts;
+        if (root && (part.end == part.start || part.trimmedEnd != part.end))
             return false;
         pos = part.end + 1;
         if (part.end == part.start)
             continue;  // doubled separator
-        if (IsDots(path, part, 1) || IsDots(path, part, 2)) {
+        const uint32_t size = part.end - part.start;
+        if (size <= 2 && path[part.start] == '.' && path[part.end - 1] == '.') {  // "." or ".."
             if (!fileName)
                 return false;
-            if (IsDots(path, part, 2) && !writer.Pop())
+            if (size == 2 && (writer.parts <= rootParts || !writer.Pop()))
                 return false;  // climbs above the root
             continue;
         }
@@ -129,24 +129,6 @@ bool AddParts(PartWriter& writer, const char* path, uint32_t length, uint32_t po
             return false;
     }
     return true;
-}
-
-// "\\server\share": the root of a network path. Returns the position after
-// it, or 0 when the path has no valid one.
-uint32_t AddNetworkRoot(PartWriter& writer, const char* path, uint32_t length, LeadByteTable lead)
-{
-    uint32_t pos = 2;
-    for (int n = 0; n < 2; ++n) {
-        PathPart part;
-        if (!ReadPart(path, length, pos, lead, true, part) || part.forbidden ||
-            part.trimmedEnd != part.end || part.end == part.start)
-            return 0;
-        if (!writer.Append(n == 0 ? "\\\\" : "\\", n == 0 ? 2 : 1) ||
-            !writer.Append(path + part.start, part.end - part.start))
-            return 0;
-        pos = n == 0 ? part.end + 1 : part.end;
-    }
-    return pos;
 }
 
 }  // namespace
@@ -158,17 +140,21 @@ bool NormalizePath(const char* path, uint32_t length, char* out, uint32_t outSiz
         return false;
     out[0] = 0;
     PartWriter writer;
-    bool ok;
+    uint32_t pos, rootParts = 0;
     if (length >= 3 && IsAsciiLetter(path[0]) && path[1] == ':' && IsPathSeparator(path[2])) {
-        ok = writer.Append(path, 2) && AddParts(writer, path, length, 3, lead, true) &&
-             (writer.parts > 0 || writer.Append("\\", 1));
+        writer.Append(path, 2);
+        pos = 3;
     } else if (length >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) {
-        uint32_t pos = AddNetworkRoot(writer, path, length, lead);
-        ok = pos != 0 && AddParts(writer, path, length, pos, lead, true);
+        // "\\server\share": each part gets a backslash before it, the first one more.
+        writer.Append("\\", 1);
+        pos = 2;
+        rootParts = 2;
     } else {
-        ok = false;  // relative, or relative to a drive's current folder
+        return false;  // relative, or relative to a drive's current folder
     }
-    return ok && writer.CopyTo(out, outSize, 0);
+    // A drive's root keeps its backslash.
+    return AddParts(writer, path, length, pos, lead, true, rootParts) &&
+           (writer.parts > 0 || writer.Append("\\", 1)) && writer.CopyTo(out, outSize, 0);
 }
 
 bool NormalizeKeyPath(const char* path, uint32_t length, char* out, uint32_t outSize,
@@ -179,7 +165,7 @@ bool NormalizeKeyPath(const char* path, uint32_t length, char* out, uint32_t out
     out[0] = 0;
     PartWriter writer;
     // The writer puts a backslash before every part; a key path has none first.
-    return AddParts(writer, path, length, 0, lead, false) && writer.parts > 0 &&
+    return AddParts(writer, path, length, 0, lead, false, 0) && writer.parts > 0 &&
            writer.CopyTo(out, outSize, 1);
 }
 

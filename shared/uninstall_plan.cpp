@@ -6,29 +6,29 @@
 #include "shared/ascii_case.h"
 #include "shared/windows_names.h"
 
-// Joins a normalised folder, a backslash and a name; false (dest empty)
-// when it does not fit or the folder is unknown.
-static bool AppendName(char* dest, uint32_t size, const char* folder, const char* name)
+// Adds a backslash and `name` to the plain folder in `path` (a field of
+// PATH_CAPACITY); empties it when it does not fit or the folder is unknown.
+static void AppendName(char* path, const char* name)
 {
-    dest[0] = 0;
-    size_t folderLength = strlen(folder);
-    if (folderLength > 0 && folder[folderLength - 1] == '\\')
+    size_t folderLength = strlen(path);
+    if (folderLength > 0 && path[folderLength - 1] == '\\')
         --folderLength;  // a drive root
     size_t nameLength = strlen(name);
-    if (!folder[0] || folderLength + 1 + nameLength >= size)
-        return false;
-    memcpy(dest, folder, folderLength);
-    dest[folderLength] = '\\';
-    memcpy(dest + folderLength + 1, name, nameLength + 1);
-    return true;
+    if (!path[0] || folderLength + 1 + nameLength >= PATH_CAPACITY) {
+        path[0] = 0;
+        return;
+    }
+    path[folderLength] = '\\';
+    memcpy(path + folderLength + 1, name, nameLength + 1);
 }
 
-static void NormalizeFolder(char* dest, const char* folder, const char* name, LeadByteTable lead)
+// The plain form of `folder` in `dest` (a field of PATH_CAPACITY); empty
+// when the folder is unknown (null) or has none.
+static void PlainFolder(char* dest, const char* folder, LeadByteTable lead)
 {
-    char plain[PATH_CAPACITY];
     dest[0] = 0;
-    if (folder && NormalizePath(folder, (uint32_t)strlen(folder), plain, sizeof plain, lead))
-        AppendName(dest, PATH_CAPACITY, plain, name);
+    if (folder)
+        NormalizePath(folder, (uint32_t)strlen(folder), dest, PATH_CAPACITY, lead);
 }
 
 bool UninstallPlan::Begin(const char* logFullPath, const char* programsFolder,
@@ -37,20 +37,18 @@ bool UninstallPlan::Begin(const char* logFullPath, const char* programsFolder,
     lead = leadBytes;
     logItem = -1;
     installDir[0] = 0;
-    if (!NormalizePath(logFullPath, (uint32_t)strlen(logFullPath), logPath, sizeof logPath, lead))
-        return false;
+    PlainFolder(logPath, logFullPath, lead);
     uint32_t parent = ParentLength(logPath, lead);
     if (parent == 0)
-        return false;
+        return false;  // no full path, or no folder part
     memcpy(installDir, logPath, parent);
     installDir[parent] = 0;
-    NormalizeFolder(startMenuDir, programsFolder, TEVO_FOLDER_NAME, lead);
-    programsDir[0] = 0;
-    if (programsFolder)
-        NormalizePath(programsFolder, (uint32_t)strlen(programsFolder), programsDir,
-                      sizeof programsDir, lead);
+    PlainFolder(programsDir, programsFolder, lead);
+    memcpy(startMenuDir, programsDir, sizeof startMenuDir);
+    AppendName(startMenuDir, TEVO_FOLDER_NAME);
     groupCount = 0;
-    NormalizeFolder(sharedUninstaller, windowsDir, UNINSTALLER_FILE_NAME, lead);
+    PlainFolder(sharedUninstaller, windowsDir, lead);
+    AppendName(sharedUninstaller, UNINSTALLER_FILE_NAME);
     publisherDir[0] = 0;
     return true;
 }
@@ -59,8 +57,8 @@ void UninstallPlan::SetProgramFiles(const char* programFilesDir)
 {
     publisherDir[0] = 0;
     char programFiles[PATH_CAPACITY];
-    if (!programFilesDir || !NormalizePath(programFilesDir, (uint32_t)strlen(programFilesDir),
-                                           programFiles, sizeof programFiles, lead))
+    PlainFolder(programFiles, programFilesDir, lead);
+    if (!programFiles[0])
         return;
     uint32_t parent = ParentLength(installDir, lead);
     if (parent == 0)
@@ -90,21 +88,18 @@ const char* UninstallPlan::StartMenuFolderOf(const char* path) const
 }
 
 // A "dir=" record naming a folder directly in the Programs folder makes that
-// folder one of the product's Start-menu folders.
-static void TakeGroupFolder(UninstallPlan& plan, const char* value, uint32_t length)
+// folder one of the product's Start-menu folders; true when it does so now.
+// `path` is in plain form.
+static bool TakeGroupFolder(UninstallPlan& plan, const char* path)
 {
-    char path[PATH_CAPACITY];
-    if (plan.groupCount == UninstallPlan::MAX_GROUP_DIRS || !plan.programsDir[0] ||
-        !NormalizePath(value, length, path, sizeof path, plan.lead))
-        return;
-    uint32_t parent = ParentLength(path, plan.lead);
-    char folder[PATH_CAPACITY];
-    memcpy(folder, path, parent);
-    folder[parent] = 0;
-    if (parent == 0 || path[parent - 1] == '\\' || !SameText(folder, plan.programsDir, plan.lead) ||
-        plan.StartMenuFolderOf(path))
-        return;
-    memcpy(plan.groupDirs[plan.groupCount++], path, strlen(path) + 1);
+    const uint32_t length = (uint32_t)strlen(path);
+    const uint32_t parent = ParentLength(path, plan.lead);
+    if (plan.groupCount == UninstallPlan::MAX_GROUP_DIRS || length >= PATH_CAPACITY ||
+        parent == 0 || path[parent - 1] == '\\' || strlen(plan.programsDir) != parent ||
+        !PathIsInside(path, plan.programsDir, plan.lead) || plan.StartMenuFolderOf(path))
+        return false;
+    memcpy(plan.groupDirs[plan.groupCount++], path, length + 1);
+    return true;
 }
 
 // A file must lie below one of the product's folders; a folder may be one of them.
@@ -126,16 +121,16 @@ static bool MayRemove(const UninstallPlan& plan, LogRecordKind kind, const char*
 
 // The plain form of a record's value, checked as the uninstaller checks it:
 // a file or folder inside the product's folders, a key below "...\\Uninstall".
-// False (the value is then skipped) for anything else.
+// False (the value is then skipped) for anything else; `text` then holds the
+// plain path when there is one, else is empty.
 static bool PlainRecord(const UninstallPlan& plan, LogRecordKind kind, const char* value,
                         uint32_t length, char* text)
 {
-    bool plain = kind == LOG_REGKEY
-                     ? NormalizeKeyPath(value, length, text, KEY_PATH_CAPACITY, plan.lead)
-                     : NormalizePath(value, length, text, LONG_PATH_CAPACITY, plan.lead);
-    if (plain && kind == LOG_REGKEY)
-        return TitleOfUninstallKey(text, plan.lead) != nullptr;
-    return plain && MayRemove(plan, kind, text);
+    if (kind == LOG_REGKEY)
+        return NormalizeKeyPath(value, length, text, KEY_PATH_CAPACITY, plan.lead) &&
+               TitleOfUninstallKey(text, plan.lead) != nullptr;
+    return NormalizePath(value, length, text, LONG_PATH_CAPACITY, plan.lead) &&
+           MayRemove(plan, kind, text);
 }
 
 // FNV-1a over the text without regard to ASCII case (trail bytes of a
@@ -156,52 +151,29 @@ static uint32_t HashOf(LogRecordKind kind, const char* text, uint32_t length, Le
     return hash;
 }
 
+// Makes room for `needed` items, twice that many when it grows, so that
+// adding one at a time costs a copy only now and then.
 static bool Reserve(void** block, uint32_t* capacity, uint32_t needed, uint32_t itemSize)
 {
     if (needed <= *capacity)
         return true;
-    uint32_t grown = *capacity ? *capacity : 64;
-    while (grown < needed) {
-        if (grown > 0x7FFFFFFFu / 2 / itemSize)
-            return false;
-        grown *= 2;
-    }
-    void* moved = realloc(*block, (size_t)grown * itemSize);
+    if (needed > 0x3FFFFFFFu / itemSize)
+        return false;
+    void* moved = realloc(*block, (size_t)needed * 2 * itemSize);
     if (!moved)
         return false;
     *block = moved;
-    *capacity = grown;
+    *capacity = needed * 2;
     return true;
 }
 
-// Rebuilds the repeat table at twice the item count or more, so probes stay short.
-static bool GrowSlots(UninstallPlan& plan)
+uint32_t UninstallPlan::Lookup(LogRecordKind kind, const char* text, uint32_t length, bool plain,
+                               uint32_t*& chain) const
 {
-    uint32_t wanted = plan.slotCount ? plan.slotCount * 2 : 256;
-    if (wanted > 0x3FFFFFFFu)
-        return false;
-    uint32_t* slots = (uint32_t*)calloc(wanted, sizeof(uint32_t));
-    if (!slots)
-        return false;
-    for (uint32_t i = 0; i < plan.count; ++i) {
-        const PlanItem& item = plan.items[i];
-        uint32_t at = HashOf(item.kind, plan.Text(item), item.length, plan.lead) & (wanted - 1);
-        while (slots[at])
-            at = (at + 1) & (wanted - 1);
-        slots[at] = i + 1;
-    }
-    free(plan.slots);
-    plan.slots = slots;
-    plan.slotCount = wanted;
-    return true;
-}
-
-uint32_t UninstallPlan::SlotOf(LogRecordKind kind, const char* text, uint32_t length,
-                               bool plain) const
-{
-    uint32_t at = HashOf(kind, text, length, lead) & (slotCount - 1);
-    for (; slots[at]; at = (at + 1) & (slotCount - 1)) {
-        const PlanItem& seen = items[slots[at] - 1];
+    chain = &slots[HashOf(kind, text, length, lead) & (SLOT_COUNT - 1)];
+    uint32_t at = *chain;
+    for (; at; at = items[at - 1].next) {
+        const PlanItem& seen = items[at - 1];
         if (seen.kind == kind && seen.length == length && (seen.state != ITEM_SKIPPED) == plain &&
             SameText(Text(seen), text, lead))
             break;
@@ -215,9 +187,11 @@ void UninstallPlan::Add(LogRecordKind kind, const char* value, uint32_t length)
         return;
     // The plain form, or, for a record that is skipped, its value as written.
     char text[LogReader::MAX_VALUE + 1];
-    if (kind == LOG_DIR)
-        TakeGroupFolder(*this, value, length);
     bool plain = PlainRecord(*this, kind, value, length, text);
+    // The record that makes a folder a group folder names a folder of the
+    // product's, so it passes.
+    if (kind == LOG_DIR && text[0] && TakeGroupFolder(*this, text))
+        plain = true;
     if (plain) {
         length = (uint32_t)strlen(text);
     } else {
@@ -226,12 +200,14 @@ void UninstallPlan::Add(LogRecordKind kind, const char* value, uint32_t length)
     }
     const ItemState state = plain ? ITEM_PENDING : ITEM_SKIPPED;
 
-    if ((count + 1) * 2 > slotCount && !GrowSlots(*this)) {
+    if (!slots)
+        slots = (uint32_t*)calloc(SLOT_COUNT, sizeof(uint32_t));
+    if (!slots) {
         outOfMemory = true;
         return;
     }
-    const uint32_t at = SlotOf(kind, text, length, plain);
-    if (slots[at])
+    uint32_t* chain;
+    if (Lookup(kind, text, length, plain, chain))
         return;  // a repeat
     if (!Reserve((void**)&items, &capacity, count + 1, sizeof(PlanItem)) ||
         !Reserve((void**)&texts, &textsCapacity, textsLength + length + 1, 1)) {
@@ -243,21 +219,22 @@ void UninstallPlan::Add(LogRecordKind kind, const char* value, uint32_t length)
     item.state = state;
     item.text = textsLength;
     item.length = length;
-    item.order = count;
+    item.next = *chain;
     memcpy(texts + textsLength, text, length + 1);
     textsLength += length + 1;
     if (kind == LOG_FILE && plain && logItem < 0 && SameText(text, logPath, lead))
         logItem = (int32_t)count;
-    slots[at] = ++count;
+    *chain = ++count;
 }
 
 int32_t UninstallPlan::Find(LogRecordKind kind, const char* value, uint32_t length) const
 {
     char text[LogReader::MAX_VALUE + 1];
-    if (slotCount == 0 || length > LogReader::MAX_VALUE ||
+    if (!slots || length > LogReader::MAX_VALUE ||
         !PlainRecord(*this, kind, value, length, text))
         return -1;
-    return (int32_t)slots[SlotOf(kind, text, (uint32_t)strlen(text), true)] - 1;
+    uint32_t* chain;
+    return (int32_t)Lookup(kind, text, (uint32_t)strlen(text), true, chain) - 1;
 }
 
 void UninstallPlan::AddRecord(void* plan, LogRecordKind kind, const char* value, uint32_t length)
@@ -298,5 +275,5 @@ void UninstallPlan::Free()
     texts = nullptr;
     items = nullptr;
     slots = nullptr;
-    textsLength = textsCapacity = count = capacity = slotCount = 0;
+    textsLength = textsCapacity = count = capacity = 0;
 }

@@ -21,13 +21,28 @@ struct PlanItem {
     uint32_t text;  // offset in UninstallPlan::texts of the plain path or key,
                     // or of the record's value as written when it is skipped
     uint32_t length;
-    uint32_t order;  // position among the kept records
+    uint32_t next;  // the item (index + 1) added before it to its hash chain, or 0
 };
 
 // The records of one log, each once, checked against the folders and the
 // key an uninstall may touch. Storage grows with the log (malloc); Free
 // releases it. Constant-initialisable, so it needs no constructor run.
 struct UninstallPlan {
+    // The small fields come first: near the start of the record each is
+    // reached with a one-byte offset, which keeps the code that uses them short.
+    LeadByteTable lead;
+    char* texts;
+    uint32_t textsLength, textsCapacity;
+    PlanItem* items;
+    uint32_t count, capacity;
+    // For repeats: the last item (index + 1) added to each hash chain, 0 for
+    // none; SLOT_COUNT of them, made with the first record.
+    static const uint32_t SLOT_COUNT = 4096;
+    uint32_t* slots;
+    bool outOfMemory;
+    int32_t logItem;  // the "file=" record that names the log itself, or -1
+    uint32_t groupCount;  // of groupDirs
+
     // The folder that holds the log: the install directory.
     char installDir[PATH_CAPACITY];
     char logPath[PATH_CAPACITY];
@@ -42,23 +57,12 @@ struct UninstallPlan {
     // elsewhere; a few, for an upgrade that changed its folder.
     static const uint32_t MAX_GROUP_DIRS = 4;
     char groupDirs[MAX_GROUP_DIRS][PATH_CAPACITY];
-    uint32_t groupCount;
     // "<Windows>\tEvoUninstall.exe", which every tEvo product shares and no
     // uninstall removes; empty when unknown.
     char sharedUninstaller[PATH_CAPACITY];
     // The publisher folder "<Program Files>\tEvo" when the install folder
     // lies directly in it; removed once the uninstall leaves it empty.
     char publisherDir[PATH_CAPACITY];
-    LeadByteTable lead;
-
-    char* texts;
-    uint32_t textsLength, textsCapacity;
-    PlanItem* items;
-    uint32_t count, capacity;
-    uint32_t* slots;  // open-addressing table of item index + 1, for repeats
-    uint32_t slotCount;
-    bool outOfMemory;
-    int32_t logItem;  // the "file=" record that names the log itself, or -1
 
     // Sets the folders from the log's full path, the Programs folder and the
     // Windows directory (either may be null). False when the log path is not
@@ -88,7 +92,8 @@ struct UninstallPlan {
     void Free();
 
 private:
-    // The slot of the table that holds this record (plain form, or as
-    // written when it is skipped), or the empty slot where it would go.
-    uint32_t SlotOf(LogRecordKind kind, const char* text, uint32_t length, bool plain) const;
+    // The item (index + 1) that holds this record (plain form, or as
+    // written when it is skipped), or 0; `chain` gets the start of its chain.
+    uint32_t Lookup(LogRecordKind kind, const char* text, uint32_t length, bool plain,
+                    uint32_t*& chain) const;
 };

@@ -65,7 +65,7 @@ static void RemoveFile(UninstallPlan& plan, const UninstallOps& ops, PlanItem& i
 
 namespace {
 struct FolderOrder {
-    uint32_t length, order, index;
+    uint32_t length, index;
 };
 }  // namespace
 
@@ -77,7 +77,7 @@ static int CompareFolders(const void* a, const void* b)
     const FolderOrder& y = *(const FolderOrder*)b;
     if (x.length != y.length)
         return x.length > y.length ? -1 : 1;
-    return x.order < y.order ? -1 : x.order > y.order ? 1 : 0;
+    return x.index < y.index ? -1 : x.index > y.index ? 1 : 0;
 }
 
 static void RemoveFolders(UninstallPlan& plan, const UninstallOps& ops)
@@ -99,7 +99,7 @@ static void RemoveFolders(UninstallPlan& plan, const UninstallOps& ops)
     for (uint32_t i = 0; i < plan.count; ++i) {
         const PlanItem& item = plan.items[i];
         if (item.kind == LOG_DIR && item.state == ITEM_PENDING)
-            order[n++] = {item.length, item.order, i};
+            order[n++] = {item.length, i};
     }
     qsort(order, n, sizeof(FolderOrder), CompareFolders);
     for (uint32_t k = 0; k < n; ++k) {

@@ -12,7 +12,6 @@
 
 namespace {
 
-const uint32_t kNone = 0xFFFFFFFFu;
 const unsigned kHashBits = 24;
 // Costs are counted in sixteenths of a bit.
 const uint32_t kBit = 16;
@@ -246,25 +245,85 @@ void PricesFromLengths(Prices& p, const std::vector<uint8_t>& mainLengths,
     p.Finish();
 }
 
-// The text and its hash chains, shared read-only by every thread once built.
+// No position: the mark before each group of positions in Text::sorted.
+const uint32_t kNone = 0xFFFFFFFFu;
+
+// The text and its positions grouped by the hash of their first four bytes,
+// each group in ascending order after a kNone mark, shared read-only by every
+// thread once built. A position's candidates, the earlier positions with its
+// hash from the nearest back, then lie side by side in memory, so a search
+// reads them in one sweep rather than hopping from position to position
+// across the text.
 struct Text {
     std::vector<uint8_t> bytes;
-    std::vector<uint32_t> previous;  // previous[i]: the last position before i with i's hash
+    std::vector<uint32_t> sorted;  // every position with four bytes, by hash, then position
+    std::vector<uint32_t> rank;    // rank[i]: i's index in `sorted`
 
-    void Index()
+    // Builds the index on up to `jobs` threads, each taking a share of the
+    // hashes (then of `sorted`): the same index for any number.
+    void Index(unsigned jobs)
     {
         const uint32_t n = (uint32_t)bytes.size();
-        previous.assign(n, kNone);
         // A table about the text's size, up to the fixed 2^24 entries.
         unsigned bits = 12;
         while (bits < kHashBits && (uint64_t(1) << bits) < n)
             ++bits;
-        std::vector<uint32_t> head(size_t(1) << bits, kNone);
-        for (uint32_t i = 0; i + 4 <= n; ++i) {
-            uint32_t h = Hash4(&bytes[i]) >> (kHashBits - bits);
-            previous[i] = head[h];
-            head[h] = i;
+        auto hash = [&](uint32_t at) { return Hash4(&bytes[at]) >> (kHashBits - bits); };
+        const uint32_t indexed = n >= 4 ? n - 3 : 0;
+        const size_t groups = size_t(1) << bits;
+        const unsigned parts = std::max(1u, std::min(jobs, 16u));
+        auto share = [&](unsigned part, size_t count) { return count * part / parts; };
+        // Each group's size; then its end (with room for the mark); then,
+        // filling the groups from their ends with the positions from the
+        // last, each group's start.
+        std::vector<uint32_t> end(groups, 0);
+        InParts(parts, [&](unsigned part) {
+            const uint32_t low = (uint32_t)share(part, groups),
+                           high = (uint32_t)share(part + 1, groups);
+            for (uint32_t i = 0; i < indexed; ++i) {
+                uint32_t h = hash(i);
+                if (h >= low && h < high)
+                    ++end[h];
+            }
+        });
+        uint32_t total = 0;
+        for (uint32_t& e : end)
+            total = e = total + (e ? e + 1 : 0);
+        sorted.assign(total, kNone);
+        rank.resize(indexed);
+        InParts(parts, [&](unsigned part) {
+            const uint32_t low = (uint32_t)share(part, groups),
+                           high = (uint32_t)share(part + 1, groups);
+            for (uint32_t i = indexed; i-- > 0;) {
+                uint32_t h = hash(i);
+                if (h >= low && h < high)
+                    sorted[--end[h]] = i;
+            }
+        });
+        InParts(parts, [&](unsigned part) {
+            for (size_t k = share(part, total), high = share(part + 1, total); k < high; ++k)
+                if (sorted[k] != kNone)
+                    rank[sorted[k]] = (uint32_t)k;
+        });
+    }
+
+    // Runs f(0) to f(parts - 1), each on a thread of its own where one starts.
+    template <typename F> static void InParts(unsigned parts, F f)
+    {
+        std::vector<BuilderThread> threads;
+        std::vector<unsigned> notStarted;
+        for (unsigned part = 1; part < parts; ++part) {
+            BuilderThread worker([&f, part] { f(part); });
+            if (Started(worker))
+                threads.push_back(std::move(worker));
+            else
+                notStarted.push_back(part);
         }
+        f(0);
+        for (unsigned part : notStarted)
+            f(part);
+        for (BuilderThread& t : threads)
+            t.join();
     }
 };
 
@@ -338,8 +397,8 @@ private:
                 continue;
             uint32_t best = kMinNewMatch - 1;
             unsigned depth = effort_.chainDepth;
-            for (uint32_t c = text_.previous[at]; c != kNone && depth > 0;
-                 c = text_.previous[c], --depth) {
+            const uint32_t* candidate = &text_.sorted[text_.rank[at]];
+            for (uint32_t c; depth > 0 && (c = *--candidate) != kNone; --depth) {
                 if (base[c + best] != base[at + best])
                     continue;
                 uint32_t length = CommonLength(base + c, base + at, limit);
@@ -545,7 +604,7 @@ std::vector<std::vector<uint8_t>> EncodeSolidBlocks(const std::vector<const std:
                                    k,
                                    {}});
     }
-    text.Index();
+    text.Index(jobs);
 
     std::atomic<size_t> next{0};
     auto work = [&] {

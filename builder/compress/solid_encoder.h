@@ -14,9 +14,10 @@
 // afresh, so the chunks are parsed on any number of threads and the blocks
 // are the same for any number.
 //
-// Memory: the text, 4 bytes per text byte for the match finder's chains
-// plus a fixed 64 MB table, and about 60 bytes per chunk byte for each
-// thread's parse.
+// Memory: the text, 8 bytes per text byte for the match finder's index
+// (every position, grouped by hash, and each position's place there) plus
+// 4 bytes per group (at most 2^24 of them), and about 60 bytes per chunk
+// byte for each thread's parse.
 
 struct SolidEffort {
     unsigned chainDepth;  // match candidates looked at per position

@@ -1,13 +1,14 @@
-/* Layout of the shipped 32-bit programs (the installer stub and the
-   uninstaller). The same as ld's default for PE, except that the constants
-   and the import table share the read-only code section: every section is
-   padded to 512 bytes in the file, and two sections fewer make each program
-   about a kilobyte smaller. The loader makes the import address table
-   writable while it binds it (the table's data directory tells it where),
-   as it does for programs of other linkers, which keep that table among
-   their constants. The import directory entries are given as addresses
-   relative to the image, which ld expects when it finds them as symbols. */
-OUTPUT_FORMAT(pei-i386)
+/* Layout of the shipped programs (the installer stub and the uninstaller),
+   for both architectures. Like ld's default for PE, except:
+   - the constants and the import table share the read-only code section:
+     every section is padded to 512 bytes in the file, and two sections fewer
+     make each program about a kilobyte smaller. The loader makes the import
+     address table writable while it binds it (the table's data directory
+     tells it where), as it does for programs of other linkers, which keep
+     that table among their constants. ld takes the import directories from
+     the ".idata$N" symbols, as addresses relative to the image;
+   - no constructor lists: the programs start at their own entry point,
+     which runs no constructors (every global is constant-initialised). */
 SECTIONS
 {
   . = SIZEOF_HEADERS;
@@ -17,27 +18,15 @@ SECTIONS
     *(.text)
     *(SORT(.text$*))
     *(.text.*)
-    ___CTOR_LIST__ = .;
-    __CTOR_LIST__ = .;
-    LONG (-1);
-    KEEP (*(.ctors));
-    KEEP (*(.ctor));
-    KEEP (*(SORT_BY_NAME(.ctors.*)));
-    LONG (0);
-    ___DTOR_LIST__ = .;
-    __DTOR_LIST__ = .;
-    LONG (-1);
-    KEEP (*(.dtors));
-    KEEP (*(.dtor));
-    KEEP (*(SORT_BY_NAME(.dtors.*)));
-    LONG (0);
     *(.rdata)
     *(SORT(.rdata$*))
+    . = ALIGN(8);
     ".idata$2" = ABSOLUTE(.) - __image_base__;
     KEEP (SORT(*)(.idata$2))
     KEEP (SORT(*)(.idata$3))
     /* These zeroes end the import list. */
     LONG (0); LONG (0); LONG (0); LONG (0); LONG (0);
+    . = ALIGN(8);
     ".idata$4" = ABSOLUTE(.) - __image_base__;
     KEEP (SORT(*)(.idata$4))
     ".idata$5" = ABSOLUTE(.) - __image_base__;
@@ -69,6 +58,7 @@ SECTIONS
   }
   /DISCARD/ :
   {
+    *(.ctors) *(.ctor) *(.ctors.*) *(.dtors) *(.dtor) *(.dtors.*)
     *(.debug$S) *(.debug$T) *(.debug$F) *(.drectve) *(.note.GNU-stack) *(.gnu.lto_*)
   }
 }

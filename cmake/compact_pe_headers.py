@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Moves a program's PE headers over its DOS stub:
+
+    compact_pe_headers.py PROGRAM
+
+ld always writes a 64-byte DOS program between the DOS header and the PE
+header. With four sections, that stub is what pushes the headers past 512
+bytes, so every program would carry a second, empty 512-byte header block.
+Without the stub (the PE header right after the DOS header, which every
+Windows loader accepts) the headers fit in one block, and the sections move
+down by one block. Room for one more section header stays, which
+tevo-build embed needs. The program is rewritten in place; a program whose
+headers would not shrink is left as it is. Refuses programs that hold file
+offsets this does not fix: a symbol table, a certificate or debug data.
+"""
+
+import struct
+import sys
+
+DOS_HEADER_SIZE = 64
+SECTION_HEADER_SIZE = 40
+
+
+def align(value, alignment):
+    return (value + alignment - 1) // alignment * alignment
+
+
+def pe_checksum(data, field):
+    """The optional header's checksum of the whole file, its own field as zero."""
+    total = 0
+    padded = data + bytes(len(data) % 2)
+    for offset in range(0, len(padded), 2):
+        if offset in (field, field + 2):
+            continue
+        total += padded[offset] | padded[offset + 1] << 8
+        total = (total & 0xFFFF) + (total >> 16)
+    return ((total & 0xFFFF) + (total >> 16) + len(data)) & 0xFFFFFFFF
+
+
+def compact(data):
+    """Returns the program with the stub removed, or None when nothing shrinks."""
+    if data[:2] != b"MZ":
+        raise ValueError("not a program: no MZ header")
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[pe:pe + 4] != b"PE\0\0":
+        raise ValueError("not a PE program")
+    coff = pe + 4
+    sections, = struct.unpack_from("<H", data, coff + 2)
+    symbols, = struct.unpack_from("<I", data, coff + 8)
+    optional_size, = struct.unpack_from("<H", data, coff + 16)
+    optional = coff + 20
+    magic, = struct.unpack_from("<H", data, optional)
+    if magic not in (0x10B, 0x20B):
+        raise ValueError("unknown optional header 0x%x" % magic)
+    file_alignment, = struct.unpack_from("<I", data, optional + 36)
+    headers_size, = struct.unpack_from("<I", data, optional + 60)
+    directories = optional + (96 if magic == 0x10B else 112)
+    certificate = struct.unpack_from("<II", data, directories + 4 * 8)
+    debug = struct.unpack_from("<II", data, directories + 6 * 8)
+    if symbols or certificate[1] or debug[1]:
+        raise ValueError("holds a symbol table, a certificate or debug data")
+
+    pe_headers = data[pe:optional + optional_size + sections * SECTION_HEADER_SIZE]
+    # tevo-build embed adds a section header when the resources are not the
+    # last section: the compacted headers keep room for it.
+    new_headers_size = align(DOS_HEADER_SIZE + len(pe_headers) + SECTION_HEADER_SIZE,
+                             file_alignment)
+    shift = headers_size - new_headers_size
+    if pe == DOS_HEADER_SIZE or shift <= 0:
+        return None
+    if any(data[pe + len(pe_headers):headers_size]):
+        raise ValueError("data after the section headers")
+
+    dos = bytearray(data[:DOS_HEADER_SIZE])
+    struct.pack_into("<I", dos, 0x3C, DOS_HEADER_SIZE)
+    headers = bytearray(dos + pe_headers)
+    moved = DOS_HEADER_SIZE - pe
+    struct.pack_into("<I", headers, optional + moved + 60, new_headers_size)
+    table = optional + moved + optional_size
+    for index in range(sections):
+        field = table + index * SECTION_HEADER_SIZE + 20
+        raw, = struct.unpack_from("<I", headers, field)
+        if raw:
+            struct.pack_into("<I", headers, field, raw - shift)
+    headers += bytes(new_headers_size - len(headers))
+    program = bytearray(headers + data[headers_size:])
+    field = optional + moved + 64
+    struct.pack_into("<I", program, field, pe_checksum(program, field))
+    return bytes(program)
+
+
+def main():
+    if len(sys.argv) != 2 or sys.argv[1] in ("-h", "--help"):
+        print(__doc__.strip())
+        sys.exit(0 if len(sys.argv) == 2 else 2)
+    path = sys.argv[1]
+    with open(path, "rb") as program:
+        data = program.read()
+    try:
+        compacted = compact(data)
+    except ValueError as error:
+        print("%s: %s" % (path, error), file=sys.stderr)
+        sys.exit(1)
+    if compacted is not None:
+        with open(path, "wb") as program:
+            program.write(compacted)
+
+
+if __name__ == "__main__":
+    main()
