@@ -20,11 +20,10 @@ endif()
 target_compile_options(tevo_core PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
 target_compile_options(tevo_shared PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
 # A setup spends its start-up in expanding, descrambling and checking its
-# package. Of these loops only the first format's decoder runs markedly
-# faster at -O2 (a third less time for the 32-bit setup than at -Os), so it
-# alone is built for speed (the later -O2 wins over -Os), without the padding
-# that aligns its code; the checksum's crc32 loop and the descrambling XOR
-# come out the same at -Os, and the rest stays small.
+# package. The first format's decoder, the loop with the most work per
+# byte, stays built for speed (the later -O2 wins over -Os), without the
+# padding that aligns its code; the checksum's crc32 loop and the
+# descrambling XOR come out the same at -Os, and the rest stays small.
 set_source_files_properties(package/unpack_block.cpp PROPERTIES COMPILE_OPTIONS
   "-O2;-falign-functions=1;-falign-jumps=1;-falign-loops=1;-falign-labels=1")
 

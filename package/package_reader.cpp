@@ -26,15 +26,11 @@ bool PackageReader::OpenMemory(const void* source, uint32_t length)
 
 bool PackageReader::Read(void* destination, uint32_t n)
 {
-    if (!bytes)
+    const uint32_t start = offset;
+    const uint8_t* at = Skip(n);
+    if (!at)
         return false;
-    if ((uint64_t)offset + n > size)
-        return false;
-    if (n == 0)
-        return true;
-    memcpy(destination, bytes + offset, n);
-    uint32_t start = offset;
-    offset += n;
+    memcpy(destination, at, n);
     table.Apply((uint8_t*)destination, n, start);
     return true;
 }

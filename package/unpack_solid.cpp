@@ -157,8 +157,8 @@ bool BuildTable(const uint8_t* lengths, uint32_t symbols, HuffmanTable& table)
         if (!l)
             continue;
         uint32_t c = next[l]++, reversed = 0;
-        for (uint32_t i = 0; i < l; ++i)
-            reversed |= ((c >> i) & 1u) << (l - 1 - i);
+        for (uint32_t i = 0; i < l; ++i, c >>= 1)
+            reversed = reversed << 1 | (c & 1u);
         for (uint32_t i = reversed; i < (1u << SOLID_CODE_BITS); i += 1u << l)
             table.entry[i] = (uint16_t)(s << 4 | l);
     }
@@ -232,6 +232,8 @@ struct ChunkDecoder {
             uint32_t d = e >> 4, distance;
             if (d < SOLID_REPEATS) {
                 distance = repeats[d];
+                for (; d > 0; --d)
+                    repeats[d] = repeats[d - 1];
             } else {
                 uint32_t distanceSlot = d - SOLID_REPEATS;
                 uint32_t below = SolidDistanceBase(distanceSlot) +
@@ -241,11 +243,9 @@ struct ChunkDecoder {
                 if (below >= position && below - position >= history->total)
                     return BLOCK_DISTANCE_BEFORE_START;
                 distance = below + 1;
-                d = SOLID_REPEATS - 1;  // a new distance pushes out the oldest
+                for (d = SOLID_REPEATS - 1; d > 0; --d)
+                    repeats[d] = repeats[d - 1];
             }
-            // The distance moves to the front; those before it move down one.
-            for (; d > 0; --d)
-                repeats[d] = repeats[d - 1];
             repeats[0] = distance;
             if (length > chunkEnd - position)
                 return BLOCK_MATCH_PAST_CHUNK;
