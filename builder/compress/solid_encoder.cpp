@@ -245,6 +245,26 @@ void PricesFromLengths(Prices& p, const std::vector<uint8_t>& mainLengths,
     p.Finish();
 }
 
+// Runs f(0) to f(parts - 1), each on a thread of its own where one starts;
+// a part whose thread does not start runs on this one.
+template <typename F> void InParts(unsigned parts, F f)
+{
+    std::vector<BuilderThread> threads;
+    std::vector<unsigned> notStarted;
+    for (unsigned part = 1; part < parts; ++part) {
+        BuilderThread worker([&f, part] { f(part); });
+        if (Started(worker))
+            threads.push_back(std::move(worker));
+        else
+            notStarted.push_back(part);
+    }
+    f(0);
+    for (unsigned part : notStarted)
+        f(part);
+    for (BuilderThread& t : threads)
+        t.join();
+}
+
 // No position: the mark before each group of positions in Text::sorted.
 const uint32_t kNone = 0xFFFFFFFFu;
 
@@ -307,24 +327,6 @@ struct Text {
         });
     }
 
-    // Runs f(0) to f(parts - 1), each on a thread of its own where one starts.
-    template <typename F> static void InParts(unsigned parts, F f)
-    {
-        std::vector<BuilderThread> threads;
-        std::vector<unsigned> notStarted;
-        for (unsigned part = 1; part < parts; ++part) {
-            BuilderThread worker([&f, part] { f(part); });
-            if (Started(worker))
-                threads.push_back(std::move(worker));
-            else
-                notStarted.push_back(part);
-        }
-        f(0);
-        for (unsigned part : notStarted)
-            f(part);
-        for (BuilderThread& t : threads)
-            t.join();
-    }
 };
 
 struct Chunk {
@@ -606,21 +608,13 @@ std::vector<std::vector<uint8_t>> EncodeSolidBlocks(const std::vector<const std:
     }
     text.Index(jobs);
 
+    // Each thread takes the next chunk not yet taken.
     std::atomic<size_t> next{0};
-    auto work = [&] {
+    InParts((unsigned)std::max<size_t>(1, std::min<size_t>(jobs, chunks.size())), [&](unsigned) {
         ChunkParser parser(text, effort);
         for (size_t i; (i = next++) < chunks.size();)
             parser.Code(chunks[i]);
-    };
-    std::vector<BuilderThread> threads;
-    for (unsigned t = 1; t < jobs && t < chunks.size(); ++t) {
-        BuilderThread worker(work);
-        if (Started(worker))
-            threads.push_back(std::move(worker));
-    }
-    work();
-    for (BuilderThread& t : threads)
-        t.join();
+    });
 
     std::vector<std::vector<uint8_t>> blocks(nodes.size());
     for (size_t k = 0; k < nodes.size(); ++k) {
