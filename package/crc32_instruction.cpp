@@ -13,10 +13,10 @@ namespace {
 
 // One instruction takes a machine word; a 32-bit build takes half as much per step.
 #ifdef __x86_64__
-typedef unsigned long long Word;
+typedef unsigned long long MachineWord;
 #define TEVO_CRC_WORD __builtin_ia32_crc32di
 #else
-typedef unsigned int Word;
+typedef unsigned int MachineWord;
 #define TEVO_CRC_WORD __builtin_ia32_crc32si
 #endif
 
@@ -32,14 +32,14 @@ int g_available = 0;
 
 TEVO_CRC_TARGET inline uint32_t Step(uint32_t crc, const uint8_t* p)
 {
-    Word word;
+    MachineWord word;
     memcpy(&word, p, sizeof word);
     return (uint32_t)TEVO_CRC_WORD(crc, word);
 }
 
 TEVO_CRC_TARGET uint32_t PastZeroStretch(uint32_t crc)
 {
-    for (size_t i = 0; i < kStretch; i += sizeof(Word))
+    for (size_t i = 0; i < kStretch; i += sizeof(MachineWord))
         crc = (uint32_t)TEVO_CRC_WORD(crc, 0);
     return crc;
 }
@@ -88,7 +88,7 @@ TEVO_CRC_TARGET uint32_t UpdateCrc32cByInstruction(uint32_t crc, const void* dat
         // The later stretches start from zero: a register over A then B is
         // the register over A moved past B, XOR the register over B alone.
         uint32_t first = crc, second = 0, third = 0;
-        for (size_t i = 0; i < kStretch; i += sizeof(Word)) {
+        for (size_t i = 0; i < kStretch; i += sizeof(MachineWord)) {
             first = Step(first, p + i);
             second = Step(second, p + kStretch + i);
             third = Step(third, p + 2 * kStretch + i);
@@ -97,7 +97,7 @@ TEVO_CRC_TARGET uint32_t UpdateCrc32cByInstruction(uint32_t crc, const void* dat
         p += 3 * kStretch;
         size -= 3 * kStretch;
     }
-    for (; size >= sizeof(Word); p += sizeof(Word), size -= sizeof(Word))
+    for (; size >= sizeof(MachineWord); p += sizeof(MachineWord), size -= sizeof(MachineWord))
         crc = Step(crc, p);
     while (size--)
         crc = __builtin_ia32_crc32qi(crc, *p++);

@@ -1,5 +1,7 @@
 #include "package/crc32c_tables.h"
 
+#include "package/little_endian.h"
+
 namespace {
 
 const uint32_t kCastagnoli = 0x82F63B78u;  // reflected
@@ -27,10 +29,6 @@ void BuildTables()
     g_tablesBuilt = true;
 }
 
-uint32_t LittleEndian(const uint8_t* p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
 
 }  // namespace
 
@@ -40,8 +38,8 @@ uint32_t UpdateCrc32cByTables(uint32_t crc, const void* data, size_t size)
         BuildTables();
     const uint8_t* p = (const uint8_t*)data;
     while (size >= 8) {
-        uint32_t low = LittleEndian(p) ^ crc;
-        uint32_t high = LittleEndian(p + 4);
+        uint32_t low = LittleEndian32(p) ^ crc;
+        uint32_t high = LittleEndian32(p + 4);
         crc = g_tables[7][low & 0xFF] ^ g_tables[6][(low >> 8) & 0xFF] ^
               g_tables[5][(low >> 16) & 0xFF] ^ g_tables[4][low >> 24] ^ g_tables[3][high & 0xFF] ^
               g_tables[2][(high >> 8) & 0xFF] ^ g_tables[1][(high >> 16) & 0xFF] ^

@@ -2,16 +2,9 @@
 
 #include <string.h>
 
+#include "package/little_endian.h"
 #include "package/package_reader.h"
 #include "package/safe_path.h"
-
-// Package numbers are little-endian, as the processors the installer runs on.
-static uint32_t Word(const uint8_t* p)
-{
-    uint32_t value;
-    memcpy(&value, p, 4);
-    return value;
-}
 
 void PackageJudge::Take(const PackageNode& node)
 {
@@ -20,10 +13,10 @@ void PackageJudge::Take(const PackageNode& node)
     if (rootChild && node.key == NODE_CHECKSUM && parent->ChildAt(0) == &node) {
         // The checksum node: the root's first child (package_checksum.h).
         bool wellFormed = node.Size() == CHECKSUM_NODE_SIZE && node.childCount == 0 &&
-                          node.Data() && Word(node.Data()) == CHECKSUM_CRC32C;
+                          node.Data() && LittleEndian32(node.Data()) == CHECKSUM_CRC32C;
         checksum = wellFormed ? CHECKSUM_MATCHES : CHECKSUM_MALFORMED;
         if (wellFormed)
-            stored = Word(node.Data() + 4);
+            stored = LittleEndian32(node.Data() + 4);
         return;
     }
     crc = UpdateNodeChecksum(crc, node.key, node.Data(), node.Size(), node.childCount);

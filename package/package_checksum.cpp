@@ -3,14 +3,11 @@
 #include <string.h>
 
 #include "package/crc32c.h"
+#include "package/little_endian.h"
 #include "package/package_node.h"
 
 namespace {
 
-uint32_t LittleEndian(const uint8_t* p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
 
 uint32_t UpdateWord(uint32_t crc, uint32_t value)
 {
@@ -55,9 +52,9 @@ ChecksumState CheckPackageChecksum(const PackageNode& root, uint32_t* stored, ui
     if (!node)
         return CHECKSUM_ABSENT;
     if (node->Size() != CHECKSUM_NODE_SIZE || node->childCount != 0 || !node->Data() ||
-        LittleEndian(node->Data()) != CHECKSUM_CRC32C)
+        LittleEndian32(node->Data()) != CHECKSUM_CRC32C)
         return CHECKSUM_MALFORMED;
-    uint32_t want = LittleEndian(node->Data() + 4);
+    uint32_t want = LittleEndian32(node->Data() + 4);
     uint32_t got = UpdateTree(CRC32C_START, root, node) ^ CRC32C_START;
     if (stored)
         *stored = want;

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "package/little_endian.h"
 #include "package/package_memory.h"
 
 bool SolidHistory::Add(const uint8_t* bytes, uint32_t size)
@@ -51,11 +52,6 @@ bool IsSolidBlock(const uint8_t* stored, uint32_t n)
 }
 
 namespace {
-
-uint32_t Le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // The stored bytes, descrambled on the way out when they are scrambled.
 struct StoredBytes {
@@ -284,7 +280,7 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
         return BLOCK_SIZES_DISAGREE;
     if (head[SOLID_ZERO_BYTES + 4] != SOLID_VERSION)
         return BLOCK_UNKNOWN_VERSION;
-    uint32_t size = Le32(head + SOLID_ZERO_BYTES + 5);
+    uint32_t size = LittleEndian32(head + SOLID_ZERO_BYTES + 5);
 
     // The chunks' heads first: they must fill the stored bytes exactly and
     // add up to the size, before the output is allocated for it.
@@ -295,7 +291,7 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
         if (stored.n - at < SOLID_CHUNK_HEAD_BYTES)
             return BLOCK_CUT_OFF;
         stored.Copy(chunk, at, SOLID_CHUNK_HEAD_BYTES);
-        uint32_t out = Le32(chunk + 1), length = Le32(chunk + 5);
+        uint32_t out = LittleEndian32(chunk + 1), length = LittleEndian32(chunk + 5);
         at += SOLID_CHUNK_HEAD_BYTES;
         if (length > stored.n - at)
             return BLOCK_CUT_OFF;
@@ -341,7 +337,7 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
     for (uint32_t at = SOLID_HEADER_BYTES; at < stored.n && failure == BLOCK_EXPANDS;) {
         uint8_t chunk[SOLID_CHUNK_HEAD_BYTES];
         stored.Copy(chunk, at, SOLID_CHUNK_HEAD_BYTES);
-        uint32_t produce = Le32(chunk + 1), length = Le32(chunk + 5);
+        uint32_t produce = LittleEndian32(chunk + 1), length = LittleEndian32(chunk + 5);
         at += SOLID_CHUNK_HEAD_BYTES;
         if (chunk[0] == SOLID_CHUNK_RAW) {
             stored.Copy(out + decoder->position, at, length);
