@@ -109,8 +109,10 @@ static int RunUninstaller()
 
 // The process starts here, without the C runtime's start-up code, as the
 // setup does: the C library lives in msvcrt.dll, which sets itself up when
-// it is loaded, and nothing here needs constructing before it runs.
-extern "C" __attribute__((force_align_arg_pointer)) void __stdcall TevoUninstallEntry()
+// it is loaded, and nothing here needs constructing before it runs. Only the
+// linker calls it: it stays visible in the program compiled whole.
+extern "C" __attribute__((force_align_arg_pointer, externally_visible)) void __stdcall
+TevoUninstallEntry()
 {
     ExitProcess((UINT)RunUninstaller());
 }
