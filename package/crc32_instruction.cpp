@@ -21,13 +21,13 @@ typedef unsigned int MachineWord;
 #endif
 
 // The instruction needs three cycles for a result but starts a new one every
-// cycle, so three stretches are checksummed side by side and then joined:
-// moving a register past a stretch of the next bytes is linear in the
-// register, so a table per register byte does it in four lookups.
+// cycle, so three stretches are checksummed side by side and then joined.
+// Moving a register past a stretch of zero bytes multiplies it by
+// x^(8 * kStretch) modulo the polynomial; that power is a constant.
 const size_t kStretch = 4096;
-uint32_t g_pastStretch[4][256];
-// 0 until asked, then 1 (no instruction) or 2 (the instruction and its
-// table): zero to start with, so it takes no room in the program file.
+const uint32_t kPastStretchFactor = 0x35D73A62u;  // x^32768 mod the polynomial
+// 0 until asked, then 1 (no instruction) or 2: zero to start with, so it
+// takes no room in the program file.
 int g_available = 0;
 
 TEVO_CRC_TARGET inline uint32_t Step(uint32_t crc, const uint8_t* p)
@@ -37,34 +37,16 @@ TEVO_CRC_TARGET inline uint32_t Step(uint32_t crc, const uint8_t* p)
     return (uint32_t)TEVO_CRC_WORD(crc, word);
 }
 
-TEVO_CRC_TARGET uint32_t PastZeroStretch(uint32_t crc)
-{
-    for (size_t i = 0; i < kStretch; i += sizeof(MachineWord))
-        crc = (uint32_t)TEVO_CRC_WORD(crc, 0);
-    return crc;
-}
-
-void BuildStretchTable()
-{
-    uint32_t pastBit[32];
-    for (int bit = 0; bit < 32; ++bit)
-        pastBit[bit] = PastZeroStretch(1u << bit);
-    for (int byteIndex = 0; byteIndex < 4; ++byteIndex) {
-        for (uint32_t value = 0; value < 256; ++value) {
-            uint32_t moved = 0;
-            for (int bit = 0; bit < 8; ++bit) {
-                if (value >> bit & 1)
-                    moved ^= pastBit[byteIndex * 8 + bit];
-            }
-            g_pastStretch[byteIndex][value] = moved;
-        }
-    }
-}
-
+// The register times kPastStretchFactor, modulo the polynomial.
 uint32_t PastStretch(uint32_t crc)
 {
-    return g_pastStretch[0][crc & 0xFF] ^ g_pastStretch[1][(crc >> 8) & 0xFF] ^
-           g_pastStretch[2][(crc >> 16) & 0xFF] ^ g_pastStretch[3][crc >> 24];
+    uint32_t product = 0;
+    for (uint32_t bit = 1u << 31; bit; bit >>= 1) {
+        if (kPastStretchFactor & bit)
+            product ^= crc;
+        crc = (crc >> 1) ^ (CRC32C_POLYNOMIAL & (0u - (crc & 1)));
+    }
+    return product;
 }
 
 }  // namespace
@@ -73,10 +55,7 @@ bool Crc32InstructionAvailable()
 {
     if (!g_available) {
         unsigned a = 0, b = 0, c = 0, d = 0;
-        bool has = __get_cpuid(1, &a, &b, &c, &d) && (c & bit_SSE4_2);
-        if (has)
-            BuildStretchTable();
-        g_available = has ? 2 : 1;
+        g_available = __get_cpuid(1, &a, &b, &c, &d) && (c & bit_SSE4_2) ? 2 : 1;
     }
     return g_available == 2;
 }

@@ -4,8 +4,6 @@
 
 namespace {
 
-const uint32_t kCastagnoli = 0x82F63B78u;  // reflected
-
 // Eight tables: without the crc32 instruction the checksum takes eight bytes
 // per step ("slicing by 8"). Filled at the first call rather than stored: as
 // static data they would add 8 KB to every setup program.
@@ -17,7 +15,7 @@ void BuildTables()
     for (uint32_t byte = 0; byte < 256; ++byte) {
         uint32_t crc = byte;
         for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (kCastagnoli & (0u - (crc & 1)));
+            crc = (crc >> 1) ^ (CRC32C_POLYNOMIAL & (0u - (crc & 1)));
         g_tables[0][byte] = crc;
     }
     for (uint32_t byte = 0; byte < 256; ++byte) {
