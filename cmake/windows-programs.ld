@@ -7,10 +7,13 @@
      tells it where), as it does for programs of other linkers, which keep
      that table among their constants. ld takes the import directories from
      the ".idata$N" symbols, as addresses relative to the image;
-   - no constructor lists: the programs start at their own entry point,
-     which runs no constructors (every global is constant-initialised). */
+   - no constructor lists, nor the functions they would call: the programs
+     start at their own entry point, which runs no constructors (every
+     global is constant-initialised; what such a function would register,
+     a global's destructor, the entry point does itself). */
 SECTIONS
 {
+  /DISCARD/ : { *(.text.startup._GLOBAL__sub_I_*) }
   . = SIZEOF_HEADERS;
   . = ALIGN(__section_alignment__);
   .text __image_base__ + __section_alignment__ :

@@ -150,7 +150,7 @@ bool LoadPackageTree(PackageNode& root, PackageReader& reader, LoadReport* repor
                      NodeLoaded loaded, void* context)
 {
     LoadReport ignored;
-    TreeLoad load{reader, report ? *report : ignored, loaded, context};
+    TreeLoad load{reader, report ? *report : ignored, loaded, context, {}};
     if (!load.LoadNode(&root, nullptr, 1, 0))
         return false;
     load.report = LoadReport{};
