@@ -27,7 +27,6 @@ void BuildTables()
     g_tablesBuilt = true;
 }
 
-
 }  // namespace
 
 uint32_t UpdateCrc32cByTables(uint32_t crc, const void* data, size_t size)

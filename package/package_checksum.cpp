@@ -8,7 +8,6 @@
 
 namespace {
 
-
 uint32_t UpdateWord(uint32_t crc, uint32_t value)
 {
     uint8_t bytes[4] = {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)(value >> 16),
