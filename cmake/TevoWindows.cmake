@@ -81,6 +81,12 @@ function(tevo_own_entry_point target entry)
     VERBATIM)
 endfunction()
 
+# windres reports the headers a resource script includes, not the files its
+# resources name: without these, an edited manifest or icon would leave the
+# programs with the old one.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/setup.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/resources/require_admin.manifest;${CMAKE_SOURCE_DIR}/resources/setup.ico")
+
 # The installer without a package. tevo-build embed adds the package.
 tevo_sources_matching(TEVO_WIN_SOURCES _win shell install)
 set(stub_apart ${CMAKE_SOURCE_DIR}/package/unpack_block.cpp ${CMAKE_SOURCE_DIR}/package/package_memory.cpp)
