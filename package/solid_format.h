@@ -13,7 +13,7 @@
 const uint32_t SOLID_ZERO_BYTES = 32;
 // Then the tag "tEv2" (its first byte, 0x74, has bit 0 clear: the match flag).
 const uint8_t SOLID_TAG[4] = {0x74, 0x45, 0x76, 0x32};
-const uint32_t SOLID_VERSION = 1;
+const uint32_t SOLID_VERSION = 2;
 // Zero bytes, tag, version byte, then the expanded size (4 bytes).
 const uint32_t SOLID_HEADER_BYTES = SOLID_ZERO_BYTES + 4 + 1 + 4;
 
@@ -27,38 +27,52 @@ const uint8_t SOLID_CHUNK_CODED = 1;
 // this fixed size.
 const uint32_t SOLID_CHUNK_LIMIT = 1u << 20;
 
-// Huffman codes: at most 12 bits, so one 4096-entry table decodes a symbol.
-const uint32_t SOLID_CODE_BITS = 12;
-// Code lengths are sent as 4-bit values: 0 (unused) to 12, or this escape
-// followed by 6 bits: a run of 1 to 64 unused symbols.
-const uint32_t SOLID_LENGTH_ZERO_RUN = 15;
-const uint32_t SOLID_ZERO_RUN_BITS = 6;
+// Coded chunks are range coded (rANS) with adaptive models: probabilities
+// are shares of 2^15, and each of the two interleaved coder states stays at
+// or above 2^16 between steps, refilled 16 bits at a time.
+const uint32_t SOLID_PROBABILITY_BITS = 15;
+const uint32_t SOLID_PROBABILITY_SCALE = 1u << SOLID_PROBABILITY_BITS;
+const uint32_t SOLID_ADAPT_SHIFT = 6;
+const uint32_t SOLID_STATE_LOW = 1u << 16;
+// A payload starts with the two states (4 bytes each); 16-bit words follow.
+const uint32_t SOLID_STATE_BYTES = 8;
+// The most raw bits one step of the coder takes.
+const uint32_t SOLID_RAW_BITS = 16;
 
-// Match lengths: slots 0..15 are lengths 2..17; then two slots for each
-// number of extra bits from 1 to 11.
+// Each token of the text starts with a kind symbol (of 32), in a model
+// chosen by the state, what the tokens before it were. A literal's kind is
+// its high nibble; its low nibble follows in a model chosen by that nibble.
+// Right after a match, a literal is coded XOR the byte at repeat distance 0.
+const uint32_t SOLID_KIND_SHORT_REPEAT = 16;  // one byte at repeat distance 0
+const uint32_t SOLID_KIND_REPEAT0 = 17;       // 17..24: repeat distance 0, lengths 2..9
+const uint32_t SOLID_REPEAT0_LENGTHS = 8;
+const uint32_t SOLID_KIND_REPEAT0_LONG = 25;  // repeat distance 0, length 10 + a length value
+const uint32_t SOLID_KIND_REPEAT = 25;        // 26..28: repeat distance 1..3, length 2 + a value
+const uint32_t SOLID_KIND_MATCH = 29;         // length 2 + a value, then a new distance
+const uint32_t SOLID_KINDS = 30;              // 30 and 31 are never coded
+const uint32_t SOLID_KIND_SYMBOLS = 32;
+// After a literal (or at the chunk's start), after any match, after a
+// literal that followed a match.
+const uint32_t SOLID_STATE_LITERAL = 0;
+const uint32_t SOLID_STATE_MATCH = 1;
+const uint32_t SOLID_STATE_LITERAL_AFTER_MATCH = 2;
+const uint32_t SOLID_STATES = 3;
+
+// A length value: symbols 0..14 of a length model are the values 0..14;
+// symbol 15 is a long value, 14 + 2^k + k raw bits, with k (0..15) from the
+// long-length model. The length models: repeat distance 0 from length 10,
+// the other repeat distances, new distances.
 const uint32_t SOLID_MIN_MATCH = 2;
-const uint32_t SOLID_DIRECT_LENGTHS = 16;
-const uint32_t SOLID_LENGTH_SLOTS = SOLID_DIRECT_LENGTHS + 2 * 11;
-const uint32_t SOLID_MAX_MATCH = 18 + 2 * ((1u << 12) - 2) - 1;  // 8205
-// The main alphabet: 256 literals, then the length slots of a match.
-const uint32_t SOLID_MAIN_SYMBOLS = 256 + SOLID_LENGTH_SLOTS;
-// The distance alphabet: the four repeat distances, then 64 distance slots.
+const uint32_t SOLID_LONG_REPEAT0 = SOLID_MIN_MATCH + SOLID_REPEAT0_LENGTHS;  // 10
+const uint32_t SOLID_SHORT_VALUES = 15;
+const uint32_t SOLID_LENGTH_CONTEXTS = 3;
+// The longest match the encoder makes (the format allows longer ones).
+const uint32_t SOLID_MAX_MATCH = SOLID_MIN_MATCH + 14 + (1u << 15) + (1u << 15) - 1;
+// The distance model is chosen by the match length: 2, 3, 4, 5 or more.
+const uint32_t SOLID_DISTANCE_CONTEXTS = 4;
 const uint32_t SOLID_REPEATS = 4;
 const uint32_t SOLID_DISTANCE_SLOTS = 64;
-const uint32_t SOLID_DISTANCE_SYMBOLS = SOLID_REPEATS + SOLID_DISTANCE_SLOTS;
 
-inline uint32_t SolidLengthExtraBits(uint32_t slot)
-{
-    return slot < SOLID_DIRECT_LENGTHS ? 0 : (slot - SOLID_DIRECT_LENGTHS) / 2 + 1;
-}
-// The shortest length of each slot.
-inline uint32_t SolidLengthBase(uint32_t slot)
-{
-    uint32_t base = SOLID_MIN_MATCH;
-    for (uint32_t s = 0; s < slot; ++s)
-        base += 1u << SolidLengthExtraBits(s);
-    return base;
-}
 // Distance slots code d - 1: slots 0..3 are 0..3 themselves; above, slot
 // 2n + b covers the values whose top bit is bit n and next bit b, with n - 1
 // extra bits.

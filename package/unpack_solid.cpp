@@ -5,6 +5,7 @@
 
 #include "package/little_endian.h"
 #include "package/package_memory.h"
+#include "package/solid_model.h"
 
 bool SolidHistory::Add(const uint8_t* bytes, uint32_t size)
 {
@@ -68,113 +69,66 @@ struct StoredBytes {
     }
 };
 
-// A canonical prefix code read least significant bit first: entry i of the
-// table is the symbol whose code is the low bits of i, times 16, plus its
-// length; 0 where no code fits (a damaged stream).
-struct HuffmanTable {
-    uint16_t entry[1u << SOLID_CODE_BITS];
-};
-
-struct BitInput {
+// Two interleaved rANS states over one chunk's payload: each step decodes
+// with the first and then swaps them, so that consecutive steps do not wait
+// on each other. The payload buffer has SOLID_PAYLOAD_SLACK zero bytes after
+// it, so that the refill never checks where it reads; a step reads at most
+// 2 bytes, and the caller checks `next` against `end` once per token.
+struct RangeInput {
     const uint8_t* next;
     const uint8_t* end;
-    uint64_t bits = 0;
-    uint32_t count = 0;    // valid bits in `bits`
-    uint32_t phantom = 0;  // zero bytes fed in past the end
+    uint32_t state, other;
 
-    void Refill()
+    uint32_t Refill(uint32_t x)
     {
-        if (end - next >= 8) {
-            uint64_t word;
-            memcpy(&word, next, 8);
-            bits |= word << count;
-            next += (63 - count) >> 3;
-            count |= 56;
-            return;
-        }
-        while (count <= 56) {
-            if (next < end)
-                bits |= uint64_t(*next++) << count;
-            else
-                ++phantom;
-            count += 8;
-        }
+        uint32_t low = x < SOLID_STATE_LOW;
+        uint32_t word = (uint32_t)next[0] | (uint32_t)next[1] << 8;
+        next += 2 * low;
+        x = low ? x << 16 | word : x;
+        return x;
     }
-    uint32_t Take(uint32_t width)
+    template <typename Model> uint32_t Decode(Model& model)
     {
-        uint32_t value = uint32_t(bits) & ((1u << width) - 1);
-        bits >>= width;
-        count -= width;
+        uint32_t x = state, slot = x & (SOLID_PROBABILITY_SCALE - 1);
+        uint32_t s = model.Find(slot), start = model.Start(s);
+        x = (model.End(s) - start) * (x >> SOLID_PROBABILITY_BITS) + slot - start;
+        state = other;
+        other = Refill(x);
+        model.Update(s);
+        return s;
+    }
+    // `bits` (1 to SOLID_RAW_BITS) bits with no model.
+    uint32_t Raw(uint32_t bits)
+    {
+        uint32_t x = state, value = x & ((1u << bits) - 1);
+        state = other;
+        other = Refill(x >> bits);
         return value;
     }
-    // True when every bit taken lay inside the payload.
-    bool Inside() const { return phantom * 8 <= count; }
+    uint32_t Wide(uint32_t bits)
+    {
+        uint32_t high = 0;
+        if (bits > SOLID_RAW_BITS) {
+            high = Raw(bits - SOLID_RAW_BITS) << SOLID_RAW_BITS;
+            bits = SOLID_RAW_BITS;
+        }
+        return high | (bits ? Raw(bits) : 0);
+    }
 };
 
-bool ReadCodeLengths(BitInput& in, uint8_t* lengths, uint32_t symbols)
-{
-    for (uint32_t s = 0; s < symbols;) {
-        in.Refill();
-        uint32_t v = in.Take(4);
-        if (v == SOLID_LENGTH_ZERO_RUN) {
-            uint32_t run = in.Take(SOLID_ZERO_RUN_BITS) + 1;
-            if (run > symbols - s)
-                return false;
-            memset(lengths + s, 0, run);
-            s += run;
-        } else if (v <= SOLID_CODE_BITS) {
-            lengths[s++] = (uint8_t)v;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool BuildTable(const uint8_t* lengths, uint32_t symbols, HuffmanTable& table)
-{
-    uint32_t perLength[SOLID_CODE_BITS + 1] = {};
-    for (uint32_t s = 0; s < symbols; ++s)
-        ++perLength[lengths[s]];
-    uint32_t next[SOLID_CODE_BITS + 1];
-    uint32_t code = 0, space = 1u << SOLID_CODE_BITS;
-    perLength[0] = 0;
-    for (uint32_t l = 1; l <= SOLID_CODE_BITS; ++l) {
-        code = (code + perLength[l - 1]) << 1;
-        next[l] = code;
-        uint32_t used = perLength[l] << (SOLID_CODE_BITS - l);
-        if (used > space)
-            return false;  // more codes than a prefix code can hold
-        space -= used;
-    }
-    memset(table.entry, 0, sizeof table.entry);
-    for (uint32_t s = 0; s < symbols; ++s) {
-        uint32_t l = lengths[s];
-        if (!l)
-            continue;
-        uint32_t c = next[l]++, reversed = 0;
-        for (uint32_t i = 0; i < l; ++i, c >>= 1)
-            reversed = reversed << 1 | (c & 1u);
-        for (uint32_t i = reversed; i < (1u << SOLID_CODE_BITS); i += 1u << l)
-            table.entry[i] = (uint16_t)(s << 4 | l);
-    }
-    return true;
-}
+const uint32_t SOLID_PAYLOAD_SLACK = 32;
 
 struct ChunkDecoder {
     uint8_t* out;          // the node's expansion
     uint32_t position;     // bytes of it produced
     const SolidHistory* history;
     uint32_t repeats[SOLID_REPEATS];
-    uint32_t lengthBase[SOLID_LENGTH_SLOTS];
-    HuffmanTable mainTable, distanceTable;
+    SolidModels models;
 
-    // Copies `length` bytes that start `distance` bytes back, some of them
-    // possibly in earlier nodes.
-    void CopyFromHistory(uint32_t distance, uint32_t length)
+    // The node of the history that holds its byte `source`.
+    uint32_t NodeOf(uint32_t source) const
     {
         const SolidHistory& h = *history;
-        uint32_t source = h.total - (distance - position);  // offset in the history
         uint32_t lo = 0, hi = h.count - 1;
         while (lo < hi) {
             uint32_t mid = (lo + hi) / 2;
@@ -183,6 +137,24 @@ struct ChunkDecoder {
             else
                 lo = mid + 1;
         }
+        return lo;
+    }
+
+    // The history's byte `distance` bytes before the output's start.
+    uint8_t HistoryByte(uint32_t distance) const
+    {
+        const SolidHistory& h = *history;
+        uint32_t source = h.total - distance, node = NodeOf(source);
+        return h.data[node][source - (node ? h.end[node - 1] : 0)];
+    }
+
+    // Copies `length` bytes that start `distance` bytes back, some of them
+    // possibly in earlier nodes.
+    void CopyFromHistory(uint32_t distance, uint32_t length)
+    {
+        const SolidHistory& h = *history;
+        uint32_t source = h.total - (distance - position);  // offset in the history
+        uint32_t lo = NodeOf(source);
         for (uint32_t node = lo; length > 0 && node < h.count; ++node) {
             uint32_t start = node ? h.end[node - 1] : 0;
             uint32_t take = h.end[node] - source;
@@ -201,46 +173,60 @@ struct ChunkDecoder {
         position += length;
     }
 
-    BlockFailure Decode(BitInput& in, uint32_t chunkEnd)
+    uint32_t LengthValue(RangeInput& in, uint32_t context)
     {
+        uint32_t symbol = in.Decode(models.length[context]);
+        if (symbol < SOLID_SHORT_VALUES)
+            return symbol;
+        uint32_t k = in.Decode(models.longLength[context]);
+        return 14 + (1u << k) + (k ? in.Raw(k) : 0);
+    }
+
+    BlockFailure Decode(RangeInput& in, uint32_t chunkEnd)
+    {
+        uint32_t state = SOLID_STATE_LITERAL;
         while (position < chunkEnd) {
-            // Past the payload by more than the bit buffer holds: bits were
-            // taken from beyond it, so stop rather than decode zeros.
-            if (in.phantom > 8)
+            if (in.next > in.end)
                 return BLOCK_CUT_OFF;
-            in.Refill();
-            uint32_t e = mainTable.entry[in.bits & ((1u << SOLID_CODE_BITS) - 1)];
-            if (!e)
-                return BLOCK_BAD_CODE;
-            in.Take(e & 15);
-            uint32_t symbol = e >> 4;
-            if (symbol < 256) {
-                out[position++] = (uint8_t)symbol;
+            uint32_t kind = in.Decode(models.kind[state]);
+            if (kind < 16) {
+                uint32_t delta = state == SOLID_STATE_MATCH;
+                uint32_t byte = kind << 4 | in.Decode(models.literalLow[delta][kind]);
+                if (delta)
+                    byte ^= repeats[0] <= position ? out[position - repeats[0]]
+                                                   : HistoryByte(repeats[0] - position);
+                out[position++] = (uint8_t)byte;
+                state = delta ? SOLID_STATE_LITERAL_AFTER_MATCH : SOLID_STATE_LITERAL;
                 continue;
             }
-            uint32_t slot = symbol - 256;
-            uint32_t length = lengthBase[slot] + in.Take(SolidLengthExtraBits(slot));
-            in.Refill();
-            e = distanceTable.entry[in.bits & ((1u << SOLID_CODE_BITS) - 1)];
-            if (!e)
-                return BLOCK_BAD_CODE;
-            in.Take(e & 15);
-            uint32_t d = e >> 4, distance;
-            if (d < SOLID_REPEATS) {
-                distance = repeats[d];
-                for (; d > 0; --d)
-                    repeats[d] = repeats[d - 1];
-            } else {
-                uint32_t distanceSlot = d - SOLID_REPEATS;
-                uint32_t below = SolidDistanceBase(distanceSlot) +
-                                 in.Take(SolidDistanceExtraBits(distanceSlot));
+            state = SOLID_STATE_MATCH;
+            uint32_t length, distance = repeats[0];
+            if (kind < SOLID_KIND_REPEAT0_LONG) {
+                length = kind == SOLID_KIND_SHORT_REPEAT ? 1 : kind - SOLID_KIND_REPEAT0 + SOLID_MIN_MATCH;
+            } else if (kind == SOLID_KIND_REPEAT0_LONG) {
+                length = SOLID_LONG_REPEAT0 + LengthValue(in, 0);
+            } else if (kind < SOLID_KIND_MATCH) {
+                uint32_t r = kind - SOLID_KIND_REPEAT;
+                length = SOLID_MIN_MATCH + LengthValue(in, 1);
+                distance = repeats[r];
+                for (; r > 0; --r)
+                    repeats[r] = repeats[r - 1];
+            } else if (kind == SOLID_KIND_MATCH) {
+                length = SOLID_MIN_MATCH + LengthValue(in, 2);
+                uint32_t context = length - SOLID_MIN_MATCH < SOLID_DISTANCE_CONTEXTS - 1
+                                       ? length - SOLID_MIN_MATCH
+                                       : SOLID_DISTANCE_CONTEXTS - 1;
+                uint32_t slot = in.Decode(models.distance[context]);
+                uint32_t below = SolidDistanceBase(slot) + in.Wide(SolidDistanceExtraBits(slot));
                 // `below` is the distance less one; checked before adding
                 // the one, so that it cannot wrap.
                 if (below >= position && below - position >= history->total)
                     return BLOCK_DISTANCE_BEFORE_START;
                 distance = below + 1;
-                for (d = SOLID_REPEATS - 1; d > 0; --d)
-                    repeats[d] = repeats[d - 1];
+                for (uint32_t r = SOLID_REPEATS - 1; r > 0; --r)
+                    repeats[r] = repeats[r - 1];
+            } else {
+                return BLOCK_BAD_CODE;
             }
             repeats[0] = distance;
             if (length > chunkEnd - position)
@@ -263,7 +249,11 @@ struct ChunkDecoder {
                     to[i] = from[i];
             }
         }
-        return in.Inside() ? BLOCK_EXPANDS : BLOCK_CUT_OFF;
+        // The encoder starts both states at their lowest value and the
+        // words end with the payload: anything else is damage.
+        if (in.next != in.end || in.state != SOLID_STATE_LOW || in.other != SOLID_STATE_LOW)
+            return BLOCK_CUT_OFF;
+        return BLOCK_EXPANDS;
     }
 };
 
@@ -298,7 +288,7 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
         bool raw = chunk[0] == SOLID_CHUNK_RAW;
         if ((!raw && chunk[0] != SOLID_CHUNK_CODED) || out == 0 || out > SOLID_CHUNK_LIMIT ||
             length > SOLID_CHUNK_LIMIT || (raw && length != out) ||
-            (!raw && out > uint64_t(length) * 8 * SOLID_MAX_MATCH))
+            (!raw && length < SOLID_STATE_BYTES))
             return BLOCK_SIZES_DISAGREE;
         produced += out;
         if (!raw && length > largestPayload)
@@ -312,7 +302,7 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
     if (largestPayload > history.chunkCapacity) {
         free(history.chunk);
         history.chunkCapacity = 0;
-        history.chunk = (uint8_t*)PackageAllocate(largestPayload);
+        history.chunk = (uint8_t*)PackageAllocate(largestPayload + SOLID_PAYLOAD_SLACK);
         if (!history.chunk)
             return BLOCK_OUT_OF_MEMORY;
         history.chunkCapacity = largestPayload;
@@ -328,10 +318,6 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
     decoder->out = out;
     decoder->position = 0;
     decoder->history = &history;
-    for (uint32_t slot = 0, base = SOLID_MIN_MATCH; slot < SOLID_LENGTH_SLOTS; ++slot) {
-        decoder->lengthBase[slot] = base;
-        base += 1u << SolidLengthExtraBits(slot);
-    }
 
     BlockFailure failure = BLOCK_EXPANDS;
     for (uint32_t at = SOLID_HEADER_BYTES; at < stored.n && failure == BLOCK_EXPANDS;) {
@@ -344,16 +330,11 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
             decoder->position += length;
         } else {
             stored.Copy(history.chunk, at, length);
-            BitInput in{history.chunk, history.chunk + length};
-            uint8_t lengths[SOLID_MAIN_SYMBOLS];
-            if (!ReadCodeLengths(in, lengths, SOLID_MAIN_SYMBOLS) ||
-                !BuildTable(lengths, SOLID_MAIN_SYMBOLS, decoder->mainTable) ||
-                !ReadCodeLengths(in, lengths, SOLID_DISTANCE_SYMBOLS) ||
-                !BuildTable(lengths, SOLID_DISTANCE_SYMBOLS, decoder->distanceTable)) {
-                failure = BLOCK_BAD_CODE;
-                break;
-            }
+            memset(history.chunk + length, 0, SOLID_PAYLOAD_SLACK);
+            RangeInput in{history.chunk + SOLID_STATE_BYTES, history.chunk + length,
+                          LittleEndian32(history.chunk), LittleEndian32(history.chunk + 4)};
             memcpy(decoder->repeats, SOLID_INITIAL_REPEATS, sizeof decoder->repeats);
+            decoder->models.Reset();
             failure = decoder->Decode(in, decoder->position + produce);
         }
         at += length;

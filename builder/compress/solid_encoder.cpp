@@ -6,9 +6,9 @@
 #include <atomic>
 #include <queue>
 
-#include "builder/compress/bit_writer.h"
 #include "builder/sys/threads.h"
 #include "package/solid_format.h"
+#include "package/solid_model.h"
 
 namespace {
 
@@ -43,14 +43,6 @@ uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t limit)
     return n;
 }
 
-uint32_t LengthSlot(uint32_t length)
-{
-    uint32_t slot = 0, base = SOLID_MIN_MATCH;
-    while (slot + 1 < SOLID_LENGTH_SLOTS && length >= base + (1u << SolidLengthExtraBits(slot)))
-        base += 1u << SolidLengthExtraBits(slot++);
-    return slot;
-}
-
 uint32_t DistanceSlot(uint32_t distance)
 {
     uint32_t below = distance - 1;
@@ -60,190 +52,278 @@ uint32_t DistanceSlot(uint32_t distance)
     return 2 * top + ((below >> (top - 1)) & 1u);
 }
 
-// Code lengths (at most SOLID_CODE_BITS) for the symbol counts: Huffman's
-// lengths, with the counts halved until the longest fits.
-std::vector<uint8_t> CodeLengths(std::vector<uint64_t> counts)
+uint32_t DistanceContext(uint32_t length)
 {
-    const size_t n = counts.size();
-    std::vector<uint8_t> lengths(n, 0);
-    // Each array reserved at its full size: for a small chunk, growing them
-    // step by step would cost more than the rest of the work.
-    std::vector<size_t> used;
-    std::vector<uint64_t> weight;
-    std::vector<int> parent;
-    used.reserve(n);
-    weight.reserve(2 * n);
-    parent.reserve(2 * n);
-    for (;;) {
-        used.clear();
-        for (size_t s = 0; s < n; ++s)
-            if (counts[s])
-                used.push_back(s);
-        if (used.empty())
-            return lengths;
-        if (used.size() == 1) {
-            lengths[used[0]] = 1;
-            return lengths;
-        }
-        // Nodes: leaves first, then the merged ones.
-        weight.clear();
-        parent.clear();
-        typedef std::pair<uint64_t, int> Item;
-        std::vector<Item> items;
-        items.reserve(used.size());
-        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap(
-            std::greater<Item>(), std::move(items));
-        for (size_t s : used) {
-            heap.push({counts[s], (int)weight.size()});
-            weight.push_back(counts[s]);
-            parent.push_back(-1);
-        }
-        while (heap.size() > 1) {
-            Item a = heap.top();
-            heap.pop();
-            Item b = heap.top();
-            heap.pop();
-            int node = (int)weight.size();
-            weight.push_back(a.first + b.first);
-            parent.push_back(-1);
-            parent[a.second] = parent[b.second] = node;
-            heap.push({a.first + b.first, node});
-        }
-        bool fits = true;
-        for (size_t i = 0; i < used.size(); ++i) {
-            unsigned depth = 0;
-            for (int p = (int)i; parent[p] >= 0; p = parent[p])
-                ++depth;
-            lengths[used[i]] = (uint8_t)depth;
-            fits = fits && depth <= SOLID_CODE_BITS;
-        }
-        if (fits)
-            return lengths;
-        for (size_t s : used)
-            counts[s] = (counts[s] + 1) / 2;
-    }
+    return std::min(length - SOLID_MIN_MATCH, SOLID_DISTANCE_CONTEXTS - 1);
 }
 
-// Canonical codes for the lengths, bit-reversed for a least-significant-
-// bit-first stream.
-std::vector<uint32_t> CanonicalCodes(const std::vector<uint8_t>& lengths)
+// The long-value bucket k of a length value above the short ones.
+uint32_t LongBucket(uint32_t value)
 {
-    uint32_t perLength[SOLID_CODE_BITS + 1] = {}, next[SOLID_CODE_BITS + 1] = {};
-    for (uint8_t l : lengths)
-        ++perLength[l];
-    perLength[0] = 0;
-    uint32_t code = 0;
-    for (uint32_t l = 1; l <= SOLID_CODE_BITS; ++l) {
-        code = (code + perLength[l - 1]) << 1;
-        next[l] = code;
-    }
-    std::vector<uint32_t> codes(lengths.size(), 0);
-    for (size_t s = 0; s < lengths.size(); ++s) {
-        uint32_t l = lengths[s];
-        if (!l)
-            continue;
-        uint32_t c = next[l]++, reversed = 0;
-        for (uint32_t i = 0; i < l; ++i)
-            reversed |= ((c >> i) & 1u) << (l - 1 - i);
-        codes[s] = reversed;
-    }
-    return codes;
-}
-
-void PutCodeLengths(BitWriter& out, const std::vector<uint8_t>& lengths)
-{
-    for (size_t s = 0; s < lengths.size();) {
-        if (lengths[s] == 0) {
-            size_t run = 1;
-            while (s + run < lengths.size() && lengths[s + run] == 0 &&
-                   run < (1u << SOLID_ZERO_RUN_BITS))
-                ++run;
-            if (run >= 2) {
-                out.Put(SOLID_LENGTH_ZERO_RUN, 4);
-                out.Put(uint32_t(run - 1), SOLID_ZERO_RUN_BITS);
-                s += run;
-                continue;
-            }
-        }
-        out.Put(lengths[s++], 4);
-    }
+    return 31 - (uint32_t)__builtin_clz(value - 14);
 }
 
 struct Token {
-    uint32_t length;    // 1: a literal
+    uint32_t length;    // 1: a literal (distance 0) or a short repeat
     uint32_t distance;  // of a match
     uint32_t repeat;    // 0..3: the repeat distance it uses; 4: a new distance
 };
+
+bool IsLiteral(const Token& t)
+{
+    return t.length == 1 && t.distance == 0;
+}
 
 struct Match {
     uint32_t length;
     uint32_t distance;
 };
 
-// What a parse costs, from the codes of the parse before (or first guesses).
-struct Prices {
-    uint32_t main[SOLID_MAIN_SYMBOLS];
-    uint32_t distance[SOLID_DISTANCE_SYMBOLS];
-    // Slot code plus extra bits of the lengths the parse tries one by one;
-    // longer ones (taken whole) are priced as they come.
-    static const uint32_t kTabled = 512;
-    uint32_t length[kTabled];
-    uint32_t slotExtra[SOLID_DISTANCE_SLOTS];  // extra bits of each distance slot
+// How often each model saw each symbol in a parse.
+struct Statistics {
+    uint32_t kind[SOLID_STATES][SOLID_KIND_SYMBOLS];
+    uint32_t literalLow[2][16][16];
+    uint32_t length[SOLID_LENGTH_CONTEXTS][16];
+    uint32_t longLength[SOLID_LENGTH_CONTEXTS][16];
+    uint32_t distance[SOLID_DISTANCE_CONTEXTS][SOLID_DISTANCE_SLOTS];
+};
 
-    void Finish()
-    {
-        for (uint32_t slot = 0, l = SOLID_MIN_MATCH; slot < SOLID_LENGTH_SLOTS && l < kTabled;
-             ++slot)
-            for (uint32_t k = 0; k < (1u << SolidLengthExtraBits(slot)) && l < kTabled; ++k, ++l)
-                length[l] = main[256 + slot] + SolidLengthExtraBits(slot) * kBit;
-        for (uint32_t s = 0; s < SOLID_DISTANCE_SLOTS; ++s)
-            slotExtra[s] = SolidDistanceExtraBits(s) * kBit;
+// The symbols of a parse, in the order the decoder reads them, handed to a
+// sink that counts them or codes them.
+template <typename Sink>
+void Steps(const uint8_t* text, uint32_t at, const std::vector<Token>& tokens, Sink& sink)
+{
+    uint32_t state = SOLID_STATE_LITERAL;
+    uint32_t reps[SOLID_REPEATS];
+    memcpy(reps, SOLID_INITIAL_REPEATS, sizeof reps);
+    auto lengthValue = [&](uint32_t context, uint32_t value) {
+        if (value < SOLID_SHORT_VALUES) {
+            sink.Length(context, value);
+            return;
+        }
+        uint32_t k = LongBucket(value);
+        sink.Length(context, SOLID_SHORT_VALUES);
+        sink.LongLength(context, k);
+        sink.Raw(value - 14 - (1u << k), k);
+    };
+    for (const Token& t : tokens) {
+        if (IsLiteral(t)) {
+            uint32_t delta = state == SOLID_STATE_MATCH;
+            uint32_t byte = text[at] ^ (delta ? text[at - reps[0]] : 0);
+            sink.Kind(state, byte >> 4);
+            sink.LiteralLow(delta, byte >> 4, byte & 15);
+            state = delta ? SOLID_STATE_LITERAL_AFTER_MATCH : SOLID_STATE_LITERAL;
+            at += 1;
+            continue;
+        }
+        if (t.length == 1) {
+            sink.Kind(state, SOLID_KIND_SHORT_REPEAT);
+        } else if (t.repeat == 0 && t.length < SOLID_LONG_REPEAT0) {
+            sink.Kind(state, SOLID_KIND_REPEAT0 + t.length - SOLID_MIN_MATCH);
+        } else if (t.repeat == 0) {
+            sink.Kind(state, SOLID_KIND_REPEAT0_LONG);
+            lengthValue(0, t.length - SOLID_LONG_REPEAT0);
+        } else if (t.repeat < SOLID_REPEATS) {
+            sink.Kind(state, SOLID_KIND_REPEAT + t.repeat);
+            lengthValue(1, t.length - SOLID_MIN_MATCH);
+        } else {
+            sink.Kind(state, SOLID_KIND_MATCH);
+            lengthValue(2, t.length - SOLID_MIN_MATCH);
+            uint32_t slot = DistanceSlot(t.distance);
+            sink.Distance(DistanceContext(t.length), slot);
+            uint32_t extra = t.distance - 1 - SolidDistanceBase(slot);
+            uint32_t bits = SolidDistanceExtraBits(slot);
+            if (bits > SOLID_RAW_BITS) {
+                sink.Raw(extra >> SOLID_RAW_BITS, bits - SOLID_RAW_BITS);
+                extra &= (1u << SOLID_RAW_BITS) - 1;
+                bits = SOLID_RAW_BITS;
+            }
+            sink.Raw(extra, bits);
+        }
+        if (t.length > 1) {
+            uint32_t r = t.repeat < SOLID_REPEATS ? t.repeat : SOLID_REPEATS - 1;
+            for (; r > 0; --r)
+                reps[r] = reps[r - 1];
+            reps[0] = t.distance;
+        }
+        state = SOLID_STATE_MATCH;
+        at += t.length;
     }
-    uint32_t Length(uint32_t l) const
+}
+
+struct CountingSink {
+    Statistics& s;
+    void Kind(uint32_t state, uint32_t k) { ++s.kind[state][k]; }
+    void LiteralLow(uint32_t delta, uint32_t h, uint32_t l) { ++s.literalLow[delta][h][l]; }
+    void Length(uint32_t context, uint32_t symbol) { ++s.length[context][symbol]; }
+    void LongLength(uint32_t context, uint32_t k) { ++s.longLength[context][k]; }
+    void Distance(uint32_t context, uint32_t slot) { ++s.distance[context][slot]; }
+    void Raw(uint32_t, uint32_t) {}
+};
+
+// One step for the range coder: a share [start, start + size) of 2^bits.
+struct Step {
+    uint16_t start;
+    uint16_t size;
+    uint8_t bits;
+};
+
+struct CodingSink {
+    SolidModels models;
+    std::vector<Step> steps;
+
+    template <typename Model> void Put(Model& model, uint32_t symbol)
     {
-        if (l < kTabled)
-            return length[l];
-        uint32_t slot = LengthSlot(l);
-        return main[256 + slot] + SolidLengthExtraBits(slot) * kBit;
+        uint32_t start = model.Start(symbol);
+        steps.push_back(Step{(uint16_t)start, (uint16_t)(model.End(symbol) - start),
+                             (uint8_t)SOLID_PROBABILITY_BITS});
+        model.Update(symbol);
     }
-    uint32_t NewDistance(uint32_t distance) const
+    void Kind(uint32_t state, uint32_t k) { Put(models.kind[state], k); }
+    void LiteralLow(uint32_t delta, uint32_t h, uint32_t l) { Put(models.literalLow[delta][h], l); }
+    void Length(uint32_t context, uint32_t symbol) { Put(models.length[context], symbol); }
+    void LongLength(uint32_t context, uint32_t k) { Put(models.longLength[context], k); }
+    void Distance(uint32_t context, uint32_t slot) { Put(models.distance[context], slot); }
+    void Raw(uint32_t value, uint32_t bits)
     {
-        uint32_t slot = DistanceSlot(distance);
-        return this->distance[SOLID_REPEATS + slot] + slotExtra[slot];
+        if (bits)
+            steps.push_back(Step{(uint16_t)value, 1, (uint8_t)bits});
+    }
+
+    // The payload: the steps coded last to first into two alternating
+    // states, so that the decoder reads them first to last.
+    std::vector<uint8_t> Payload() const
+    {
+        uint32_t x[2] = {SOLID_STATE_LOW, SOLID_STATE_LOW};
+        std::vector<uint16_t> words;
+        words.reserve(steps.size() / 2 + 4);
+        for (size_t i = steps.size(); i-- > 0;) {
+            const Step& step = steps[i];
+            uint32_t& state = x[i & 1];
+            uint64_t limit = (uint64_t)((SOLID_STATE_LOW >> step.bits) << 16) * step.size;
+            if (state >= limit) {
+                words.push_back((uint16_t)state);
+                state >>= 16;
+            }
+            state = ((state / step.size) << step.bits) + state % step.size + step.start;
+        }
+        std::vector<uint8_t> payload;
+        payload.reserve(SOLID_STATE_BYTES + 2 * words.size());
+        for (uint32_t v : x)
+            for (int b = 0; b < 4; ++b)
+                payload.push_back(uint8_t(v >> (8 * b)));
+        for (size_t i = words.size(); i-- > 0;) {
+            payload.push_back(uint8_t(words[i]));
+            payload.push_back(uint8_t(words[i] >> 8));
+        }
+        return payload;
     }
 };
 
-void GuessPrices(Prices& p, const uint8_t* data, uint32_t n)
-{
-    // Literals by their share of the chunk, matches by a plain guess.
-    std::vector<uint32_t> counts(256, 0);
-    for (uint32_t i = 0; i < n; ++i)
-        ++counts[data[i]];
-    for (uint32_t s = 0; s < 256; ++s) {
-        double share = (counts[s] + 0.5) / (n + 128.0);
-        double bits = -__builtin_log2(share);
-        p.main[s] = (uint32_t)(std::min(bits, 15.0) * kBit) + kBit;
-    }
-    for (uint32_t s = 0; s < SOLID_LENGTH_SLOTS; ++s)
-        p.main[256 + s] = (4 + s / 4) * kBit;
-    for (uint32_t r = 0; r < SOLID_REPEATS; ++r)
-        p.distance[r] = (2 + r) * kBit;
-    for (uint32_t s = 0; s < SOLID_DISTANCE_SLOTS; ++s)
-        p.distance[SOLID_REPEATS + s] = 5 * kBit;
-    p.Finish();
-}
+// What a token costs in a parse, in sixteenths of a bit, from the
+// statistics of the parse before (or first guesses).
+struct Prices {
+    uint32_t kind[SOLID_STATES][SOLID_KIND_SYMBOLS];
+    uint32_t literal[SOLID_STATES][256];  // kind and low nibble, of the byte as coded
+    // Length values the parse tries one by one; longer ones are priced as
+    // they come.
+    static const uint32_t kTabled = 512;
+    uint32_t value[SOLID_LENGTH_CONTEXTS][kTabled];
+    uint32_t shortValue[SOLID_LENGTH_CONTEXTS][16];
+    uint32_t longValue[SOLID_LENGTH_CONTEXTS][16];
+    uint32_t distance[SOLID_DISTANCE_CONTEXTS][SOLID_DISTANCE_SLOTS];  // slot and extra bits
 
-void PricesFromLengths(Prices& p, const std::vector<uint8_t>& mainLengths,
-                       const std::vector<uint8_t>& distanceLengths)
-{
-    // An unused symbol may still be worth using in the next parse: price it
-    // as a long code.
-    for (uint32_t s = 0; s < SOLID_MAIN_SYMBOLS; ++s)
-        p.main[s] = (mainLengths[s] ? mainLengths[s] : SOLID_CODE_BITS + 2) * kBit;
-    for (uint32_t s = 0; s < SOLID_DISTANCE_SYMBOLS; ++s)
-        p.distance[s] = (distanceLengths[s] ? distanceLengths[s] : SOLID_CODE_BITS + 2) * kBit;
-    p.Finish();
-}
+    template <uint32_t N> static void Share(const uint32_t (&counts)[N], uint32_t (&price)[N])
+    {
+        double total = 0;
+        for (uint32_t c : counts)
+            total += c + 0.25;
+        for (uint32_t s = 0; s < N; ++s)
+            price[s] = (uint32_t)(__builtin_log2(total / (counts[s] + 0.25)) * kBit);
+    }
+
+    void From(const Statistics& st)
+    {
+        uint32_t low[2][16][16];
+        for (uint32_t d = 0; d < 2; ++d)
+            for (uint32_t h = 0; h < 16; ++h)
+                Share(st.literalLow[d][h], low[d][h]);
+        for (uint32_t k = 0; k < SOLID_STATES; ++k) {
+            Share(st.kind[k], kind[k]);
+            uint32_t d = k == SOLID_STATE_MATCH;
+            for (uint32_t b = 0; b < 256; ++b)
+                literal[k][b] = kind[k][b >> 4] + low[d][b >> 4][b & 15];
+        }
+        for (uint32_t c = 0; c < SOLID_LENGTH_CONTEXTS; ++c) {
+            Share(st.length[c], shortValue[c]);
+            Share(st.longLength[c], longValue[c]);
+            for (uint32_t v = 0; v < kTabled; ++v)
+                value[c][v] = ValuePrice(c, v);
+        }
+        for (uint32_t c = 0; c < SOLID_DISTANCE_CONTEXTS; ++c) {
+            Share(st.distance[c], distance[c]);
+            for (uint32_t s = 0; s < SOLID_DISTANCE_SLOTS; ++s)
+                distance[c][s] += SolidDistanceExtraBits(s) * kBit;
+        }
+    }
+
+    void Guess(const uint8_t* data, uint32_t n)
+    {
+        // Literals by their share of the chunk, the rest by plain guesses.
+        Statistics st;
+        memset(&st, 0, sizeof st);
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t k = 0; k < SOLID_STATES; ++k) {
+                st.kind[k][data[i] >> 4] += 2;
+                if (k < 2)
+                    ++st.literalLow[k][data[i] >> 4][data[i] & 15];
+            }
+        uint32_t some = n / 64 + 1;
+        for (uint32_t k = 0; k < SOLID_STATES; ++k) {
+            st.kind[k][SOLID_KIND_SHORT_REPEAT] = some;
+            for (uint32_t l = 0; l < SOLID_REPEAT0_LENGTHS; ++l)
+                st.kind[k][SOLID_KIND_REPEAT0 + l] = some;
+            for (uint32_t r = 0; r < SOLID_REPEATS; ++r)
+                st.kind[k][SOLID_KIND_REPEAT + r] = some;
+            st.kind[k][SOLID_KIND_MATCH] = 4 * some;
+        }
+        for (uint32_t c = 0; c < SOLID_LENGTH_CONTEXTS; ++c)
+            for (uint32_t v = 0; v < 16; ++v) {
+                st.length[c][v] = 16 - v;
+                st.longLength[c][v] = 16 - v;
+            }
+        for (uint32_t c = 0; c < SOLID_DISTANCE_CONTEXTS; ++c)
+            for (uint32_t s = 0; s < SOLID_DISTANCE_SLOTS; ++s)
+                st.distance[c][s] = 1;
+        From(st);
+    }
+
+    uint32_t ValuePrice(uint32_t context, uint32_t v) const
+    {
+        if (v < SOLID_SHORT_VALUES)
+            return shortValue[context][v];
+        uint32_t k = LongBucket(v);
+        return shortValue[context][SOLID_SHORT_VALUES] + longValue[context][k] + k * kBit;
+    }
+    uint32_t Value(uint32_t context, uint32_t v) const
+    {
+        return v < kTabled ? value[context][v] : ValuePrice(context, v);
+    }
+    // A match of repeat distance r from a state's kind prices.
+    uint32_t Repeat(const uint32_t* kinds, uint32_t r, uint32_t length) const
+    {
+        if (r > 0)
+            return kinds[SOLID_KIND_REPEAT + r] + Value(1, length - SOLID_MIN_MATCH);
+        if (length < SOLID_LONG_REPEAT0)
+            return kinds[SOLID_KIND_REPEAT0 + length - SOLID_MIN_MATCH];
+        return kinds[SOLID_KIND_REPEAT0_LONG] + Value(0, length - SOLID_LONG_REPEAT0);
+    }
+    uint32_t NewMatch(const uint32_t* kinds, uint32_t length, uint32_t d) const
+    {
+        return kinds[SOLID_KIND_MATCH] + Value(2, length - SOLID_MIN_MATCH) +
+               distance[DistanceContext(length)][DistanceSlot(d)];
+    }
+};
 
 // Runs f(0) to f(parts - 1), each on a thread of its own where one starts;
 // a part whose thread does not start runs on this one.
@@ -347,19 +427,22 @@ public:
         std::vector<Token> tokens;
         tokens.reserve(n_);
         Prices prices;
-        GuessPrices(prices, &text_.bytes[start_], n_);
-        std::vector<uint8_t> mainLengths, distanceLengths;
+        prices.Guess(&text_.bytes[start_], n_);
         for (unsigned pass = 0; pass < std::max(1u, effort_.passes); ++pass) {
             Parse(prices, tokens);
-            Lengths(tokens, mainLengths, distanceLengths);
-            PricesFromLengths(prices, mainLengths, distanceLengths);
+            if (pass + 1 < effort_.passes) {
+                Statistics st;
+                memset(&st, 0, sizeof st);
+                CountingSink counting{st};
+                Steps(text_.bytes.data(), start_, tokens, counting);
+                prices.From(st);
+            }
         }
-        BitWriter payload;
-        payload.bytes.reserve(n_ + 64);
-        PutCodeLengths(payload, mainLengths);
-        PutCodeLengths(payload, distanceLengths);
-        Emit(tokens, mainLengths, distanceLengths, payload);
-        std::vector<uint8_t> bytes = payload.Finish();
+        CodingSink coding;
+        coding.models.Reset();
+        coding.steps.reserve(tokens.size() * 3);
+        Steps(text_.bytes.data(), start_, tokens, coding);
+        std::vector<uint8_t> bytes = coding.Payload();
         bool raw = bytes.size() >= n_;
         chunk.coded.clear();
         chunk.coded.reserve(SOLID_CHUNK_HEAD_BYTES + std::min<size_t>(bytes.size(), n_));
@@ -458,9 +541,22 @@ private:
             if (i < skipTo)
                 continue;
             const uint32_t at = start_ + i, here = price_[i];
-            Relax(i + 1, here + prices.main[base[at]], i, Token{1, 0, 0});
+            // The state here: what the token that reached it and the one
+            // before that were.
+            uint32_t state = SOLID_STATE_LITERAL;
+            if (i > 0) {
+                const Token& t = token_[i];
+                if (!IsLiteral(t))
+                    state = SOLID_STATE_MATCH;
+                else if (from_[i] > 0 && !IsLiteral(token_[from_[i]]))
+                    state = SOLID_STATE_LITERAL_AFTER_MATCH;
+            }
+            const uint32_t* kind = prices.kind[state];
+            uint32_t coded = state == SOLID_STATE_MATCH ? base[at] ^ base[at - reps[0]] : base[at];
+            Relax(i + 1, here + prices.literal[state][coded], i, Token{1, 0, 0});
+            if (reps[0] <= at && base[at] == base[at - reps[0]])
+                Relax(i + 1, here + kind[SOLID_KIND_SHORT_REPEAT], i, Token{1, reps[0], 0});
             const uint32_t limit = std::min<uint32_t>(n_ - i, SOLID_MAX_MATCH);
-            uint32_t longestRepeat = 0;
             for (uint32_t r = 0; r < SOLID_REPEATS && limit >= SOLID_MIN_MATCH; ++r) {
                 uint32_t d = reps[r];
                 if (d > at)
@@ -469,33 +565,27 @@ private:
                 if (length < SOLID_MIN_MATCH)
                     continue;
                 if (length >= effort_.niceLength) {
-                    Relax(i + length, here + prices.distance[r] + prices.Length(length), i,
-                          Token{length, d, r});
+                    Relax(i + length, here + prices.Repeat(kind, r, length), i, Token{length, d, r});
                     skipTo = std::max(skipTo, i + length);
-                    longestRepeat = length;
                     continue;
                 }
-                uint32_t repeatPrice = here + prices.distance[r];
                 for (uint32_t l = SOLID_MIN_MATCH; l <= length; ++l)
-                    Relax(i + l, repeatPrice + prices.Length(l), i, Token{l, d, r});
-                longestRepeat = std::max(longestRepeat, length);
+                    Relax(i + l, here + prices.Repeat(kind, r, l), i, Token{l, d, r});
             }
             uint32_t shortest = kMinNewMatch;
             for (uint32_t m = matchStart_[i]; m < matchStart_[i + 1]; ++m) {
                 const Match& match = matches_[m];
-                uint32_t matchPrice = here + prices.NewDistance(match.distance);
                 if (match.length >= effort_.niceLength) {
-                    Relax(i + match.length, matchPrice + prices.Length(match.length), i,
-                          Token{match.length, match.distance, SOLID_REPEATS});
+                    Relax(i + match.length, here + prices.NewMatch(kind, match.length, match.distance),
+                          i, Token{match.length, match.distance, SOLID_REPEATS});
                     skipTo = std::max(skipTo, i + match.length);
                     break;
                 }
                 for (uint32_t l = shortest; l <= match.length; ++l)
-                    Relax(i + l, matchPrice + prices.Length(l), i,
+                    Relax(i + l, here + prices.NewMatch(kind, l, match.distance), i,
                           Token{l, match.distance, SOLID_REPEATS});
                 shortest = match.length + 1;
             }
-            (void)longestRepeat;
         }
         tokens.clear();
         for (uint32_t at = n_; at > 0; at = from_[at])
@@ -506,7 +596,7 @@ private:
         memcpy(reps, SOLID_INITIAL_REPEATS, sizeof reps);
         for (Token& t : tokens) {
             if (t.length == 1)
-                continue;
+                continue;  // literals and short repeats leave the repeats alone
             uint32_t r = 0;
             while (r < SOLID_REPEATS && reps[r] != t.distance)
                 ++r;
@@ -516,53 +606,6 @@ private:
             for (; r > 0; --r)
                 reps[r] = reps[r - 1];
             reps[0] = t.distance;
-        }
-    }
-
-    void Lengths(const std::vector<Token>& tokens, std::vector<uint8_t>& mainLengths,
-                 std::vector<uint8_t>& distanceLengths)
-    {
-        std::vector<uint64_t> main(SOLID_MAIN_SYMBOLS, 0), distance(SOLID_DISTANCE_SYMBOLS, 0);
-        uint32_t at = start_;
-        for (const Token& t : tokens) {
-            if (t.length == 1) {
-                ++main[text_.bytes[at]];
-            } else {
-                ++main[256 + LengthSlot(t.length)];
-                ++distance[t.repeat < SOLID_REPEATS ? t.repeat
-                                                    : SOLID_REPEATS + DistanceSlot(t.distance)];
-            }
-            at += t.length;
-        }
-        mainLengths = CodeLengths(main);
-        distanceLengths = CodeLengths(distance);
-    }
-
-    void Emit(const std::vector<Token>& tokens, const std::vector<uint8_t>& mainLengths,
-              const std::vector<uint8_t>& distanceLengths, BitWriter& out)
-    {
-        std::vector<uint32_t> mainCodes = CanonicalCodes(mainLengths);
-        std::vector<uint32_t> distanceCodes = CanonicalCodes(distanceLengths);
-        uint32_t at = start_;
-        for (const Token& t : tokens) {
-            if (t.length == 1) {
-                uint8_t byte = text_.bytes[at];
-                out.Put(mainCodes[byte], mainLengths[byte]);
-            } else {
-                uint32_t slot = LengthSlot(t.length);
-                out.Put(mainCodes[256 + slot], mainLengths[256 + slot]);
-                out.Put(t.length - SolidLengthBase(slot), SolidLengthExtraBits(slot));
-                if (t.repeat < SOLID_REPEATS) {
-                    out.Put(distanceCodes[t.repeat], distanceLengths[t.repeat]);
-                } else {
-                    uint32_t dslot = DistanceSlot(t.distance);
-                    uint32_t symbol = SOLID_REPEATS + dslot;
-                    out.Put(distanceCodes[symbol], distanceLengths[symbol]);
-                    out.Put(t.distance - 1 - SolidDistanceBase(dslot),
-                            SolidDistanceExtraBits(dslot));
-                }
-            }
-            at += t.length;
         }
     }
 

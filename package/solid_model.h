@@ -1,0 +1,102 @@
+#pragma once
+// The adaptive models of a coded chunk of the second block format, shared by
+// the installer's decoder and the builder's encoder, which must update them
+// identically. docs/package-format.md gives the rules in full.
+#include <stdint.h>
+
+#include "package/solid_format.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define TEVO_SOLID_SSE2 1
+#endif
+
+// A distribution over N symbols, kept as the start of each symbol's share of
+// SOLID_PROBABILITY_SCALE (start[0] is always 0; symbol N - 1 ends at the
+// scale). After each symbol, every start moves 1/2^SOLID_ADAPT_SHIFT of the
+// way towards a target that gives the symbol just seen the whole scale but
+// `Floor` for every symbol, so no symbol's share ever falls below Floor.
+template <uint32_t N, uint32_t Floor> struct CdfModel {
+    alignas(16) int16_t start[N];
+
+    void Reset()
+    {
+        for (uint32_t i = 0; i < N; ++i)
+            start[i] = (int16_t)(i * (SOLID_PROBABILITY_SCALE / N));
+    }
+    uint32_t Start(uint32_t s) const { return (uint32_t)start[s]; }
+    uint32_t End(uint32_t s) const
+    {
+        return s + 1 < N ? (uint32_t)start[s + 1] : SOLID_PROBABILITY_SCALE;
+    }
+    // The symbol whose share holds `slot` (below the scale).
+    uint32_t Find(uint32_t slot) const
+    {
+#if TEVO_SOLID_SSE2
+        // Lane 0 starts at 0, never above the slot; the first lane above it
+        // is the symbol after the one wanted. The comparisons are packed to
+        // one bit a lane so that no branch depends on the slot.
+        const __m128i key = _mm_set1_epi16((short)slot);
+        const __m128i* lanes = (const __m128i*)start;
+        uint64_t above = 0;
+        for (uint32_t k = 0; k < N / 16; ++k) {
+            __m128i packed = _mm_packs_epi16(_mm_cmpgt_epi16(_mm_load_si128(lanes + 2 * k), key),
+                                             _mm_cmpgt_epi16(_mm_load_si128(lanes + 2 * k + 1), key));
+            above |= (uint64_t)(uint32_t)_mm_movemask_epi8(packed) << (16 * k);
+        }
+        return above ? (uint32_t)__builtin_ctzll(above) - 1 : N - 1;
+#else
+        uint32_t s = 0;
+        while (s + 1 < N && (uint32_t)start[s + 1] <= slot)
+            ++s;
+        return s;
+#endif
+    }
+    void Update(uint32_t s)
+    {
+        const int32_t whole = SOLID_PROBABILITY_SCALE - N * Floor;
+#if TEVO_SOLID_SSE2
+        const __m128i seen = _mm_set1_epi16((short)s), all = _mm_set1_epi16((short)whole);
+        for (uint32_t k = 0; k < N / 8; ++k) {
+            __m128i index = _mm_setr_epi16(
+                (short)(8 * k), (short)(8 * k + 1), (short)(8 * k + 2), (short)(8 * k + 3),
+                (short)(8 * k + 4), (short)(8 * k + 5), (short)(8 * k + 6), (short)(8 * k + 7));
+            __m128i target = _mm_add_epi16(_mm_mullo_epi16(index, _mm_set1_epi16((short)Floor)),
+                                           _mm_and_si128(_mm_cmpgt_epi16(index, seen), all));
+            __m128i* lane = (__m128i*)start + k;
+            __m128i now = _mm_load_si128(lane);
+            _mm_store_si128(lane, _mm_add_epi16(now, _mm_srai_epi16(_mm_sub_epi16(target, now),
+                                                                    SOLID_ADAPT_SHIFT)));
+        }
+#else
+        for (uint32_t i = 1; i < N; ++i) {
+            int32_t target = (int32_t)(i * Floor) + (i > s ? whole : 0);
+            start[i] = (int16_t)(start[i] + ((target - start[i]) >> SOLID_ADAPT_SHIFT));
+        }
+#endif
+    }
+};
+
+// Every model of a coded chunk; each chunk starts from Reset().
+struct SolidModels {
+    CdfModel<SOLID_KIND_SYMBOLS, 40> kind[SOLID_STATES];
+    CdfModel<16, 80> literalLow[2][16];  // plain or XOR the repeat byte; by the high nibble
+    CdfModel<16, 32> length[SOLID_LENGTH_CONTEXTS];
+    CdfModel<16, 32> longLength[SOLID_LENGTH_CONTEXTS];
+    CdfModel<SOLID_DISTANCE_SLOTS, 16> distance[SOLID_DISTANCE_CONTEXTS];
+
+    void Reset()
+    {
+        for (auto& m : kind)
+            m.Reset();
+        for (auto& models : literalLow)
+            for (auto& m : models)
+                m.Reset();
+        for (uint32_t c = 0; c < SOLID_LENGTH_CONTEXTS; ++c) {
+            length[c].Reset();
+            longLength[c].Reset();
+        }
+        for (auto& m : distance)
+            m.Reset();
+    }
+};
