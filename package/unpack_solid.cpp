@@ -81,11 +81,12 @@ struct RangeInput {
 
     uint32_t Refill(uint32_t x)
     {
+        // Without a branch: whether a state needs refilling is as good as
+        // random.
         uint32_t low = x < SOLID_STATE_LOW;
         uint32_t word = (uint32_t)next[0] | (uint32_t)next[1] << 8;
         next += 2 * low;
-        x = low ? x << 16 | word : x;
-        return x;
+        return x << (16 * low) | (word & (0u - low));
     }
     template <typename Model> uint32_t Decode(Model& model)
     {

@@ -622,7 +622,7 @@ private:
 
 SolidEffort SolidEffortBest()
 {
-    return SolidEffort{48, 128, 2};
+    return SolidEffort{48, 128, 3};
 }
 
 SolidEffort SolidEffortFast()
