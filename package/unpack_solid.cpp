@@ -119,6 +119,28 @@ struct RangeInput {
 
 const uint32_t SOLID_PAYLOAD_SLACK = 32;
 
+// Every expansion has this many bytes of slack after it, so that a match
+// may be copied in whole blocks of 16 bytes, reading and writing up to 15
+// bytes past its end.
+const uint32_t COPY_SLACK = 16;
+
+// Copies a match whose source starts `distance` bytes before its target,
+// byte by byte in effect: where they overlap, bytes it has written are read
+// again.
+inline void CopyMatch(uint8_t* to, const uint8_t* from, uint32_t length, uint32_t distance)
+{
+    if (distance >= 16) {
+        for (uint32_t i = 0; i < length; i += 16)
+            memcpy(to + i, from + i, 16);
+    } else if (distance >= 8) {
+        for (uint32_t i = 0; i < length; i += 8)
+            memcpy(to + i, from + i, 8);
+    } else {
+        for (uint32_t i = 0; i < length; ++i)
+            to[i] = from[i];
+    }
+}
+
 struct ChunkDecoder {
     uint8_t* out;          // the node's expansion
     uint32_t position;     // bytes of it produced
@@ -239,16 +261,8 @@ struct ChunkDecoder {
                 continue;
             }
             uint8_t* to = out + position;
-            const uint8_t* from = to - distance;
             position += length;
-            if (distance >= 8) {
-                // Whole words; the output has 8 bytes of slack for the last one.
-                for (uint32_t i = 0; i < length; i += 8)
-                    memcpy(to + i, from + i, 8);
-            } else {
-                for (uint32_t i = 0; i < length; ++i)
-                    to[i] = from[i];
-            }
+            CopyMatch(to, to - distance, length, distance);
         }
         // The encoder starts both states at their lowest value and the
         // words end with the payload: anything else is damage.
@@ -257,8 +271,6 @@ struct ChunkDecoder {
         return BLOCK_EXPANDS;
     }
 };
-
-const uint32_t COPY_SLACK = 8;
 
 BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** result,
                     uint32_t* expandedSize)

@@ -622,7 +622,7 @@ private:
 
 SolidEffort SolidEffortBest()
 {
-    return SolidEffort{48, 128, 3};
+    return SolidEffort{128, 256, 3};
 }
 
 SolidEffort SolidEffortFast()
