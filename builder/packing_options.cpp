@@ -49,8 +49,8 @@ const PackingOption kOptions[] = {
     {"--level", nullptr, "LEVEL", kForBoth, false, false,
      "store: no compression; fast; best: smallest (default)"},
     {"--format", nullptr, "1|2", kForBoth, false, false,
-     "block format: 1, each file on its own, which every tEvo installer reads; 2, solid and far "
-     "smaller, which needs a stub that reads it (default: 1)"},
+     "block format: 2, solid and far smaller, which needs a stub that reads it (default); 1, "
+     "each file on its own, which every tEvo installer reads"},
     {"--jobs", "-j", "N", kForBoth, false, false,
      "threads to code with (default: one per core; more than 4 per core are lowered, with a "
      "note); OUT is the same for every N"},

@@ -33,6 +33,9 @@ const uint32_t SOLID_CHUNK_LIMIT = 1u << 20;
 const uint32_t SOLID_PROBABILITY_BITS = 15;
 const uint32_t SOLID_PROBABILITY_SCALE = 1u << SOLID_PROBABILITY_BITS;
 const uint32_t SOLID_ADAPT_SHIFT = 6;
+// Every model keeps a floor for each of its N symbols, 1280 / N, so that no
+// symbol becomes too improbable to code.
+const uint32_t SOLID_FLOORS = 1280;
 const uint32_t SOLID_STATE_LOW = 1u << 16;
 // A payload starts with the two states (4 bytes each); 16-bit words follow.
 const uint32_t SOLID_STATE_BYTES = 8;

@@ -11,24 +11,43 @@
 #define TEVO_SOLID_SSE2 1
 #endif
 
+#if !TEVO_SOLID_SSE2
+// Without SSE2 (the 32-bit installer) one copy of the work serves every
+// model size, to keep the program small.
+inline uint32_t SolidFindScalar(const uint16_t* start, uint32_t slot)
+{
+    uint32_t s = 0;
+    while (start[s + 1] <= slot)
+        ++s;
+    return s;
+}
+inline void SolidUpdateScalar(uint16_t* start, uint32_t n, uint32_t s)
+{
+    const uint32_t floor = SOLID_FLOORS / n;
+    for (uint32_t i = 1; i < n; ++i) {
+        int32_t target = (int32_t)(i * floor) + (i > s ? SOLID_PROBABILITY_SCALE - SOLID_FLOORS : 0);
+        start[i] = (uint16_t)(start[i] + ((target - start[i]) >> SOLID_ADAPT_SHIFT));
+    }
+}
+#endif
+
 // A distribution over N symbols, kept as the start of each symbol's share of
 // SOLID_PROBABILITY_SCALE (start[0] is always 0; symbol N - 1 ends at the
 // scale). After each symbol, every start moves 1/2^SOLID_ADAPT_SHIFT of the
 // way towards a target that gives the symbol just seen the whole scale but
 // `Floor` for every symbol, so no symbol's share ever falls below Floor.
-template <uint32_t N, uint32_t Floor> struct CdfModel {
-    alignas(16) int16_t start[N];
+template <uint32_t N> struct CdfModel {
+    static const uint32_t kSymbols = N, Floor = SOLID_FLOORS / N;
+    // start[N] is the scale, the end of the last share.
+    alignas(16) uint16_t start[N + 1];
 
     void Reset()
     {
-        for (uint32_t i = 0; i < N; ++i)
-            start[i] = (int16_t)(i * (SOLID_PROBABILITY_SCALE / N));
+        for (uint32_t i = 0; i <= N; ++i)
+            start[i] = (uint16_t)(i * (SOLID_PROBABILITY_SCALE / N));
     }
-    uint32_t Start(uint32_t s) const { return (uint32_t)start[s]; }
-    uint32_t End(uint32_t s) const
-    {
-        return s + 1 < N ? (uint32_t)start[s + 1] : SOLID_PROBABILITY_SCALE;
-    }
+    uint32_t Start(uint32_t s) const { return start[s]; }
+    uint32_t End(uint32_t s) const { return start[s + 1]; }
     // The symbol whose share holds `slot` (below the scale).
     uint32_t Find(uint32_t slot) const
     {
@@ -46,16 +65,13 @@ template <uint32_t N, uint32_t Floor> struct CdfModel {
         }
         return above ? (uint32_t)__builtin_ctzll(above) - 1 : N - 1;
 #else
-        uint32_t s = 0;
-        while (s + 1 < N && (uint32_t)start[s + 1] <= slot)
-            ++s;
-        return s;
+        return SolidFindScalar(start, slot);
 #endif
     }
     void Update(uint32_t s)
     {
-        const int32_t whole = SOLID_PROBABILITY_SCALE - N * Floor;
 #if TEVO_SOLID_SSE2
+        const int32_t whole = SOLID_PROBABILITY_SCALE - N * Floor;
         const __m128i seen = _mm_set1_epi16((short)s), all = _mm_set1_epi16((short)whole);
         for (uint32_t k = 0; k < N / 8; ++k) {
             __m128i index = _mm_setr_epi16(
@@ -69,21 +85,18 @@ template <uint32_t N, uint32_t Floor> struct CdfModel {
                                                                     SOLID_ADAPT_SHIFT)));
         }
 #else
-        for (uint32_t i = 1; i < N; ++i) {
-            int32_t target = (int32_t)(i * Floor) + (i > s ? whole : 0);
-            start[i] = (int16_t)(start[i] + ((target - start[i]) >> SOLID_ADAPT_SHIFT));
-        }
+        SolidUpdateScalar(start, N, s);
 #endif
     }
 };
 
 // Every model of a coded chunk; each chunk starts from Reset().
 struct SolidModels {
-    CdfModel<SOLID_KIND_SYMBOLS, 40> kind[SOLID_STATES];
-    CdfModel<16, 80> literalLow[2][16];  // plain or XOR the repeat byte; by the high nibble
-    CdfModel<16, 32> length[SOLID_LENGTH_CONTEXTS];
-    CdfModel<16, 32> longLength[SOLID_LENGTH_CONTEXTS];
-    CdfModel<SOLID_DISTANCE_SLOTS, 16> distance[SOLID_DISTANCE_CONTEXTS];
+    CdfModel<SOLID_KIND_SYMBOLS> kind[SOLID_STATES];
+    CdfModel<16> literalLow[2][16];  // plain or XOR the repeat byte; by the high nibble
+    CdfModel<16> length[SOLID_LENGTH_CONTEXTS];
+    CdfModel<16> longLength[SOLID_LENGTH_CONTEXTS];
+    CdfModel<SOLID_DISTANCE_SLOTS> distance[SOLID_DISTANCE_CONTEXTS];
 
     void Reset()
     {

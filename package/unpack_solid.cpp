@@ -88,6 +88,7 @@ struct RangeInput {
         next += 2 * low;
         return x << (16 * low) | (word & (0u - low));
     }
+#if TEVO_SOLID_SSE2
     template <typename Model> uint32_t Decode(Model& model)
     {
         uint32_t x = state, slot = x & (SOLID_PROBABILITY_SCALE - 1);
@@ -98,6 +99,23 @@ struct RangeInput {
         model.Update(s);
         return s;
     }
+#else
+    // One copy for every model size, to keep the 32-bit installer small.
+    template <typename Model> uint32_t Decode(Model& model)
+    {
+        return Decode(model.start, Model::kSymbols);
+    }
+    __attribute__((noinline)) uint32_t Decode(uint16_t* starts, uint32_t n)
+    {
+        uint32_t x = state, slot = x & (SOLID_PROBABILITY_SCALE - 1);
+        uint32_t s = SolidFindScalar(starts, slot), start = starts[s];
+        x = (starts[s + 1] - start) * (x >> SOLID_PROBABILITY_BITS) + slot - start;
+        state = other;
+        other = Refill(x);
+        SolidUpdateScalar(starts, n, s);
+        return s;
+    }
+#endif
     // `bits` (1 to SOLID_RAW_BITS) bits with no model.
     uint32_t Raw(uint32_t bits)
     {

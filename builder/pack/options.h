@@ -14,7 +14,7 @@ bool ParseSeed(const std::string& text, uint32_t& seed);
 bool ParseLevel(const std::string& text, CompressLevel& level);
 
 // The block format pack and setup write unless told (--format).
-const unsigned kDefaultBlockFormat = 1;
+const unsigned kDefaultBlockFormat = 2;
 bool ParseBlockFormat(const std::string& text, unsigned& format);
 
 // The line pack ends with: the package, its files, input and package size,

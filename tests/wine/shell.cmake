@@ -14,8 +14,10 @@ add_custom_command(OUTPUT ${shell_app_files}/bin/shell-recorder.exe
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:shell-recorder> ${shell_app_files}/bin/shell-recorder.exe
   DEPENDS shell-recorder ${shell_fixtures}/app/files/readme.txt
   COMMENT "Putting together the shell test application folder")
+# In the first block format, which every tEvo installer reads: the other
+# setups have the default, the second.
 tevo_add_setup(shell_app SCRIPT ${shell_fixtures}/app/script.txt FILES ${shell_app_files}
-  LICENSE ${shell_fixtures}/licence.txt DEPENDS ${shell_app_files}/bin/shell-recorder.exe)
+  LICENSE ${shell_fixtures}/licence.txt DEPENDS ${shell_app_files}/bin/shell-recorder.exe FORMAT 1)
 # No "icon=" line: the completion dialog offers nothing to start.
 tevo_add_setup(shell_plain SCRIPT ${shell_fixtures}/plain/script.txt
   FILES ${shell_fixtures}/plain/files LICENSE ${shell_fixtures}/licence.txt)

@@ -2,11 +2,10 @@
 # removed the way a user's system does it, through Wine's own control-panel
 # program (`uninstaller --list`, `uninstaller --remove`) or the entry's
 # UninstallString run as Windows runs it.
-# The twelve-record example package, carrying the real uninstaller, in the
-# second block format (the demo beside it has the default).
+# The twelve-record example package, carrying the real uninstaller.
 set(uninstall_fixtures ${CMAKE_CURRENT_LIST_DIR}/fixtures/install/demo)
 tevo_add_setup(uninstall_example SCRIPT ${uninstall_fixtures}/script.txt FILES ${uninstall_fixtures}/files
-  LICENSE ${uninstall_fixtures}/license.txt UNINSTALLER $<TARGET_FILE:tevo-uninstall> FORMAT 2)
+  LICENSE ${uninstall_fixtures}/license.txt UNINSTALLER $<TARGET_FILE:tevo-uninstall>)
 
 foreach(part roundtrip safety upgrade)
   tevo_add_wine_test(wine_uninstall_${part} TIMEOUT 600
