@@ -11,7 +11,6 @@
 #define TEVO_SOLID_SSE2 1
 #endif
 
-#if !TEVO_SOLID_SSE2
 // Without SSE2 (the 32-bit installer) one copy of the work serves every
 // model size, to keep the program small.
 inline uint32_t SolidFindScalar(const uint16_t* start, uint32_t slot)
@@ -29,7 +28,6 @@ inline void SolidUpdateScalar(uint16_t* start, uint32_t n, uint32_t s)
         start[i] = (uint16_t)(start[i] + ((target - start[i]) >> SOLID_ADAPT_SHIFT));
     }
 }
-#endif
 
 // A distribution over N symbols, kept as the start of each symbol's share of
 // SOLID_PROBABILITY_SCALE (start[0] is always 0; symbol N - 1 ends at the
