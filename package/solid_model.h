@@ -71,16 +71,18 @@ template <uint32_t N> struct CdfModel {
 #if TEVO_SOLID_SSE2
         const int32_t whole = SOLID_PROBABILITY_SCALE - N * Floor;
         const __m128i seen = _mm_set1_epi16((short)s), all = _mm_set1_epi16((short)whole);
+        // Each lane's index and its floors, stepped on by 8 lanes at a time
+        // (built once, not lane by lane, where the loop is not unrolled).
+        __m128i index = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+        __m128i floors = _mm_mullo_epi16(index, _mm_set1_epi16((short)Floor));
         for (uint32_t k = 0; k < N / 8; ++k) {
-            __m128i index = _mm_setr_epi16(
-                (short)(8 * k), (short)(8 * k + 1), (short)(8 * k + 2), (short)(8 * k + 3),
-                (short)(8 * k + 4), (short)(8 * k + 5), (short)(8 * k + 6), (short)(8 * k + 7));
-            __m128i target = _mm_add_epi16(_mm_mullo_epi16(index, _mm_set1_epi16((short)Floor)),
-                                           _mm_and_si128(_mm_cmpgt_epi16(index, seen), all));
+            __m128i target = _mm_add_epi16(floors, _mm_and_si128(_mm_cmpgt_epi16(index, seen), all));
             __m128i* lane = (__m128i*)start + k;
             __m128i now = _mm_load_si128(lane);
             _mm_store_si128(lane, _mm_add_epi16(now, _mm_srai_epi16(_mm_sub_epi16(target, now),
                                                                     SOLID_ADAPT_SHIFT)));
+            index = _mm_add_epi16(index, _mm_set1_epi16(8));
+            floors = _mm_add_epi16(floors, _mm_set1_epi16((short)(8 * Floor)));
         }
 #else
         SolidUpdateScalar(start, N, s);
