@@ -3,105 +3,22 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "package/package_node.h"
 #include "package/package_reader.h"
-#include "tests/util/solid_reference_test_util.h"
-#include "tests/util/package_bytes_test_util.h"
 #include "package/tree_load.h"
+#include "tests/util/package_bytes_test_util.h"
+#include "tests/util/solid_reference_test_util.h"
 
 namespace {
 
+using solid_reference::Writer;
 using testpkg::Bytes;
-
-// Writes second-format blocks by hand: every main symbol gets a 9-bit code
-// and every distance symbol a 7-bit one, so symbol s is simply the number s
-// in that many bits (the canonical code of equal lengths).
-struct SolidBlockWriter {
-    Bytes payload;
-    uint64_t bit = 0;
-    Bytes block;
-
-    void Bit(uint32_t b)
-    {
-        if (bit % 8 == 0)
-            payload.push_back(0);
-        payload.back() |= uint8_t(b << (bit % 8));
-        ++bit;
-    }
-    void Field(uint32_t value, uint32_t width)
-    {
-        for (uint32_t i = 0; i < width; ++i)
-            Bit((value >> i) & 1u);
-    }
-    void Code(uint32_t symbol, uint32_t width)
-    {
-        for (uint32_t i = width; i-- > 0;)
-            Bit((symbol >> i) & 1u);
-    }
-    void StartChunk()
-    {
-        payload.clear();
-        bit = 0;
-        for (uint32_t s = 0; s < SOLID_MAIN_SYMBOLS; ++s)
-            Field(9, 4);
-        for (uint32_t s = 0; s < SOLID_DISTANCE_SYMBOLS; ++s)
-            Field(7, 4);
-    }
-    void Literal(uint8_t byte) { Code(byte, 9); }
-    // A match of `length` at a new distance.
-    void Match(uint32_t length, uint32_t distance)
-    {
-        PutLength(length);
-        uint32_t below = distance - 1, slot = below;
-        if (below >= 4) {
-            uint32_t top = 31 - (uint32_t)__builtin_clz(below);
-            slot = 2 * top + ((below >> (top - 1)) & 1u);
-        }
-        Code(SOLID_REPEATS + slot, 7);
-        Field(below - SolidDistanceBase(slot), SolidDistanceExtraBits(slot));
-    }
-    void Repeat(uint32_t length, uint32_t which)
-    {
-        PutLength(length);
-        Code(which, 7);
-    }
-    void PutLength(uint32_t length)
-    {
-        uint32_t slot = 0;
-        while (slot + 1 < SOLID_LENGTH_SLOTS && SolidLengthBase(slot + 1) <= length)
-            ++slot;
-        Code(256 + slot, 9);
-        Field(length - SolidLengthBase(slot), SolidLengthExtraBits(slot));
-    }
-    static void Put32(Bytes& out, uint32_t v) { testpkg::PutU32(out, v); }
-    void EndChunk(uint32_t produces)
-    {
-        block.push_back(SOLID_CHUNK_CODED);
-        Put32(block, produces);
-        Put32(block, (uint32_t)payload.size());
-        block.insert(block.end(), payload.begin(), payload.end());
-    }
-    void RawChunk(const Bytes& bytes)
-    {
-        block.push_back(SOLID_CHUNK_RAW);
-        Put32(block, (uint32_t)bytes.size());
-        Put32(block, (uint32_t)bytes.size());
-        block.insert(block.end(), bytes.begin(), bytes.end());
-    }
-    Bytes Finish(uint32_t size) const
-    {
-        Bytes out(SOLID_ZERO_BYTES, 0);
-        out.insert(out.end(), SOLID_TAG, SOLID_TAG + 4);
-        out.push_back((uint8_t)SOLID_VERSION);
-        Put32(out, size);
-        out.insert(out.end(), block.begin(), block.end());
-        return out;
-    }
-};
+using testpkg::BytesOf;
 
 struct Expanded {
     bool ok = false;
@@ -136,17 +53,35 @@ Bytes Concatenated(const std::vector<Bytes>& nodes)
     return all;
 }
 
+std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
 // The installer's decoder and the reference agree on the block: the same
-// bytes, or both refuse it.
-void ExpectAgreement(const Bytes& block, const std::vector<Bytes>& earlier = {})
+// bytes, or both refuse it. Returns the installer's result.
+Expanded ExpectAgreement(const Bytes& block, const std::vector<Bytes>& earlier = {})
 {
     Expanded fast = Expand(block, earlier);
     Bytes slow;
     bool slowOk = solid_reference::Expand(block, Concatenated(earlier), slow);
-    ASSERT_EQ(fast.ok, slowOk) << BlockFailureText(fast.failure);
-    if (slowOk) {
+    EXPECT_EQ(fast.ok, slowOk) << BlockFailureText(fast.failure);
+    if (fast.ok && slowOk) {
         EXPECT_EQ(fast.bytes, slow);
     }
+    return fast;
+}
+
+// A block of one coded chunk written by `tokens`, after `earlier`; the
+// chunk says it produces `produces` bytes, or else what the tokens make.
+Bytes OneChunk(const std::function<void(Writer&)>& tokens, const std::vector<Bytes>& earlier = {},
+               uint32_t produces = 0)
+{
+    Writer w(Concatenated(earlier));
+    w.StartChunk();
+    tokens(w);
+    if (produces)
+        w.EndChunk(produces);
+    else
+        w.EndChunk();
+    return w.Finish();
 }
 
 TEST(SolidBlock, FirstFormatRefusesEveryBlockWithTheSolidHead)
@@ -155,8 +90,7 @@ TEST(SolidBlock, FirstFormatRefusesEveryBlockWithTheSolidHead)
     // before any output and refuses it.
     std::mt19937 random(7);
     for (int round = 0; round < 2000; ++round) {
-        SolidBlockWriter w;
-        Bytes block = w.Finish(0);
+        Bytes block = Writer().Finish(0);
         block.resize(SOLID_ZERO_BYTES + 4 + (round % 64));
         for (size_t i = SOLID_ZERO_BYTES + 4; i < block.size(); ++i)
             block[i] = (uint8_t)random();
@@ -175,68 +109,189 @@ TEST(SolidBlock, FirstFormatRefusesEveryBlockWithTheSolidHead)
     }
 }
 
-TEST(SolidBlock, ExpandsLiteralsMatchesAndRepeats)
+// Each kind of token, alone or in the company that changes how it is coded.
+TEST(SolidBlock, ExpandsEveryKindOfToken)
 {
-    SolidBlockWriter w;
-    w.StartChunk();
-    for (char c : std::string("tEvo"))
-        w.Literal((uint8_t)c);
-    w.Match(8, 4);    // tEvotEvo (overlapping its own output)
-    w.Literal('!');
-    w.Repeat(4, 0);   // distance 4 again: Evo!
-    w.Match(2, 1);    // !!
-    w.Repeat(3, 1);   // distance 4, which the match above pushed to second place: o!!
-    w.EndChunk(4 + 8 + 1 + 4 + 2 + 3);
-    Bytes block = w.Finish(22);
-    Expanded e = Expand(block);
-    ASSERT_TRUE(e.ok) << BlockFailureText(e.failure);
-    EXPECT_EQ(std::string(e.bytes.begin(), e.bytes.end()), "tEvotEvotEvo!Evo!!!o!!");
-    ExpectAgreement(block);
+    Bytes big(300000);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = uint8_t(i * 7 + (i >> 9));
+    Bytes bigTail(big.end() - 290000, big.end() - 290000 + 6);
+    struct Case {
+        const char* what;
+        std::vector<Bytes> earlier;
+        std::function<void(Writer&)> tokens;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"literals, new distances and repeats",
+         {},
+         [](Writer& w) {
+             for (char c : std::string("tEvo"))
+                 w.Literal((uint8_t)c);
+             w.Match(8, 4);    // tEvotEvo, overlapping its own output
+             w.Literal('!');   // right after a match: XOR the byte 4 back
+             w.Repeat(0, 4);   // distance 4 again: Evo!
+             w.Match(2, 1);    // !!
+             w.Repeat(1, 3);   // distance 4, pushed to second place by the match: o!!
+         },
+         BytesOf("tEvotEvotEvo!Evo!!!o!!")},
+        {"the one-byte token, then a literal after it",
+         {},
+         [](Writer& w) {
+             w.Literal('a');
+             w.Literal('b');
+             w.Match(2, 2);     // ab
+             w.ShortRepeat();   // a, distance 2 kept
+             w.Literal('c');    // after a match: XOR the byte 2 back
+             w.Literal('d');    // after a literal that followed a match: plain
+             w.ShortRepeat();   // c
+         },
+         BytesOf("ababacdc")},
+        {"a literal after a match, XOR a byte of an earlier node",
+         {BytesOf("abcdef")},
+         [](Writer& w) {
+             w.Match(2, 6);   // ab
+             w.Literal('Q');  // XOR 'c', six back in the earlier node
+             w.Literal('R');
+         },
+         BytesOf("abQR")},
+        {"a literal that equals the byte at repeat distance 0 (coded as zero)",
+         {},
+         [](Writer& w) {
+             w.Literal('x');
+             w.Literal('y');
+             w.Match(2, 2);
+             w.Literal('x');
+         },
+         BytesOf("xyxyx")},
+        {"every short repeat length and the shortest long one",
+         {},
+         [](Writer& w) {
+             w.Literal('z');
+             for (uint32_t length = 2; length <= 11; ++length)
+                 w.Repeat(0, length);
+         },
+         Bytes(1 + 65, 'z')},
+        {"repeat distances 1 to 3 move to the front; 0 and the one-byte token keep the order",
+         {},
+         [](Writer& w) {
+             for (char c : std::string("0123456789"))
+                 w.Literal((uint8_t)c);
+             w.Match(2, 5);     // distances 5 1 2 3
+             w.Match(2, 10);    // 10 5 1 2
+             w.ShortRepeat();   // distance 10, the order kept
+             w.Repeat(2, 2);    // distance 1: 1 10 5 2
+             w.Repeat(3, 3);    // distance 2: 2 1 10 5
+             w.Repeat(3, 2);    // distance 5: 5 2 1 10
+         },
+         Bytes()},  // filled in below from a plain simulation
+        {"long lengths at repeat distance 0 (kind 25), raw bits included",
+         {},
+         [](Writer& w) {
+             w.Literal('L');
+             for (uint32_t length : {10u, 24u, 25u, 26u, 100u, 4000u, 65559u})
+                 w.Repeat(0, length);
+         },
+         Bytes(1 + 10 + 24 + 25 + 26 + 100 + 4000 + 65559, 'L')},
+        {"the longest lengths at other distances",
+         {},
+         [](Writer& w) {
+             w.Literal('a');
+             w.Literal('b');
+             w.Match(65551, 2);
+             w.Repeat(1, 65551);  // distance 1, the chunk's first, now second
+         },
+         Bytes()},
+        {"a distance with more than 16 extra bits",
+         {big},
+         [](Writer& w) { w.Match(6, 290000); },
+         bigTail},
+        {"distances around the slot edges",
+         {big},
+         [](Writer& w) {
+             for (uint64_t d : {4ull, 5ull, 6ull, 7ull, 8ull, 9ull, 65536ull, 65537ull, 131072ull,
+                                131073ull, 262144ull, 262145ull, 299999ull, 300000ull})
+                 w.Match(2 + d % 7, d);
+         },
+         Bytes()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes block = OneChunk(c.tokens, c.earlier);
+        Expanded e = ExpectAgreement(block, c.earlier);
+        ASSERT_TRUE(e.ok) << BlockFailureText(e.failure);
+        // Where no bytes are given, the writer's own account of the tokens.
+        Writer w(Concatenated(c.earlier));
+        w.StartChunk();
+        c.tokens(w);
+        Bytes simulated(w.all.begin() + w.historySize, w.all.end());
+        EXPECT_EQ(e.bytes, simulated);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(e.bytes, c.expected);
+        }
+    }
 }
 
-// The worked example of docs/package-format.md, byte for byte.
+// The worked example of docs/package-format.md, byte for byte; the writer
+// makes the same bytes from its tokens.
 TEST(SolidBlock, ExpandsTheDocumentedExample)
 {
     Bytes block(SOLID_ZERO_BYTES, 0);
     const uint8_t rest[] = {
-        0x74, 0x45, 0x76, 0x32, 0x01, 0x10, 0x00, 0x00, 0x00,  // tag, version, size 16
-        0x01, 0x10, 0x00, 0x00, 0x00, 0x12, 0x00, 0x00, 0x00,  // coded chunk: 16 from 18
-        0xFF, 0x3F, 0x21, 0x8F, 0xCA, 0x0F, 0x02, 0xF3, 0xFF,
-        0xFF, 0x2F, 0xCD, 0x6B, 0x6F, 0xC4, 0xEF, 0x31, 0x0F};
+        0x74, 0x45, 0x76, 0x32, 0x02, 0x10, 0x00, 0x00, 0x00,  // tag, version 2, size 16
+        0x01, 0x10, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00,  // coded chunk: 16 from 12
+        0x77, 0x1F, 0x82, 0x01, 0x97, 0xA0, 0x12, 0x00, 0x8D, 0xA1, 0xE4, 0xB5};
     block.insert(block.end(), rest, rest + sizeof rest);
-    Expanded e = Expand(block);
+    ASSERT_EQ(block.size(), 62u);
+    Expanded e = ExpectAgreement(block);
     ASSERT_TRUE(e.ok) << BlockFailureText(e.failure);
-    EXPECT_EQ(std::string(e.bytes.begin(), e.bytes.end()), "tEvotEvotEvotEvo");
-    ExpectAgreement(block);
+    EXPECT_EQ(Text(e.bytes), "tEvotEvotEvotEvo");
+
+    Bytes written = OneChunk([](Writer& w) {
+        for (char c : std::string("tEvo"))
+            w.Literal((uint8_t)c);
+        w.Repeat(3, 12);  // distance 4, the chunk's fourth repeat distance
+    });
+    EXPECT_EQ(written, block);
 }
 
 TEST(SolidBlock, CopiesAcrossEarlierNodes)
 {
     // Three earlier nodes; one match starts in the first, runs through the
     // second (empty) and third and on into this node's own bytes.
-    std::vector<Bytes> earlier = {testpkg::BytesOf("abcdef"), {}, testpkg::BytesOf("XY")};
-    SolidBlockWriter w;
-    w.StartChunk();
-    w.Literal('z');
-    w.Match(10, 9);  // from 'a', 9 bytes back: abcdefXYz then the 'a' it just wrote
-    w.EndChunk(11);
-    Expanded e = Expand(w.Finish(11), earlier);
+    std::vector<Bytes> earlier = {BytesOf("abcdef"), {}, BytesOf("XY")};
+    Bytes block = OneChunk(
+        [](Writer& w) {
+            w.Literal('z');
+            w.Match(10, 9);  // from 'a', 9 bytes back: abcdefXYz then the 'a' it just wrote
+            w.Literal('!');  // XOR the byte 9 back, 'X' in the third node
+        },
+        earlier);
+    Expanded e = ExpectAgreement(block, earlier);
     ASSERT_TRUE(e.ok) << BlockFailureText(e.failure);
-    EXPECT_EQ(std::string(e.bytes.begin(), e.bytes.end()), "zabcdefXYza");
-    ExpectAgreement(w.Finish(11), earlier);
+    EXPECT_EQ(Text(e.bytes), "zabcdefXYza!");
 }
 
 TEST(SolidBlock, RawAndCodedChunksFollowEachOther)
 {
-    SolidBlockWriter w;
-    w.RawChunk(testpkg::BytesOf("0123456789"));
+    // Each coded chunk starts its models and repeat distances afresh: the
+    // second one's first literal is plain and its repeat 0 is distance 1.
+    Writer w;
+    w.RawChunk(BytesOf("0123456789"));
     w.StartChunk();
     w.Match(10, 10);
     w.Literal('.');
-    w.EndChunk(11);
-    Expanded e = Expand(w.Finish(21));
+    w.EndChunk();
+    w.StartChunk();
+    w.Literal('+');
+    w.Literal('-');
+    w.Repeat(0, 2);  // distance 1, not the 10 of the chunk before
+    w.Repeat(3, 2);  // distance 4
+    w.EndChunk();
+    w.RawChunk(BytesOf("end"));
+    Expanded e = ExpectAgreement(w.Finish());
     ASSERT_TRUE(e.ok) << BlockFailureText(e.failure);
-    EXPECT_EQ(std::string(e.bytes.begin(), e.bytes.end()), "01234567890123456789.");
+    EXPECT_EQ(Text(e.bytes), "01234567890123456789.+---+-end");
 }
 
 TEST(SolidBlock, RefusesDamage)
@@ -247,76 +302,146 @@ TEST(SolidBlock, RefusesDamage)
         std::vector<Bytes> earlier;
         BlockFailure failure;
     };
-    auto oneChunk = [](auto body, uint32_t produces, uint32_t size) {
-        SolidBlockWriter w;
-        w.StartChunk();
-        body(w);
-        w.EndChunk(produces);
-        return w.Finish(size);
+    auto literals = [](Writer& w) {
+        for (char c : std::string("tEvo setup"))
+            w.Literal((uint8_t)c);
     };
-    auto literals = [](SolidBlockWriter& w) {
+    const Bytes good = OneChunk(literals);
+    const size_t chunk = SOLID_HEADER_BYTES, payload = chunk + SOLID_CHUNK_HEAD_BYTES;
+    ASSERT_GT(good.size(), payload + 8 + 2) << "the literals take words";
+    auto with = [&](const std::function<void(Bytes&)>& change) {
+        Bytes b = good;
+        change(b);
+        return b;
+    };
+    // The payload grown or shrunk by `delta` bytes, its stored count to match.
+    auto resized = [&](int delta) {
+        return with([&](Bytes& b) {
+            b.resize(b.size() + delta, 0);
+            uint32_t stored = (uint32_t)(b.size() - payload);
+            for (int i = 0; i < 4; ++i)
+                b[chunk + 5 + i] = uint8_t(stored >> (8 * i));
+        });
+    };
+    auto head = [&](size_t at, uint32_t value) {
+        return with([&](Bytes& b) {
+            for (int i = 0; i < 4; ++i)
+                b[at + i] = uint8_t(value >> (8 * i));
+        });
+    };
+    auto ending = [](uint64_t a, uint64_t b) {
+        Writer w;
+        w.endState[0] = a;
+        w.endState[1] = b;
+        w.StartChunk();
         w.Literal('a');
         w.Literal('b');
+        w.EndChunk();
+        return w.Finish();
     };
-    Bytes goodBlock = oneChunk(literals, 2, 2);
-    Bytes version = goodBlock;
-    version[SOLID_ZERO_BYTES + 4] = 2;
-    Bytes cut = goodBlock;
-    cut.pop_back();
-    Bytes trailing = goodBlock;
-    trailing.push_back(0);
-    Bytes badKind = goodBlock;
-    badKind[SOLID_HEADER_BYTES] = 7;
-    Bytes overfull = goodBlock;  // every main length 1: far more codes than fit
-    overfull[SOLID_HEADER_BYTES + SOLID_CHUNK_HEAD_BYTES] = 0x11;
+    auto twoChunks = [](const std::function<void(Writer&)>& first) {
+        Writer w;
+        w.StartChunk();
+        first(w);
+        w.EndChunk(2);
+        w.RawChunk(BytesOf("tail"));
+        return w.Finish(6);
+    };
+    Writer tooMuch;
+    tooMuch.RawChunk(Bytes(SOLID_CHUNK_LIMIT + 1, 'x'));
+    Writer nothing;
+    nothing.PutChunk(SOLID_CHUNK_RAW, 0, {});
+    Writer rawDisagrees;
+    rawDisagrees.PutChunk(SOLID_CHUNK_RAW, 3, BytesOf("four"));
+    Writer shortPayload;
+    shortPayload.PutChunk(SOLID_CHUNK_CODED, 1, Bytes(7, 0));
     const Case cases[] = {
-        {"unknown version", version, {}, BLOCK_UNKNOWN_VERSION},
-        {"size larger than the chunks", oneChunk(literals, 2, 3), {}, BLOCK_SIZES_DISAGREE},
-        {"chunk says more than its symbols", oneChunk(literals, 3, 3), {}, BLOCK_CUT_OFF},
-        {"stored bytes cut off", cut, {}, BLOCK_CUT_OFF},
-        {"bytes after the last chunk", trailing, {}, BLOCK_CUT_OFF},
-        {"unknown chunk kind", badKind, {}, BLOCK_SIZES_DISAGREE},
-        {"over-full code", overfull, {}, BLOCK_BAD_CODE},
-        {"match before the first byte",
-         oneChunk([](SolidBlockWriter& w) { w.Literal('a'), w.Match(2, 2); }, 3, 3),
-         {},
+        {"version 1", with([](Bytes& b) { b[SOLID_ZERO_BYTES + 4] = 1; }), {}, BLOCK_UNKNOWN_VERSION},
+        {"version 3", with([](Bytes& b) { b[SOLID_ZERO_BYTES + 4] = 3; }), {}, BLOCK_UNKNOWN_VERSION},
+        {"head cut within the size", Bytes(good.begin(), good.begin() + SOLID_HEADER_BYTES - 1), {},
+         BLOCK_CUT_OFF},
+        {"size larger than the chunks", head(SOLID_ZERO_BYTES + 5, 11), {}, BLOCK_SIZES_DISAGREE},
+        {"size smaller than the chunks", head(SOLID_ZERO_BYTES + 5, 9), {}, BLOCK_SIZES_DISAGREE},
+        {"no chunks for a size", Writer().Finish(1), {}, BLOCK_SIZES_DISAGREE},
+        {"chunk says more than its tokens",
+         with([](Bytes& b) { b[SOLID_ZERO_BYTES + 5] = 11, b[SOLID_HEADER_BYTES + 1] = 11; }), {},
+         BLOCK_CUT_OFF},
+        {"chunk says fewer than its tokens",
+         with([](Bytes& b) { b[SOLID_ZERO_BYTES + 5] = 9, b[SOLID_HEADER_BYTES + 1] = 9; }), {},
+         BLOCK_CUT_OFF},
+        {"stored bytes cut off", Bytes(good.begin(), good.end() - 1), {}, BLOCK_CUT_OFF},
+        {"chunk head cut off", Bytes(good.begin(), good.begin() + chunk + 8), {}, BLOCK_CUT_OFF},
+        {"bytes after the last chunk", with([](Bytes& b) { b.push_back(0); }), {}, BLOCK_CUT_OFF},
+        {"unknown chunk kind 2", with([&](Bytes& b) { b[chunk] = 2; }), {}, BLOCK_SIZES_DISAGREE},
+        {"chunk producing nothing", nothing.Finish(0), {}, BLOCK_SIZES_DISAGREE},
+        {"chunk producing more than 1 MiB", tooMuch.Finish(), {}, BLOCK_SIZES_DISAGREE},
+        {"raw chunk storing another number of bytes", rawDisagrees.Finish(3), {},
+         BLOCK_SIZES_DISAGREE},
+        {"coded payload shorter than the two states", shortPayload.Finish(), {},
+         BLOCK_SIZES_DISAGREE},
+        {"a word left over", resized(2), {}, BLOCK_CUT_OFF},
+        {"an odd byte left over", resized(1), {}, BLOCK_CUT_OFF},
+        {"a word read past the payload", resized(-2), {}, BLOCK_CUT_OFF},
+        {"state A not 2^16 at the end", ending(0x10001, 0x10000), {}, BLOCK_CUT_OFF},
+        {"state B not 2^16 at the end", ending(0x10000, 0x12345678), {}, BLOCK_CUT_OFF},
+        {"kind 30", OneChunk([](Writer& w) { w.Literal('a'), w.Kind(30); }, {}, 2), {},
+         BLOCK_BAD_CODE},
+        {"kind 31", OneChunk([](Writer& w) { w.Kind(31); }, {}, 1), {}, BLOCK_BAD_CODE},
+        {"match before the first byte", OneChunk([](Writer& w) { w.Literal('a'), w.Match(2, 2); }),
+         {}, BLOCK_DISTANCE_BEFORE_START},
+        {"match before the history", OneChunk([](Writer& w) { w.Match(2, 5); }, {BytesOf("abcd")}),
+         {BytesOf("abcd")}, BLOCK_DISTANCE_BEFORE_START},
+        {"the farthest distance, 2^32", OneChunk([](Writer& w) { w.Match(2, 1ull << 32); },
+                                                 {BytesOf("abcd")}),
+         {BytesOf("abcd")}, BLOCK_DISTANCE_BEFORE_START},
+        {"repeat before the first byte", OneChunk([](Writer& w) { w.Literal('a'), w.Repeat(3, 2); }),
+         {}, BLOCK_DISTANCE_BEFORE_START},
+        {"repeat 0 with nothing before it", OneChunk([](Writer& w) { w.Repeat(0, 2); }), {},
          BLOCK_DISTANCE_BEFORE_START},
-        {"match before the history",
-         oneChunk([](SolidBlockWriter& w) { w.Match(2, 5); }, 2, 2),
-         {testpkg::BytesOf("abcd")},
+        {"long repeat 0 with nothing before it", OneChunk([](Writer& w) { w.Repeat(0, 12); }), {},
          BLOCK_DISTANCE_BEFORE_START},
-        {"repeat before the first byte",
-         oneChunk([](SolidBlockWriter& w) { w.Literal('a'), w.Repeat(2, 3); }, 3, 3),
-         {},
+        {"one-byte token with nothing before it", OneChunk([](Writer& w) { w.ShortRepeat(); }), {},
          BLOCK_DISTANCE_BEFORE_START},
-        {"match past its chunk",
-         oneChunk([](SolidBlockWriter& w) { w.Literal('a'), w.Match(3, 1); }, 3, 3),
+        {"match past its chunk", OneChunk([](Writer& w) { w.Literal('a'), w.Match(3, 1); }, {}, 3),
          {},
          BLOCK_MATCH_PAST_CHUNK},
+        {"match past its chunk into the next",
+         twoChunks([](Writer& w) { w.Literal('a'), w.Repeat(0, 3); }), {}, BLOCK_MATCH_PAST_CHUNK},
+        {"tokens beyond the chunk's end",
+         twoChunks([](Writer& w) { w.Literal('a'), w.ShortRepeat(), w.ShortRepeat(); }), {},
+         BLOCK_CUT_OFF},
+        {"tag changed", with([](Bytes& b) { b[SOLID_ZERO_BYTES + 3] = '3'; }), {},
+         BLOCK_SIZES_DISAGREE},
     };
     for (const Case& c : cases) {
-        Expanded e = Expand(c.block, c.earlier);
-        EXPECT_FALSE(e.ok) << c.what;
-        EXPECT_EQ(e.failure, c.failure) << c.what << ": " << BlockFailureText(e.failure);
-        ExpectAgreement(c.block, c.earlier);
+        SCOPED_TRACE(c.what);
+        Bytes slow;
+        EXPECT_FALSE(solid_reference::Expand(c.block, Concatenated(c.earlier), slow));
+        Expanded e = ExpectAgreement(c.block, c.earlier);
+        EXPECT_FALSE(e.ok);
+        EXPECT_EQ(e.failure, c.failure) << BlockFailureText(e.failure);
     }
+    // And the block they were made from is fine.
+    Expanded e = ExpectAgreement(good);
+    ASSERT_TRUE(e.ok) << BlockFailureText(e.failure);
+    EXPECT_EQ(Text(e.bytes), "tEvo setup");
 }
 
 TEST(SolidBlock, TreeLoadCopiesFromEarlierSecondFormatNodesOnly)
 {
     // A plain node between two solid ones is no part of the history: the
     // second solid block's match reaches back into the first one.
-    SolidBlockWriter first;
-    first.RawChunk(testpkg::BytesOf("0123456789ABCDEFGHIJ0123456789ABCDEFGHIJ"));
-    SolidBlockWriter second;
+    Writer first;
+    first.RawChunk(BytesOf("0123456789ABCDEFGHIJ0123456789ABCDEFGHIJ"));
+    Writer second;
     second.StartChunk();
     second.Match(40, 40);
     second.EndChunk(40);
     using testpkg::Leaf;
     testpkg::Node root = testpkg::Parent(
-        0, {Leaf(100, first.Finish(40), NODE_FLAG_COMPRESSED),
-            Leaf(7, testpkg::BytesOf("a plain node, not in the history"), 0),
-            Leaf(100, second.Finish(40), NODE_FLAG_COMPRESSED)});
+        0, {Leaf(100, first.Finish(), NODE_FLAG_COMPRESSED),
+            Leaf(7, BytesOf("a plain node, not in the history"), 0),
+            Leaf(100, second.Finish(), NODE_FLAG_COMPRESSED)});
     Bytes package = testpkg::MakePackage(root);
     PackageReader reader;
     ASSERT_TRUE(reader.OpenMemory(package.data(), (uint32_t)package.size()));
@@ -330,21 +455,69 @@ TEST(SolidBlock, TreeLoadCopiesFromEarlierSecondFormatNodesOnly)
     tree.Reset();
 }
 
+// Random token streams, valid ones and the same with one byte changed, and
+// random payloads behind a valid head: the two decoders always agree.
 TEST(SolidBlock, RandomStreamsAgreeWithTheReference)
 {
-    // Valid heads with random chunk payloads: mostly refused, sometimes
-    // expanded; the two decoders must always agree.
     std::mt19937 random(11);
-    std::vector<Bytes> earlier = {testpkg::BytesOf("some earlier node's bytes")};
-    for (int round = 0; round < 3000; ++round) {
-        SolidBlockWriter w;
-        w.StartChunk();
-        for (int i = 0; i < 40; ++i)
-            w.Field(random(), 8);
-        uint32_t produces = 1 + random() % 64;
-        w.EndChunk(produces);
-        ExpectAgreement(w.Finish(produces), earlier);
+    const std::vector<Bytes> earlier = {BytesOf("some earlier node's bytes"), BytesOf("and more")};
+    const uint64_t historySize = Concatenated(earlier).size();
+    int expanded = 0, damagedExpanded = 0;
+    for (int round = 0; round < 1500; ++round) {
+        Writer w(Concatenated(earlier));
+        uint32_t chunks = 1 + random() % 3;
+        for (uint32_t k = 0; k < chunks; ++k) {
+            if (random() % 4 == 0) {
+                Bytes raw(1 + random() % 20);
+                for (uint8_t& b : raw)
+                    b = (uint8_t)(random() % 4 + 'a');
+                w.RawChunk(raw);
+                continue;
+            }
+            w.StartChunk();
+            uint32_t tokens = 1 + random() % 40;
+            for (uint32_t t = 0; t < tokens; ++t) {
+                uint64_t available = w.all.size();  // every distance up to here is valid
+                uint32_t pick = random() % 8;
+                if (pick < 3 || available == 0) {
+                    w.Literal((uint8_t)(random() % (pick == 0 ? 256 : 6) + 'a'));
+                } else if (pick == 3) {
+                    if (w.repeats[0] <= available)
+                        w.ShortRepeat();
+                } else if (pick < 6) {
+                    uint32_t r = random() % 4;
+                    if (w.repeats[r] <= available)
+                        w.Repeat(r, 2 + random() % (random() % 4 ? 12 : 300));
+                } else {
+                    w.Match(2 + random() % (random() % 4 ? 8 : 200), 1 + random() % available);
+                }
+            }
+            w.EndChunk();
+        }
+        Bytes block = w.Finish();
+        std::vector<Bytes> history = earlier;
+        Expanded e = ExpectAgreement(block, history);
+        ASSERT_TRUE(e.ok) << "round " << round << ": " << BlockFailureText(e.failure);
+        ASSERT_EQ(e.bytes, Bytes(w.all.begin() + historySize, w.all.end())) << "round " << round;
+        ++expanded;
+
+        Bytes damaged = block;
+        damaged[SOLID_HEADER_BYTES + random() % (damaged.size() - SOLID_HEADER_BYTES)] ^=
+            uint8_t(1u << (random() % 8));
+        damagedExpanded += ExpectAgreement(damaged, earlier).ok;
+
+        Bytes noise = Writer().Finish(1 + random() % 64);
+        Bytes payload(8 + 2 * (random() % 20));
+        for (uint8_t& b : payload)
+            b = (uint8_t)random();
+        noise.push_back(SOLID_CHUNK_CODED);
+        solid_reference::Put32(noise, solid_reference::Le32(noise, SOLID_ZERO_BYTES + 5));
+        solid_reference::Put32(noise, (uint32_t)payload.size());
+        noise.insert(noise.end(), payload.begin(), payload.end());
+        ExpectAgreement(noise, earlier);
     }
+    EXPECT_EQ(expanded, 1500);
+    EXPECT_LT(damagedExpanded, 1500);  // damage to a coded stream is mostly caught
 }
 
 }  // namespace
