@@ -84,6 +84,22 @@ for name, data in BLOCKS.items():
     write("unpack_block", name, data)
 
 
+# --- second-format blocks ---------------------------------------------------------
+# The worked example of the second format: one rANS-coded chunk, four literals
+# and a match at repeat distance 3, expanding to tEvotEvotEvotEvo.
+SOLID_CHUNKS = bytes.fromhex("01100000000c000000") + bytes.fromhex("771f820197a012008da1e4b5")
+SOLID_WORKED = bytes(32) + b"tEv2" + bytes([2]) + struct.pack("<I", 16) + SOLID_CHUNKS
+assert len(SOLID_WORKED) == 62
+# The unpack_solid check's random-stream mode: mode, bytes of earlier nodes,
+# those bytes, the size (2 bytes), then the chunks behind the head it adds.
+SOLID_SEEDS = {
+    "worked_example": bytes([0, 0]) + struct.pack("<H", 16) + SOLID_CHUNKS,
+    "worked_example_after_history": bytes([2, 8]) + b"earlier!" + struct.pack("<H", 16) + SOLID_CHUNKS,
+}
+for name, data in SOLID_SEEDS.items():
+    write("unpack_solid", name, data)
+
+
 # --- packages -----------------------------------------------------------------
 
 A, B, C = 0x5D21E6F3, 0x6E0C4A17, 0x2F95D0C4
@@ -125,6 +141,10 @@ TREES = {
     "empty_root": node(0),
     "deep": node(1, children=[node(2, children=[node(3, children=[node(4, b"leaf")])])]),
     "compressed_small": node(0, children=[node(100, b"tiny", [node(100, b"t\0")], flags=3)]),
+    "solid": node(0, children=[
+        node(1, SCRIPT),
+        node(100, SOLID_WORKED, [node(100, b"tevo.txt\0")], flags=1),
+    ]),
 }
 for name, stream in TREES.items():
     write("package_load", name + ".pkg", scramble(stream, 0x1234ABCD))
