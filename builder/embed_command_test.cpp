@@ -135,13 +135,8 @@ TEST_F(EmbedCommandTest, RefusesABlockFormatTheStubDoesNotRead)
         {"a stub that reads both", "12", 0},
     };
     for (const Case& c : cases) {
-        pe::ResourceNode resources = pe_test::StubResources();
-        if (c.formats)
-            pe::SetResource(resources, pe::ResourceKey::Id(10), pe::ResourceKey::Id(106), 1033,
-                            std::vector<uint8_t>(c.formats, c.formats + strlen(c.formats)));
-        const std::string stub = Write(
-            "stub.exe",
-            pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {}, resources));
+        const std::string stub = Write("stub.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()},
+                                                                          {}, pe_test::StubResources(c.formats)));
         const std::string setup = (dir / "setup.exe").string();
         fs::remove(setup);
         EXPECT_EQ(Run({"--stub", stub, solid, "-o", setup}), c.status) << c.what;

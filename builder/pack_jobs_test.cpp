@@ -111,13 +111,13 @@ TEST(PackJobs, FirstFormatPackagesStayByteForByte)
     } cases[] = {{"fast", 0xD21A8B20}, {"best", 0x159095D4}};
     for (const auto& c : cases) {
         std::vector<std::vector<uint8_t>> packages;
-        for (bool named : {true, false}) {
+        for (const char* format : {"1", "2", ""}) {
             std::vector<std::string> args = {"pack", "--script", dir / "script.txt", "--license",
                                              dir / "license.txt", "--files", dir / "files",
                                              "--no-uninstaller", "--seed", "7", "--level",
                                              c.level, "--classic", "-o", dir / "out.pkg"};
-            if (named)
-                args.insert(args.begin() + 1, {"--format", "1"});
+            if (*format)
+                args.insert(args.begin() + 1, {"--format", format});
             std::string out;
             ASSERT_EQ(RunTevoBuild(args, &out), 0) << out;
             packages.push_back(ReadBytes(dir / "out.pkg"));
@@ -125,7 +125,8 @@ TEST(PackJobs, FirstFormatPackagesStayByteForByte)
         SCOPED_TRACE(c.level);
         uint32_t crc = UpdateCrc32c(0, packages[0].data(), packages[0].size());
         EXPECT_EQ(crc, c.crc) << std::hex << crc;
-        EXPECT_EQ(packages[1], packages[0]) << "the default is the first format";
+        EXPECT_EQ(packages[2], packages[1]) << "the default is the second format";
+        EXPECT_NE(packages[2], packages[0]);
     }
 }
 

@@ -328,7 +328,9 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
     }
     if (produced != size)
         return BLOCK_SIZES_DISAGREE;
-    if (size > 0xFFFFFFFFu - COPY_SLACK)
+    // The history and this node stay below 4 GiB, as SolidHistory::Add
+    // keeps them: then no distance the checks pass can wrap.
+    if (size > 0xFFFFFFFFu - COPY_SLACK || size > 0xFFFFFFFFu - history.total)
         return BLOCK_TOO_LARGE;
     if (largestPayload > history.chunkCapacity) {
         free(history.chunk);

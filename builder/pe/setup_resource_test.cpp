@@ -342,8 +342,10 @@ TEST(Embed, GivesTheSameBytesAsEarlierBuilds)
         for (bool is64 : {false, true}) {
             TestImageOptions options = c.options;
             options.is64 = is64;
+            // A stub that says nothing of its formats, as the stubs the
+            // digests were first taken with.
             const std::vector<uint8_t> stub =
-                MakeTestImage(c.sections, options, pe_test::StubResources());
+                MakeTestImage(c.sections, options, pe_test::StubResources(nullptr));
             std::string error;
             for (size_t size : {size_t{1}, size_t{4097}, size_t{100000}}) {
                 std::vector<uint8_t> setup;

@@ -109,7 +109,7 @@ Bytes PackFixture(ScratchFolder& src, std::vector<std::string> extra = {})
     WriteBytes(src / "script.txt", BytesOf("appname=Flip\r\nicon=a.txt,A\r\n"));
     WriteBytes(src / "license.txt", WordSoup(300, 3));
     WriteBytes(src / "files/a.txt", WordSoup(600, 5));            // compressed
-    WriteBytes(src / "files/b/c.bin", PseudoRandomBytes(64, 6));  // stays plain
+    WriteBytes(src / "files/b/c.bin", PseudoRandomBytes(24, 6));  // stays plain
     std::vector<std::string> args = {"pack",        "--script",          src / "script.txt",
                                      "--license",   src / "license.txt", "--files",
                                      src / "files", "--no-uninstaller",  "--seed",
@@ -129,7 +129,7 @@ Bytes FlipInPlainData(Bytes package)
     uint32_t plainData = 0;
     for (uint32_t i = 0; i < listing.count; ++i)
         if (listing.nodes[i].key == NODE_FILE && listing.nodes[i].depth == 1 &&
-            !(listing.nodes[i].flags & 1) && listing.nodes[i].storedSize == 64)
+            !(listing.nodes[i].flags & 1) && listing.nodes[i].storedSize == 24)
             plainData = listing.nodes[i].offset + 16;
     EXPECT_NE(plainData, 0u);
     package[plainData + 10] ^= 0x10;

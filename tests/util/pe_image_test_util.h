@@ -136,9 +136,15 @@ inline std::vector<uint8_t> MakeTestImage(std::vector<TestSection> sections,
 
 // A tree with the kinds of resources a setup stub carries, plus a named
 // type and a named entry.
-inline pe::ResourceNode StubResources()
+// The resources of an installer stub that reads the block formats
+// `formats` (RCDATA 106), as the shipped ones do; none: a stub made before
+// the second format.
+inline pe::ResourceNode StubResources(const char* formats = "12")
 {
     pe::ResourceNode root;
+    if (formats)
+        pe::SetResource(root, pe::ResourceKey::Id(10), pe::ResourceKey::Id(106), 1033,
+                        std::vector<uint8_t>(formats, formats + strlen(formats)));
     pe::SetResource(root, pe::ResourceKey::Id(14), pe::ResourceKey::Id(102), 1033,
                     {1, 2, 3});  // icon group
     pe::SetResource(root, pe::ResourceKey::Id(3), pe::ResourceKey::Id(1), 1033,

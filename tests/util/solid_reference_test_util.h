@@ -28,13 +28,13 @@ const uint32_t kScaleBits = 15;
 const uint32_t kScale = 1u << kScaleBits;
 const uint32_t kLow = 1u << 16;  // states stay at or above this between steps
 
-// A model of n symbols with floor f: start[0] = 0, start[1..n-1] adapt.
+// A model of n symbols with floor 1280 / n: start[0] = 0, start[1..n-1] adapt.
 struct Model {
     uint32_t n = 0, floor = 0;
     std::vector<int32_t> start;
 
     Model() {}
-    Model(uint32_t symbols, uint32_t f) : n(symbols), floor(f), start(symbols)
+    explicit Model(uint32_t symbols) : n(symbols), floor(1280 / symbols), start(symbols)
     {
         for (uint32_t i = 0; i < n; ++i)
             start[i] = (int32_t)(i * kScale / n);
@@ -66,16 +66,16 @@ struct Models {
     Models()
     {
         for (Model& m : kind)
-            m = Model(32, 40);
+            m = Model(32);
         for (auto& byState : literal)
             for (Model& m : byState)
-                m = Model(16, 80);
+                m = Model(16);
         for (Model& m : length)
-            m = Model(16, 32);
+            m = Model(16);
         for (Model& m : longLength)
-            m = Model(16, 32);
+            m = Model(16);
         for (Model& m : distance)
-            m = Model(64, 16);
+            m = Model(64);
     }
 };
 
