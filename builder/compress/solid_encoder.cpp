@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <queue>
 
 #include "builder/sys/threads.h"
 #include "package/solid_format.h"
