@@ -52,8 +52,7 @@ const uint32_t SOLID_REPEAT0_LENGTHS = 8;
 const uint32_t SOLID_KIND_REPEAT0_LONG = 25;  // repeat distance 0, length 10 + a length value
 const uint32_t SOLID_KIND_REPEAT = 25;        // 26..28: repeat distance 1..3, length 2 + a value
 const uint32_t SOLID_KIND_MATCH = 29;         // length 2 + a value, then a new distance
-const uint32_t SOLID_KINDS = 30;              // 30 and 31 are never coded
-const uint32_t SOLID_KIND_SYMBOLS = 32;
+const uint32_t SOLID_KIND_SYMBOLS = 32;       // 30 and 31 are never coded
 // After a literal (or at the chunk's start), after any match, after a
 // literal that followed a match.
 const uint32_t SOLID_STATE_LITERAL = 0;
@@ -86,6 +85,12 @@ inline uint32_t SolidDistanceExtraBits(uint32_t slot)
 inline uint32_t SolidDistanceBase(uint32_t slot)
 {
     return slot < 4 ? slot : (2u | (slot & 1u)) << (slot / 2 - 1);
+}
+// The distance model of a new distance, by the match's length.
+inline uint32_t SolidDistanceContext(uint32_t length)
+{
+    return length - SOLID_MIN_MATCH < SOLID_DISTANCE_CONTEXTS - 1 ? length - SOLID_MIN_MATCH
+                                                                   : SOLID_DISTANCE_CONTEXTS - 1;
 }
 // The repeat distances a chunk starts with.
 const uint32_t SOLID_INITIAL_REPEATS[SOLID_REPEATS] = {1, 2, 3, 4};

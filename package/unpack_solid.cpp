@@ -254,10 +254,7 @@ struct ChunkDecoder {
                     repeats[r] = repeats[r - 1];
             } else if (kind == SOLID_KIND_MATCH) {
                 length = SOLID_MIN_MATCH + LengthValue(in, 2);
-                uint32_t context = length - SOLID_MIN_MATCH < SOLID_DISTANCE_CONTEXTS - 1
-                                       ? length - SOLID_MIN_MATCH
-                                       : SOLID_DISTANCE_CONTEXTS - 1;
-                uint32_t slot = in.Decode(models.distance[context]);
+                uint32_t slot = in.Decode(models.distance[SolidDistanceContext(length)]);
                 uint32_t below = SolidDistanceBase(slot) + in.Wide(SolidDistanceExtraBits(slot));
                 // `below` is the distance less one; checked before adding
                 // the one, so that it cannot wrap.

@@ -51,11 +51,6 @@ uint32_t DistanceSlot(uint32_t distance)
     return 2 * top + ((below >> (top - 1)) & 1u);
 }
 
-uint32_t DistanceContext(uint32_t length)
-{
-    return std::min(length - SOLID_MIN_MATCH, SOLID_DISTANCE_CONTEXTS - 1);
-}
-
 // The long-value bucket k of a length value above the short ones.
 uint32_t LongBucket(uint32_t value)
 {
@@ -129,7 +124,7 @@ void Steps(const uint8_t* text, uint32_t at, const std::vector<Token>& tokens, S
             sink.Kind(state, SOLID_KIND_MATCH);
             lengthValue(2, t.length - SOLID_MIN_MATCH);
             uint32_t slot = DistanceSlot(t.distance);
-            sink.Distance(DistanceContext(t.length), slot);
+            sink.Distance(SolidDistanceContext(t.length), slot);
             uint32_t extra = t.distance - 1 - SolidDistanceBase(slot);
             uint32_t bits = SolidDistanceExtraBits(slot);
             if (bits > SOLID_RAW_BITS) {
@@ -320,7 +315,7 @@ struct Prices {
     uint32_t NewMatch(const uint32_t* kinds, uint32_t length, uint32_t d) const
     {
         return kinds[SOLID_KIND_MATCH] + Value(2, length - SOLID_MIN_MATCH) +
-               distance[DistanceContext(length)][DistanceSlot(d)];
+               distance[SolidDistanceContext(length)][DistanceSlot(d)];
     }
 };
 
