@@ -17,20 +17,11 @@
 // a fifth of the time); the copy costs little anywhere.
 static uint8_t g_writeBuffer[256 * 1024];
 
-static void NothingToDo(void*) {}
-
 ExtractResult WriteWholeFile(const char* path, const uint8_t* data, uint32_t size)
-{
-    return WriteWholeFile(path, data, size, FileOpened{NothingToDo, nullptr});
-}
-
-ExtractResult WriteWholeFile(const char* path, const uint8_t* data, uint32_t size,
-                             const FileOpened& opened)
 {
     FILE* file = fopen(path, "wb");
     if (!file)
         return EXTRACT_OPEN_FAILED;
-    opened.call(opened.context);
     bool whole = true;
     for (uint32_t done = 0; done < size && whole;) {
         uint32_t piece = size - done;
@@ -75,22 +66,13 @@ static void LogDirectoryLevels(const char* installDir, const char* directoryPart
     }
 }
 
-namespace {
-// The records of one file, written when the file is open.
-struct FileRecords {
-    const char* installDir;
-    const FileTarget* target;
-};
-}  // namespace
-
-static void LogOpenedFile(void* context)
+// The records of one file and the folders it lies in, on disk before any of
+// them is made.
+static void LogFileAhead(const char* installDir, const FileTarget& target)
 {
-    const FileRecords& records = *(const FileRecords*)context;
-    UninstallLog::AddFile(records.target->outputPath);
-    if (records.target->directoryPart[0])
-        LogDirectoryLevels(records.installDir, records.target->directoryPart);
-    // On disk before the file's bytes: the file may fill the disk, or the
-    // setup may be stopped while it writes.
+    UninstallLog::AddFile(target.outputPath);
+    if (target.directoryPart[0])
+        LogDirectoryLevels(installDir, target.directoryPart);
     UninstallLog::Flush();
 }
 
@@ -109,11 +91,10 @@ ExtractResult ExtractFiles(const PackageNode& root, const char* installDir,
         FileTarget target;
         ExtractResult result = EXTRACT_OPEN_FAILED;
         if (target.Compose(installDir, relative, length)) {
+            LogFileAhead(installDir, target);
             if (target.directoryPart[0])
                 MakeDirectoryLevels(ops, installDir, target.directoryPart);
-            FileRecords records = {installDir, &target};
-            result = ops.writeFile(target.outputPath, file->Data(), file->Size(),
-                                   FileOpened{LogOpenedFile, &records});
+            result = ops.writeFile(target.outputPath, file->Data(), file->Size());
         }
         if (result != EXTRACT_OK) {
             // Only shown to the user: a cut path still tells which file.

@@ -11,33 +11,24 @@ enum ExtractResult {
     EXTRACT_WRITE_SHORT,
 };
 
-// Called once the output file is open (created or emptied), before any of
-// its bytes are written.
-struct FileOpened {
-    void (*call)(void* context);
-    void* context;
-};
-
 // The two file-system calls the extraction makes, so that the loop runs the
 // same on Windows (CreateDirectoryA) and in host tests (a recording fake).
 struct FileSystemOps {
     void (*makeDirectory)(const char* path);  // result ignored: it may exist
-    // Opens the file (create or truncate), calls `opened`, writes the bytes.
-    ExtractResult (*writeFile)(const char* path, const uint8_t* data, uint32_t size,
-                               const FileOpened& opened);
+    // Creates or truncates the file and writes the bytes.
+    ExtractResult (*writeFile)(const char* path, const uint8_t* data, uint32_t size);
 };
 
 // Writes `size` bytes to a new or truncated file.
 ExtractResult WriteWholeFile(const char* path, const uint8_t* data, uint32_t size);
-ExtractResult WriteWholeFile(const char* path, const uint8_t* data, uint32_t size,
-                             const FileOpened& opened);
 
 // Writes every NODE_FILE child of the package root below the install
-// directory, in package order. Each file's records reach the log on disk
-// once the file is open and before its first byte is written, so that no
-// file of the product is ever on disk unnamed, whatever stops the install:
-// a short write leaves a partial file that its record names. A file that
-// cannot be opened was not made, and gets no record.
+// directory, in package order. Each file's records, and those of the
+// folders it needs, reach the log on disk before the folders and the file
+// are made, so that nothing of the product is ever on disk unnamed, whatever
+// stops the install (a kill, a power cut after the system wrote out the
+// log, a full disk): a record may name a file that never came to be, which
+// an uninstall finds already gone.
 // Stops at the first failure; `failedPath` then names the file for the
 // message (cut to fit: it is only shown).
 ExtractResult ExtractFiles(const PackageNode& root, const char* installDir,

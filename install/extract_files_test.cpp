@@ -27,20 +27,24 @@ struct FakeDisk {
 };
 FakeDisk* g_disk = nullptr;
 
+void WatchLog()
+{
+    if (g_disk->watchedLog)
+        g_disk->logOnDisk.push_back(g_disk->watchedLog->OnDisk(g_disk->watchedLog->start));
+}
+
 void FakeMakeDirectory(const char* path)
 {
     g_disk->calls.push_back(std::string("mkdir ") + path);
+    WatchLog();
 }
 
-ExtractResult FakeWriteFile(const char* path, const uint8_t* data, uint32_t size,
-                            const FileOpened& opened)
+ExtractResult FakeWriteFile(const char* path, const uint8_t* data, uint32_t size)
 {
     g_disk->calls.push_back(std::string("write ") + path);
+    WatchLog();
     if (path == g_disk->failOpen)
         return EXTRACT_OPEN_FAILED;
-    opened.call(opened.context);
-    if (g_disk->watchedLog)
-        g_disk->logOnDisk.push_back(g_disk->watchedLog->OnDisk(g_disk->watchedLog->start));
     g_disk->files[path] = std::string((const char*)data, size);
     return path == g_disk->failShort ? EXTRACT_WRITE_SHORT : EXTRACT_OK;
 }
@@ -141,11 +145,14 @@ TEST_F(ExtractFixture, StopsAtTheFirstFailureWithItsPath)
         const char* failedPath;
         const char* log;
     } cases[] = {
-        {"I\\d\\two.txt", "", EXTRACT_OPEN_FAILED, "I\\d\\two.txt", "file=I\\one.txt\r\n"},
+        // Named before it is opened: a record of a file that never came to
+        // be is harmless, a file that no record names is lost.
+        {"I\\d\\two.txt", "", EXTRACT_OPEN_FAILED, "I\\d\\two.txt",
+         "file=I\\one.txt\r\nfile=I\\d\\two.txt\r\ndir=I\\d\r\n"},
         // The partial file stays on disk, named by its records.
         {"", "I\\d\\two.txt", EXTRACT_WRITE_SHORT, "I\\d\\two.txt",
          "file=I\\one.txt\r\nfile=I\\d\\two.txt\r\ndir=I\\d\r\n"},
-        {"I\\one.txt", "", EXTRACT_OPEN_FAILED, "I\\one.txt", ""},
+        {"I\\one.txt", "", EXTRACT_OPEN_FAILED, "I\\one.txt", "file=I\\one.txt\r\n"},
     };
     for (const Case& c : cases) {
         root.Reset();
@@ -174,18 +181,19 @@ TEST_F(ExtractFixture, OutputPathTooLongFailsLikeAnOpenFailure)
     EXPECT_EQ(OUTPUT_PATH_SIZE - 1, strlen(failed));
 }
 
-TEST_F(ExtractFixture, RecordsReachTheDiskBeforeEachFileIsWritten)
+TEST_F(ExtractFixture, RecordsReachTheDiskBeforeEachFolderAndFileIsMade)
 {
-    // A file that fills the disk, or a setup stopped while it writes, must
-    // not leave the file on disk with its records still in the log's buffer.
+    // A file that fills the disk, or a setup killed as it creates a file or
+    // a folder, must not leave either on disk with its records still in the
+    // log's buffer.
     disk.watchedLog = &log;
     AddFile(root, "one.txt", "1");
     AddFile(root, "d\\two.txt", "2");
     disk.failShort = "I\\d\\two.txt";
     EXPECT_EQ(EXTRACT_WRITE_SHORT, Run());
-    EXPECT_EQ(std::vector<std::string>(
-                  {"file=I\\one.txt\r\n", "file=I\\one.txt\r\nfile=I\\d\\two.txt\r\ndir=I\\d\r\n"}),
-              disk.logOnDisk);
+    // At each call: writing one.txt, making d, writing d\two.txt.
+    const std::string both = "file=I\\one.txt\r\nfile=I\\d\\two.txt\r\ndir=I\\d\r\n";
+    EXPECT_EQ(std::vector<std::string>({"file=I\\one.txt\r\n", both, both}), disk.logOnDisk);
 }
 
 TEST(FormatWriteFailure, ShowsTheWholePathInEitherText)

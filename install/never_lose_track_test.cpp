@@ -30,6 +30,7 @@ const LogFolders FOLDERS = {"C:\\Menu\\Programs", "C:\\WINDOWS", nullptr};
 enum Stop {
     STOP_OPEN_FAILS,   // the file cannot be opened (in use, denied)
     STOP_WRITE_SHORT,  // a partial file: a full disk, or the setup killed while it writes
+    STOP_KILLED,       // the setup killed as the file is made: there, empty
 };
 
 struct Injected {
@@ -44,14 +45,13 @@ void MakeFolder(const char* path)
     mkdir(path, 0700);
 }
 
-ExtractResult WriteOrStop(const char* path, const uint8_t* data, uint32_t size,
-                          const FileOpened& opened)
+ExtractResult WriteOrStop(const char* path, const uint8_t* data, uint32_t size)
 {
     if (g_injected.calls++ != g_injected.stopAt)
-        return WriteWholeFile(path, data, size, opened);
+        return WriteWholeFile(path, data, size);
     if (g_injected.stop == STOP_OPEN_FAILS)
         return EXTRACT_OPEN_FAILED;
-    WriteWholeFile(path, data, size / 2, opened);
+    WriteWholeFile(path, data, g_injected.stop == STOP_KILLED ? 0 : size / 2);
     return EXTRACT_WRITE_SHORT;
 }
 
@@ -97,11 +97,10 @@ TEST(NeverLoseTrack, AnInstallStoppedAfterAnyFileLeavesEveryFileOnDiskNamed)
     installtest::AddFile(root, "f.txt", "version 2 text");
     const uint32_t files = 4;
     for (bool upgrade : {false, true}) {
-        for (Stop stop : {STOP_OPEN_FAILS, STOP_WRITE_SHORT}) {
+        for (Stop stop : {STOP_OPEN_FAILS, STOP_WRITE_SHORT, STOP_KILLED}) {
             for (uint32_t stopAt = 0; stopAt <= files; ++stopAt) {
-                SCOPED_TRACE(std::string(upgrade ? "upgrade" : "empty folder") +
-                             (stop == STOP_OPEN_FAILS ? ", open fails" : ", write short") +
-                             " at file " + std::to_string(stopAt));
+                SCOPED_TRACE(std::string(upgrade ? "upgrade" : "empty folder") + ", stop " +
+                             std::to_string(stop) + " at file " + std::to_string(stopAt));
                 TempCurrentFolder folder;
                 if (upgrade)
                     InstallVersion1();
@@ -112,9 +111,9 @@ TEST(NeverLoseTrack, AnInstallStoppedAfterAnyFileLeavesEveryFileOnDiskNamed)
                 char failed[OUTPUT_PATH_SIZE];
                 ExtractResult result =
                     ExtractFiles(root, I.c_str(), kStoppingOps, failed, sizeof failed);
-                EXPECT_EQ(stopAt == files ? EXTRACT_OK : stop == STOP_OPEN_FAILS
-                                                           ? EXTRACT_OPEN_FAILED
-                                                           : EXTRACT_WRITE_SHORT,
+                EXPECT_EQ(stopAt == files             ? EXTRACT_OK
+                          : stop == STOP_OPEN_FAILS ? EXTRACT_OPEN_FAILED
+                                                    : EXTRACT_WRITE_SHORT,
                           result);
                 // The log as a crash or power cut would leave it: not closed.
                 EXPECT_EQ(std::vector<std::string>(), Unnamed());

@@ -2,6 +2,7 @@
 #include <stdint.h>
 
 #include "script/setup_script.h"
+#include "shared/entry_command.h"
 #include "shared/path_rules.h"
 
 struct PackageNode;
@@ -26,13 +27,6 @@ bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title,
 // With `silent`, "/S" stands between the two: the "QuietUninstallString".
 bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* windowsDir,
                              const char* logPath, bool silent = false);
-
-// True when an "UninstallString" runs the uninstaller on the log at
-// `logPath`: its last double-quoted text names the same file (compared in
-// plain form, without regard to case). An earlier entry is removed by the
-// setup only then: a log anyone could edit names the entry, the entry itself
-// must say it belongs to this log.
-bool UninstallCommandRunsLog(const char* command, const char* logPath, LeadByteTable lead);
 
 // "EstimatedSize": the package's files in KB, rounded up (at most 0xFFFFFFFF).
 uint32_t EstimatedSizeKb(const PackageNode& root);

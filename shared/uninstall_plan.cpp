@@ -47,34 +47,50 @@ bool UninstallPlan::Begin(const char* logFullPath, const char* programsFolder,
     memcpy(startMenuDir, programsDir, sizeof startMenuDir);
     AppendName(startMenuDir, TEVO_FOLDER_NAME);
     groupCount = 0;
-    PlainFolder(sharedUninstaller, windowsDir, lead);
-    AppendName(sharedUninstaller, UNINSTALLER_FILE_NAME);
+    PlainFolder(this->windowsDir, windowsDir, lead);
     publisherDir[0] = 0;
     return true;
 }
 
-void UninstallPlan::SetProgramFiles(const char* programFilesDir)
+bool UninstallPlan::SetProgramFiles(const char* programFilesDir)
 {
     publisherDir[0] = 0;
     char programFiles[PATH_CAPACITY];
     PlainFolder(programFiles, programFilesDir, lead);
     if (!programFiles[0])
-        return;
+        return false;
     uint32_t parent = ParentLength(installDir, lead);
     if (parent == 0)
-        return;
+        return false;
     char folder[PATH_CAPACITY];
     memcpy(folder, installDir, parent);
     folder[parent] = 0;
     uint32_t above = ParentLength(folder, lead);
     if (above == 0 || folder[parent - 1] == '\\')
-        return;  // the install folder lies in a drive's root
+        return false;  // the install folder lies in a drive's root
     const char* name = folder + above + (folder[above] == '\\' ? 1 : 0);
     char grandparent[PATH_CAPACITY];
     memcpy(grandparent, folder, above);
     grandparent[above] = 0;
-    if (SameText(name, TEVO_FOLDER_NAME, lead) && SameText(grandparent, programFiles, lead))
-        memcpy(publisherDir, folder, parent + 1);
+    if (!SameText(name, TEVO_FOLDER_NAME, lead) || !SameText(grandparent, programFiles, lead))
+        return false;
+    memcpy(publisherDir, folder, parent + 1);
+    return true;
+}
+
+// One of the uninstallers that products of either architecture share.
+static bool IsSharedUninstaller(const UninstallPlan& plan, const char* path)
+{
+    const uint32_t parent = ParentLength(path, plan.lead);
+    if (!plan.windowsDir[0] || parent != strlen(plan.windowsDir))
+        return false;
+    char folder[PATH_CAPACITY];
+    memcpy(folder, path, parent);
+    folder[parent] = 0;
+    const char* name = path + parent + (path[parent] == '\\' ? 1 : 0);
+    return SameText(folder, plan.windowsDir, plan.lead) &&
+           (SameText(name, UNINSTALLER_FILE_NAME_X86, plan.lead) ||
+            SameText(name, UNINSTALLER_FILE_NAME_X64, plan.lead));
 }
 
 const char* UninstallPlan::StartMenuFolderOf(const char* path) const
@@ -111,8 +127,7 @@ static bool MayRemove(const UninstallPlan& plan, LogRecordKind kind, const char*
             continue;
         if (kind == LOG_FILE && SameText(path, root, plan.lead))
             continue;
-        if (kind == LOG_FILE && plan.sharedUninstaller[0] &&
-            SameText(path, plan.sharedUninstaller, plan.lead))
+        if (kind == LOG_FILE && IsSharedUninstaller(plan, path))
             return false;
         return true;
     }

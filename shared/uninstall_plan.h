@@ -57,9 +57,10 @@ struct UninstallPlan {
     // elsewhere; a few, for an upgrade that changed its folder.
     static const uint32_t MAX_GROUP_DIRS = 4;
     char groupDirs[MAX_GROUP_DIRS][PATH_CAPACITY];
-    // "<Windows>\tEvoUninstall.exe", which every tEvo product shares and no
-    // uninstall removes; empty when unknown.
-    char sharedUninstaller[PATH_CAPACITY];
+    // The Windows directory, plain, where the uninstallers that every tEvo
+    // product of an architecture shares lie; no uninstall removes them.
+    // Empty when unknown.
+    char windowsDir[PATH_CAPACITY];
     // The publisher folder "<Program Files>\tEvo" when the install folder
     // lies directly in it; removed once the uninstall leaves it empty.
     char publisherDir[PATH_CAPACITY];
@@ -69,9 +70,11 @@ struct UninstallPlan {
     // a full path with a folder part.
     bool Begin(const char* logFullPath, const char* programsFolder, const char* windowsDir,
                LeadByteTable leadBytes);
-    // Sets publisherDir when the install folder's parent is the folder "tEvo"
-    // directly in `programFilesDir` (which may be null); after Begin.
-    void SetProgramFiles(const char* programFilesDir);
+    // Sets publisherDir, and answers true, when the install folder's parent
+    // is the folder "tEvo" directly in `programFilesDir` (which may be
+    // null); after Begin. A system with 32- and 64-bit programs has two
+    // program files folders: each may be tried in turn.
+    bool SetProgramFiles(const char* programFilesDir);
     // Adds one record of the log; a repeat of an earlier one is dropped.
     void Add(LogRecordKind kind, const char* value, uint32_t length);
     // A LogRecordSink that adds to the plan given as its context.

@@ -15,5 +15,14 @@ inline constexpr char DEFAULT_PROGRAMS_FOLDER[] = "c:\\windows\\start menu\\prog
 // shortcuts, in Program Files for the proposed install directory. A macro,
 // so that it joins the literals around it with no code to join them.
 #define TEVO_FOLDER_NAME "tEvo"
-// The uninstaller, in the Windows directory, shared by every tEvo product.
-inline constexpr char UNINSTALLER_FILE_NAME[] = "tEvoUninstall.exe";
+// The uninstallers in the Windows directory, one for each architecture, each
+// shared by every tEvo product of that architecture: a 64-bit setup never
+// replaces the program that 32-bit products (on a 32-bit system too) run.
+inline constexpr char UNINSTALLER_FILE_NAME_X86[] = "tEvoUninstall.exe";
+inline constexpr char UNINSTALLER_FILE_NAME_X64[] = "tEvoUninstall64.exe";
+// The one this program's architecture copies and registers.
+#ifdef _WIN64
+inline constexpr const char* UNINSTALLER_FILE_NAME = UNINSTALLER_FILE_NAME_X64;
+#else
+inline constexpr const char* UNINSTALLER_FILE_NAME = UNINSTALLER_FILE_NAME_X86;
+#endif

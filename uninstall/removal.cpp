@@ -171,8 +171,9 @@ void RunRemoval(UninstallPlan& plan, const UninstallOps& ops)
         PlanItem& item = plan.items[i];
         if (item.kind != LOG_REGKEY || item.state != ITEM_PENDING)
             continue;
+        // Kept for the uninstall to run again, when it is there to keep.
         if (fileLeft)
-            item.state = ITEM_KEPT;
+            item.state = ops.hasKey(plan.Text(item)) ? ITEM_KEPT : ITEM_GONE;
         else
             RemoveKey(plan, ops, item);
     }

@@ -18,6 +18,8 @@ struct UninstallOps {
     // Deletes a key below HKEY_LOCAL_MACHINE that has no subkeys; with
     // `onlyWhenEmpty`, only when it has no values either.
     RemoveResult (*deleteKey)(const char* keyPath, bool onlyWhenEmpty);
+    // True when the product's entry at this key path is there.
+    bool (*hasKey)(const char* keyPath);
 };
 
 // Removes what the plan names, in this order: every file but the log, the

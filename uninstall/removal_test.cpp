@@ -92,7 +92,13 @@ RemoveResult FakeDeleteKey(const char* keyPath, bool onlyWhenEmpty)
     return REMOVE_DONE;
 }
 
-const UninstallOps kFakeOps = {FakeDeleteFile, FakeRemoveEmptyFolder, FakeIsLink, FakeDeleteKey};
+bool FakeHasKey(const char* keyPath)
+{
+    return g_fake->HasKey(keyPath);
+}
+
+const UninstallOps kFakeOps = {FakeDeleteFile, FakeRemoveEmptyFolder, FakeIsLink, FakeDeleteKey,
+                               FakeHasKey};
 
 const std::string DIR = "C:\\Program Files\\tEvo\\Demo";
 const std::string PROGRAMS = "C:\\WINDOWS\\Start Menu\\Programs";
@@ -253,6 +259,21 @@ TEST(RunRemoval, AFileInUseKeepsTheLogAndTheEntryForTheNextRun)
     EXPECT_TRUE(second.Remove(fake, DIR + "\\uninstall.inf", ExampleLog()));
     EXPECT_FALSE(fake.HasFolder(DIR));
     EXPECT_FALSE(fake.HasKey(UNINSTALL + "\\Demo 1.0"));
+}
+
+TEST(RunRemoval, AnEntryAlreadyGoneIsNotSaidToBeKept)
+{
+    FakeSystem fake;
+    InstallExample(fake);
+    fake.keys.erase(Lower(UNINSTALL + "\\Demo 1.0"));
+    fake.inUse.insert(Lower(DIR + "\\readme.txt"));
+    Uninstall run;
+    EXPECT_FALSE(run.Remove(fake, DIR + "\\uninstall.inf", ExampleLog()));
+    EXPECT_TRUE(fake.HasFile(DIR + "\\uninstall.inf"));  // the log is kept all the same
+    const std::string outcome = run.Outcome();
+    EXPECT_NE(std::string::npos, outcome.find("uninstall.inf - kept for the next uninstall"))
+        << outcome;
+    EXPECT_EQ(std::string::npos, outcome.find("Demo 1.0 - kept")) << outcome;
 }
 
 TEST(RunRemoval, NeverTouchesWhatLiesOutsideTheProductsFolders)

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <string.h>
 
+#include "shared/entry_command.h"
 #include "shared/lead_bytes.h"
 #include "shared/windows_names.h"
 
@@ -74,12 +75,69 @@ static bool IsLink(const char* path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// Counts subkeys and values first: RegDeleteKeyA on Windows 9x would take a
-// whole subtree with it, and a parent key may be another product's entry.
-static RemoveResult DeleteKey(const char* keyPath, bool onlyWhenEmpty)
+// A 32-bit program on 64-bit Windows sees the 32-bit view of
+// HKEY_LOCAL_MACHINE\Software unless it asks for the other one: a product's
+// entry lies in the view of the setup that wrote it, which need not be this
+// program's (an uninstaller of the other architecture shared the name once).
+// This program's own view first; on 32-bit Windows both are the same.
+static const REGSAM kViews[] = {0, sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY};
+
+static const char* g_logPath = "";
+static LeadByteTable g_lead = nullptr;
+static REGSAM g_entryView = 0;  // where the entry was found, for its parent keys
+
+void SetEntryLog(const char* logPath, LeadByteTable lead)
+{
+    g_logPath = logPath;
+    g_lead = lead;
+}
+
+enum EntryFound { ENTRY_ABSENT, ENTRY_OURS, ENTRY_OTHERS };
+
+// Whether the key in `view` is this log's entry: its "UninstallString" runs
+// the uninstaller on this log, or it has none (a key the setup made but
+// could not fill). An entry that runs another log is another product's.
+static EntryFound FindEntry(const char* keyPath, REGSAM view)
 {
     HKEY key;
-    LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key);
+    LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ | view, &key);
+    if (status == ERROR_FILE_NOT_FOUND)
+        return ENTRY_ABSENT;
+    if (status != ERROR_SUCCESS)
+        return ENTRY_OTHERS;
+    char command[LONG_PATH_CAPACITY];
+    DWORD length = sizeof command - 1;
+    DWORD type = 0;
+    status = RegQueryValueExA(key, "UninstallString", nullptr, &type, (BYTE*)command, &length);
+    RegCloseKey(key);
+    if (status == ERROR_FILE_NOT_FOUND)
+        return ENTRY_OURS;
+    if (status != ERROR_SUCCESS || type != REG_SZ)
+        return ENTRY_OTHERS;
+    command[length] = 0;
+    return UninstallCommandRunsLog(command, g_logPath, g_lead) ? ENTRY_OURS : ENTRY_OTHERS;
+}
+
+// RegDeleteKeyExA names the view; Windows before XP x64 has none (and one
+// view only), so it is looked up rather than imported.
+static LONG DeleteKeyIn(const char* keyPath, REGSAM view)
+{
+    typedef LONG(WINAPI * DeleteKeyEx)(HKEY, LPCSTR, REGSAM, DWORD);
+    if (view) {
+        DeleteKeyEx deleteEx =
+            (DeleteKeyEx)(void*)GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyExA");
+        if (deleteEx)
+            return deleteEx(HKEY_LOCAL_MACHINE, keyPath, view, 0);
+    }
+    return RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyPath);
+}
+
+// Counts subkeys and values first: RegDeleteKeyA on Windows 9x would take a
+// whole subtree with it, and a parent key may be another product's entry.
+static RemoveResult DeleteKeyInView(const char* keyPath, bool onlyWhenEmpty, REGSAM view)
+{
+    HKEY key;
+    LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ | view, &key);
     if (status == ERROR_FILE_NOT_FOUND)
         return REMOVE_GONE;
     if (status != ERROR_SUCCESS)
@@ -90,13 +148,41 @@ static RemoveResult DeleteKey(const char* keyPath, bool onlyWhenEmpty)
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || subkeys > 0 || (onlyWhenEmpty && values > 0))
         return REMOVE_FAILED;
-    status = RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyPath);
+    status = DeleteKeyIn(keyPath, view);
     return status == ERROR_SUCCESS          ? REMOVE_DONE
            : status == ERROR_FILE_NOT_FOUND ? REMOVE_GONE
                                             : REMOVE_FAILED;
 }
 
-const UninstallOps WINDOWS_UNINSTALL_OPS = {DeleteOneFile, RemoveEmptyFolder, IsLink, DeleteKey};
+// The entry goes in the view where it is this log's; a parent key (only
+// when empty) in the same view. An entry of that name that only runs
+// another log is left, and counts as left: the log named it.
+static RemoveResult DeleteKey(const char* keyPath, bool onlyWhenEmpty)
+{
+    if (onlyWhenEmpty)
+        return DeleteKeyInView(keyPath, true, g_entryView);
+    bool others = false;
+    for (REGSAM view : kViews) {
+        EntryFound found = FindEntry(keyPath, view);
+        if (found == ENTRY_OURS) {
+            g_entryView = view;
+            return DeleteKeyInView(keyPath, false, view);
+        }
+        others |= found == ENTRY_OTHERS;
+    }
+    return others ? REMOVE_FAILED : REMOVE_GONE;
+}
+
+static bool HasEntry(const char* keyPath)
+{
+    for (REGSAM view : kViews)
+        if (FindEntry(keyPath, view) == ENTRY_OURS)
+            return true;
+    return false;
+}
+
+const UninstallOps WINDOWS_UNINSTALL_OPS = {DeleteOneFile, RemoveEmptyFolder, IsLink, DeleteKey,
+                                            HasEntry};
 
 void ReadLeadBytes(bool table[256])
 {
@@ -129,17 +215,26 @@ void ReadProgramsFolder(char* folder, uint32_t size)
     RegCloseKey(key);
 }
 
-bool ReadProgramFilesDir(char* folder, uint32_t size)
+bool ReadProgramFilesDir(uint32_t which, char* folder, uint32_t size)
 {
+    // This program's own view, then the 64-bit view's two folders (the
+    // second is the 32-bit programs' folder on 64-bit Windows).
+    static const struct {
+        REGSAM view;
+        const char* name;
+    } kFolders[PROGRAM_FILES_FOLDERS] = {{0, "ProgramFilesDir"},
+                                         {KEY_WOW64_64KEY, "ProgramFilesDir"},
+                                         {KEY_WOW64_64KEY, "ProgramFilesDir (x86)"}};
     folder[0] = 0;
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0,
-                      KEY_READ, &key) != ERROR_SUCCESS)
+    if (which >= PROGRAM_FILES_FOLDERS ||
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0,
+                      KEY_READ | kFolders[which].view, &key) != ERROR_SUCCESS)
         return false;
     DWORD length = size - 1;
     DWORD type = 0;
-    bool read = RegQueryValueExA(key, "ProgramFilesDir", nullptr, &type, (BYTE*)folder, &length) ==
-                    ERROR_SUCCESS &&
+    bool read = RegQueryValueExA(key, kFolders[which].name, nullptr, &type, (BYTE*)folder,
+                                 &length) == ERROR_SUCCESS &&
                 type == REG_SZ;
     RegCloseKey(key);
     folder[read ? length : 0] = 0;

@@ -13,6 +13,13 @@ void ReadLeadBytes(bool table[256]);
 // setup's default "c:\windows\start menu\programs".
 void ReadProgramsFolder(char* folder, uint32_t size);
 
-// "ProgramFilesDir", whose folder "tEvo" the setup proposes to install
-// under; false when it cannot be read in full.
-bool ReadProgramFilesDir(char* folder, uint32_t size);
+// The log whose entry the removal deletes: an entry runs it, or it is
+// another product's (shared/entry_command.h).
+void SetEntryLog(const char* logPath, LeadByteTable lead);
+
+// The program files folders whose folder "tEvo" a setup proposes to install
+// under: PROGRAM_FILES_FOLDERS of them, this program's own first, then those
+// of both architectures on 64-bit Windows. False when folder `which` cannot
+// be read in full.
+const uint32_t PROGRAM_FILES_FOLDERS = 3;
+bool ReadProgramFilesDir(uint32_t which, char* folder, uint32_t size);

@@ -63,8 +63,11 @@ static int Uninstall(bool silent, const char* fullLogPath, UninstallPlan& plan)
                     length > 0 && length < sizeof windowsDir ? windowsDir : nullptr, leadBytes))
         return Refuse(silent, LOG_UNREADABLE, fullLogPath);
     char programFiles[PATH_CAPACITY];
-    plan.SetProgramFiles(ReadProgramFilesDir(programFiles, sizeof programFiles) ? programFiles
-                                                                                 : nullptr);
+    for (uint32_t which = 0; which < PROGRAM_FILES_FOLDERS; ++which)
+        if (ReadProgramFilesDir(which, programFiles, sizeof programFiles) &&
+            plan.SetProgramFiles(programFiles))
+            break;
+    SetEntryLog(plan.logPath, plan.lead);
     LogProblem problem;
     if (!ReadLog(fullLogPath, plan, &problem))
         return Refuse(silent, problem, fullLogPath);

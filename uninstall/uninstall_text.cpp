@@ -63,6 +63,8 @@ const char* NoteOn(const PlanItem& item)
         return " - still holds files";
     if (item.state == ITEM_KEPT)
         return " - kept for the next uninstall";
+    if (item.kind == LOG_REGKEY)
+        return " - another product's entry, or protected";
     return " - in use or protected";
 }
 

@@ -149,6 +149,11 @@ RemoveResult CheckKey(const char* key, bool)
     return (k.size() & 1) ? REMOVE_FAILED : REMOVE_DONE;
 }
 
+bool CheckHasKey(const char* key)
+{
+    return CheckKey(key, false) == REMOVE_FAILED;
+}
+
 // The setup's side: the bytes are the log an earlier install left in the
 // folder, and a new install opens its log there. The merged log must begin
 // with the new log's own two records, hold only records the uninstaller
@@ -280,7 +285,7 @@ bool CheckUninstallLog(const uint8_t* data, size_t size)
     LogReader planReader(UninstallPlan::AddRecord, &plan);
     planReader.Feed(text.data(), (uint32_t)text.size());
     planReader.Finish();
-    const UninstallOps ops = {CheckFile, CheckFolder, CheckLink, CheckKey};
+    const UninstallOps ops = {CheckFile, CheckFolder, CheckLink, CheckKey, CheckHasKey};
     g_outside = false;
     RunRemoval(plan, ops);
     for (uint32_t i = 0; i < plan.count; ++i) {
