@@ -62,8 +62,17 @@ bool CheckStubReadsFormats(const std::string& stubPath, const std::vector<uint8_
     return true;
 }
 
+namespace {
+// What the check keeps of the nodes it loads.
+struct LoadKept {
+    uint32_t formats = 0;
+    std::vector<uint8_t>* uninstaller;
+};
+}  // namespace
+
 bool CheckInstallerTakesPackage(const std::string& packagePath, const std::vector<uint8_t>& package,
-                                std::string& error, uint32_t* formats)
+                                std::string& error, uint32_t* formats,
+                                std::vector<uint8_t>* uninstaller)
 {
     if (package.empty()) {
         error = packagePath + ": is empty, not a package";
@@ -83,10 +92,17 @@ bool CheckInstallerTakesPackage(const std::string& packagePath, const std::vecto
     auto reader = std::make_unique<PackageReader>();  // its key table is 24 KB
     PackageNode root;
     LoadReport report;
-    // A second-format node's data stays: the ones after it copy from it.
-    uint32_t used = 0;
+    if (uninstaller)
+        uninstaller->clear();
+    LoadKept kept{0, uninstaller};
     auto release = [](void* context, PackageNode& node, const NodeOrigin& origin) {
-        *(uint32_t*)context |= 1u << origin.blockFormat;
+        LoadKept& kept = *(LoadKept*)context;
+        kept.formats |= 1u << origin.blockFormat;
+        // The installer copies the first uninstaller node of the root.
+        if (kept.uninstaller && origin.level == 2 && node.key == NODE_UNINSTALLER &&
+            node.parent && node.parent->FirstChild(NODE_UNINSTALLER) == &node)
+            kept.uninstaller->assign(node.data, node.data + node.size);
+        // A second-format node's data stays: the ones after it copy from it.
         if (origin.blockFormat == 2)
             return;
         free(node.data);
@@ -95,7 +111,8 @@ bool CheckInstallerTakesPackage(const std::string& packagePath, const std::vecto
     };
     const PackageVerdict verdict =
         LoadAndJudgePackage(*reader, root, package.data(), uint32_t(package.size()), &report,
-                            release, &used);
+                            release, &kept);
+    const uint32_t used = kept.formats;
     if (formats)
         *formats = used & ~1u;
     if (verdict == PACKAGE_NOT_LOADED) {
@@ -111,4 +128,20 @@ bool CheckInstallerTakesPackage(const std::string& packagePath, const std::vecto
         return false;
     }
     return true;
+}
+
+bool CheckUninstallerArch(const std::string& packagePath, const std::vector<uint8_t>& uninstaller,
+                          const std::string& stubPath, const std::vector<uint8_t>& stub,
+                          std::string& error)
+{
+    ProgramArch uninstallerArch, stubArch;
+    std::string why;
+    if (uninstaller.empty() || !WindowsProgramArch(uninstaller, uninstallerArch, why) ||
+        !WindowsProgramArch(stub, stubArch, why) || uninstallerArch == stubArch)
+        return true;
+    error = packagePath + ": its uninstaller is an " + ProgramArchName(uninstallerArch) +
+            " program but the stub " + stubPath + " makes an " + ProgramArchName(stubArch) +
+            " setup; pack with --arch " + ProgramArchName(stubArch) +
+            " (or an --uninstaller of that architecture)";
+    return false;
 }

@@ -25,9 +25,18 @@ bool CheckStub(const std::string& stubPath, const std::vector<uint8_t>& stub, st
 // fully, its checksum matches, it has a script and every path is safe. A
 // setup with a package it refuses only shows the installer's damaged message.
 // `formats` (when given) gets bit f set for each block format f the
-// package's nodes use.
+// package's nodes use; `uninstaller` (when given) the uninstaller's bytes
+// (empty without one).
 bool CheckInstallerTakesPackage(const std::string& packagePath, const std::vector<uint8_t>& package,
-                                std::string& error, uint32_t* formats = nullptr);
+                                std::string& error, uint32_t* formats = nullptr,
+                                std::vector<uint8_t>* uninstaller = nullptr);
+
+// The package's uninstaller (when it is a Windows program) is of the
+// stub's architecture: the setup copies it for its own kind of products,
+// and a 64-bit one cannot run where a 32-bit setup may.
+bool CheckUninstallerArch(const std::string& packagePath, const std::vector<uint8_t>& uninstaller,
+                          const std::string& stubPath, const std::vector<uint8_t>& stub,
+                          std::string& error);
 
 // The stub reads every block format the package uses (`formats` from
 // CheckInstallerTakesPackage).

@@ -49,9 +49,11 @@ int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath,
         return cl.Fail(error);
     if (!cl.Has("--unchecked")) {
         uint32_t formats = 0;
+        std::vector<uint8_t> uninstaller;
         if (!CheckStub(stubPath, stub, error) ||
-            !CheckInstallerTakesPackage(packageName, package, error, &formats) ||
-            !CheckStubReadsFormats(stubPath, stub, formats, error))
+            !CheckInstallerTakesPackage(packageName, package, error, &formats, &uninstaller) ||
+            !CheckStubReadsFormats(stubPath, stub, formats, error) ||
+            !CheckUninstallerArch(packageName, uninstaller, stubPath, stub, error))
             return cl.Fail(error);
     } else if (package.empty() || LooksLikePE(package)) {
         return cl.Fail(packageName + ": is not a package");

@@ -146,6 +146,53 @@ TEST_F(EmbedCommandTest, RefusesABlockFormatTheStubDoesNotRead)
     }
 }
 
+// A package carrying `uninstaller` as its uninstaller node.
+std::vector<uint8_t> MakePackageWithUninstaller(const std::vector<uint8_t>& uninstaller)
+{
+    const std::string script = "appname=Arch\r\n";
+    PackageWriter writer;
+    writer.Begin(7, CompressLevel::Store);
+    writer.AddNode(0, nullptr, 0, 2, "root");
+    writer.AddNode(NODE_SCRIPT, reinterpret_cast<const uint8_t*>(script.data()), script.size(), 0,
+                   "script");
+    writer.AddNode(NODE_UNINSTALLER, uninstaller.data(), uninstaller.size(), 0, "uninstaller");
+    std::vector<uint8_t> package;
+    EXPECT_TRUE(writer.Finish(package)) << writer.error;
+    return package;
+}
+
+// The setup copies its uninstaller for the products of its own
+// architecture: a package whose uninstaller is a program of the other one
+// never goes into the stub (a 64-bit uninstaller in a 32-bit setup cannot
+// run where that setup may).
+TEST_F(EmbedCommandTest, RefusesAnUninstallerOfTheOtherArchitecture)
+{
+    struct Case {
+        bool stub64, uninstaller64;
+        bool program;  // false: an uninstaller that is no Windows program
+        int status;
+    } cases[] = {
+        {false, false, true, 0}, {true, true, true, 0},  {false, true, true, 1},
+        {true, false, true, 1},  {true, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.stub64 ? "x64" : "x86") + " stub, " +
+                                 (c.program ? (c.uninstaller64 ? "x64" : "x86") : "no program");
+        const std::string stub = Write("stub.exe", pe_test::TestStubImage(c.stub64));
+        const std::string package = Write(
+            "p.pkg", MakePackageWithUninstaller(c.program ? pe_test::TestProgram(c.uninstaller64)
+                                                          : std::vector<uint8_t>(64, 'u')));
+        const std::string setup = (dir / "setup.exe").string();
+        fs::remove(setup);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run({"--stub", stub, package, "-o", setup}), c.status) << what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fs::exists(setup), c.status == 0) << what;
+        if (c.status)
+            EXPECT_NE(std::string::npos, err.find("its uninstaller is an")) << what << ": " << err;
+    }
+}
+
 TEST_F(EmbedCommandTest, HelpAndUsageErrors)
 {
     EXPECT_EQ(Run({"--help"}), 0);

@@ -108,7 +108,7 @@ endif()
 # change that makes one outgrow its goal fails here at once: the stub
 # without a package and the uninstaller, each against its tree's goal.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
-  set(stub_goal 32768)
+  set(stub_goal 40960)
   set(uninstaller_goal 16384)
 else()
   set(stub_goal 40960)

@@ -56,3 +56,18 @@ bool JoinPath(char* dest, uint32_t size, const char* first, const char* second)
 {
     return FixedText(dest, size, TEXT_REFUSE).Append(first).AppendChar('\\').Append(second).Fits();
 }
+
+bool JoinPlainPath(char* dest, uint32_t size, const char* folder, const char* relative,
+                   LeadByteTable lead)
+{
+    char joined[LONG_PATH_CAPACITY];
+    if (!JoinPath(joined, sizeof joined, folder, relative))
+        return false;
+    if (NormalizePath(joined, (uint32_t)strlen(joined), dest, size, lead))
+        return true;
+    // No code page has '/' as a trail byte: it is a separator wherever it stands.
+    for (char* c = joined; *c; ++c)
+        if (*c == '/')
+            *c = '\\';
+    return FixedText(dest, size, TEXT_REFUSE).Append(joined).Fits();
+}

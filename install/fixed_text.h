@@ -1,6 +1,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "shared/path_rules.h"
+
 // Texts in the installer's fixed-size fields. Nothing is ever written past a
 // field, and a field of at least one byte always ends in a zero byte. What
 // happens to a text that does not fit is named at each use:
@@ -37,3 +39,9 @@ bool CopyText(char* dest, uint32_t size, const char* src);
 bool CopyTextPart(char* dest, uint32_t size, const char* src, uint32_t length);
 // dest = first, a backslash, second; refused (dest empty, false) when it does not fit.
 bool JoinPath(char* dest, uint32_t size, const char* first, const char* second);
+// The same in plain form, as Windows resolves it: '\' for '/', no "." or
+// ".." parts, no doubled separators (shared/path_rules.h). A join that has
+// no plain form (not a full path, a climb above the drive) stands as
+// joined, with '\' for '/'.
+bool JoinPlainPath(char* dest, uint32_t size, const char* folder, const char* relative,
+                   LeadByteTable lead);

@@ -212,9 +212,12 @@ TEST(UninstallEntry, DisplayIconIsTheFirstShortcutsProgram)
         std::string script;
         const char* icon;  // null: no value
     } cases[] = {
-        {"icon=demo.exe /s,Demo\nicon=other.exe", "I\\demo.exe"},
-        {"appname=x\nicon=bin\\app.exe", "I\\bin\\app.exe"},
-        {"icon=app.exe,Name, with commas", "I\\app.exe"},
+        {"icon=demo.exe /s,Demo\nicon=other.exe", "C:\\I\\demo.exe"},
+        {"appname=x\nicon=bin\\app.exe", "C:\\I\\bin\\app.exe"},
+        {"icon=app.exe,Name, with commas", "C:\\I\\app.exe"},
+        // Written as Windows resolves it.
+        {"icon=bin/tool.exe", "C:\\I\\bin\\tool.exe"},
+        {"icon=.\\bin\\..\\\\tool.exe", "C:\\I\\tool.exe"},
         {"appname=x", nullptr},
         {"icon=,Demo", nullptr},
         {"icon= /s", nullptr},
@@ -223,7 +226,7 @@ TEST(UninstallEntry, DisplayIconIsTheFirstShortcutsProgram)
     for (const Case& c : cases) {
         char field[UNINSTALL_COMMAND_SIZE] = "";
         ScriptView view{c.script.data(), (uint32_t)c.script.size()};
-        EXPECT_EQ(c.icon != nullptr, ComposeDisplayIcon(field, sizeof field, view, "I"))
+        EXPECT_EQ(c.icon != nullptr, ComposeDisplayIcon(field, sizeof field, view, "C:\\I"))
             << c.script.substr(0, 40);
         if (c.icon)
             EXPECT_STREQ(c.icon, field);

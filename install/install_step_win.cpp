@@ -9,6 +9,7 @@
 #include "install/shortcut_win.h"
 #include "install/uninstall_entry.h"
 #include "install/uninstall_log.h"
+#include "install/uninstaller_version.h"
 #include "package/package_node.h"
 #include "package/setup_features.h"
 
@@ -21,7 +22,8 @@ static bool SetStringValue(HKEY key, const char* name, const char* text)
 // The entry's values beyond the name and the command, for packages with the
 // feature node: what "Programs and Features" shows, and that the setup has
 // no change or repair mode. A script value longer than its field is left out.
-static void WriteFullEntry(HKEY key, const InstallRequest& request, const char* windowsDir)
+static void WriteFullEntry(HKEY key, const InstallRequest& request, const char* windowsDir,
+                           LeadByteTable lead)
 {
     static const char* const kScriptValues[][2] = {{SCRIPT_KEY_VERSION, "DisplayVersion"},
                                                    {SCRIPT_KEY_PUBLISHER, "Publisher"},
@@ -35,7 +37,7 @@ static void WriteFullEntry(HKEY key, const InstallRequest& request, const char* 
     }
     if (ComposeUninstallCommand(text, sizeof text, windowsDir, UninstallLog::Path(), true))
         SetStringValue(key, "QuietUninstallString", text);
-    if (ComposeDisplayIcon(text, sizeof text, request.script, request.installDir))
+    if (ComposeDisplayIcon(text, sizeof text, request.script, request.installDir, lead))
         SetStringValue(key, "DisplayIcon", text);
     SetStringValue(key, "InstallLocation", request.installDir);
     const struct {
@@ -52,6 +54,7 @@ namespace {
 struct EntryOfThisLog {
     const char* keyPath;  // this install's entry, just written
     LeadByteTable lead;
+    bool found;  // for EarlierEntryRunsLog
 };
 }  // namespace
 
@@ -77,15 +80,49 @@ static bool ReadEntry(const char* keyPath, char (&command)[UNINSTALL_COMMAND_SIZ
     return true;
 }
 
-// True when this install may write its entry at `keyPath`: there is none
-// yet, or it runs the uninstaller on this very log (an earlier install, or
-// an attempt that failed, in the same folder).
-static bool EntryIsFree(const char* keyPath, LeadByteTable lead)
+// True when the entry at `keyPath` is there and runs the uninstaller on this
+// install's log.
+static bool EntryRunsThisLog(const char* keyPath, LeadByteTable lead)
 {
     char command[UNINSTALL_COMMAND_SIZE + 1];
     DWORD subkeys;
-    return !ReadEntry(keyPath, command, subkeys) ||
+    return ReadEntry(keyPath, command, subkeys) &&
            UninstallCommandRunsLog(command, UninstallLog::Path(), lead);
+}
+
+namespace {
+// Where this install's entry goes.
+struct EntryKey {
+    char path[UNINSTALL_KEY_PATH_SIZE];
+    bool runsThisLog;  // it is there already: the same product installed here before
+};
+}  // namespace
+
+// An entry of the same title that runs another folder's log stays: this
+// install takes the first of "<title>", "<title> (2)" ... "<title> (9)" that
+// is absent or runs its own log, and only when all are taken the title's own
+// key. A key path that does not fit is never cut short (it would name
+// someone else's entry): false then, and there is no entry.
+static bool ChooseEntryKey(const char* title, LeadByteTable lead, EntryKey& key)
+{
+    for (uint32_t number = 1; number <= 9; ++number) {
+        if (!ComposeUninstallKeyPath(key.path, sizeof key.path, title, number))
+            continue;
+        char command[UNINSTALL_COMMAND_SIZE + 1];
+        DWORD subkeys;
+        const bool there = ReadEntry(key.path, command, subkeys);
+        key.runsThisLog = there && UninstallCommandRunsLog(command, UninstallLog::Path(), lead);
+        if (!there || key.runsThisLog)
+            return true;
+    }
+    key.runsThisLog = false;
+    return ComposeUninstallKeyPath(key.path, sizeof key.path, title);
+}
+
+static void FindEarlierEntry(const char* keyPath, void* context)
+{
+    EntryOfThisLog& entry = *(EntryOfThisLog*)context;
+    entry.found |= EntryRunsThisLog(keyPath, entry.lead);
 }
 
 // An earlier install's entry, named by a "regkey=" record its log carried
@@ -105,58 +142,42 @@ static void RemoveEarlierEntry(const char* keyPath, void* context)
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyPath);
 }
 
-// Copies the uninstaller into the Windows directory and writes its entry in
-// the system's Uninstall list. Nothing here stops the installation.
-static void RegisterUninstaller(const InstallRequest& request)
+// Copies the uninstaller into the Windows directory, unless a newer one is
+// there. Nothing here stops the installation.
+static void CopyUninstaller(const PackageNode& root, const char* windowsDir)
 {
-    const PackageNode& root = *request.root;
-    const char* title = request.title;
-    char windowsDir[UNINSTALL_COMMAND_SIZE];
-    UINT length = GetWindowsDirectoryA(windowsDir, sizeof(windowsDir));
-    // Without the Windows directory there is no place for the uninstaller
-    // and no command to register.
-    const bool haveWindowsDir = length > 0 && length < sizeof(windowsDir);
-    char uninstallerPath[UNINSTALL_COMMAND_SIZE];
+    char path[UNINSTALL_COMMAND_SIZE];
     const PackageNode* uninstaller = root.FirstChild(NODE_UNINSTALLER);
-    if (haveWindowsDir && uninstaller &&
-        ComposeUninstallerPath(uninstallerPath, sizeof(uninstallerPath), windowsDir))
-        WriteWholeFile(uninstallerPath, uninstaller->Data(), uninstaller->Size());
+    if (windowsDir && uninstaller && ComposeUninstallerPath(path, sizeof(path), windowsDir) &&
+        MayReplaceUninstaller(path, uninstaller->Data(), uninstaller->Size()))
+        WriteWholeFile(path, uninstaller->Data(), uninstaller->Size());
+}
 
-    // A key path or command that does not fit its field is never cut
-    // short: a cut title would name someone else's entry, a cut command
-    // would run the uninstaller on the wrong log. The entry is then skipped;
-    // the "regkey=" record still follows whenever the key path is whole.
-    // An entry of the same title that runs another folder's log stays: this
-    // install takes the first free "<title> (2)" ... "<title> (9)", and only
-    // when all are taken the title's own key.
-    const LeadByteTable lead = ReadLogFolders()->lead;
-    char keyPath[UNINSTALL_KEY_PATH_SIZE];
-    bool free = false;
-    for (uint32_t number = 1; number <= 9 && !free; ++number)
-        free = ComposeUninstallKeyPath(keyPath, sizeof(keyPath), title, number) &&
-               EntryIsFree(keyPath, lead);
-    if (!free && !ComposeUninstallKeyPath(keyPath, sizeof(keyPath), title))
-        return;
+// Writes the entry at `keyPath` in the system's Uninstall list, its key
+// first named in the log; answers whether its command was written. A
+// command that does not fit its field is never cut short (it would run the
+// uninstaller on the wrong log): the entry is then skipped.
+static bool WriteEntry(const InstallRequest& request, const char* keyPath,
+                       const char* windowsDir, LeadByteTable lead)
+{
     UninstallLog::AddRegKey(keyPath);
+    UninstallLog::Flush();
     char command[UNINSTALL_COMMAND_SIZE];
-    if (!haveWindowsDir ||
+    if (!windowsDir ||
         !ComposeUninstallCommand(command, sizeof(command), windowsDir, UninstallLog::Path()))
-        return;
+        return false;
     HKEY key = nullptr;
     DWORD disposition;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_READ | KEY_WRITE, nullptr, &key, &disposition) != ERROR_SUCCESS ||
         !key)
-        return;
-    SetStringValue(key, "DisplayName", title);
+        return false;
+    SetStringValue(key, "DisplayName", request.title);
     const bool written = SetStringValue(key, "UninstallString", command);
     if (request.features & FEATURE_FULL_ENTRY)
-        WriteFullEntry(key, request, windowsDir);
+        WriteFullEntry(key, request, windowsDir, lead);
     RegCloseKey(key);
-    if (written) {
-        EntryOfThisLog entry = {keyPath, lead};
-        UninstallLog::ForEachCarriedKey(RemoveEarlierEntry, &entry);
-    }
+    return written;
 }
 
 static void MakeDirectory(const char* path)
@@ -169,7 +190,28 @@ static const FileSystemOps kWindowsFileOps = {MakeDirectory, WriteWholeFile};
 bool RunInstallStep(const InstallRequest& request, char* failureMessage,
                     uint32_t failureMessageSize)
 {
-    RegisterUninstaller(request);
+    char windowsDirField[UNINSTALL_COMMAND_SIZE];
+    UINT length = GetWindowsDirectoryA(windowsDirField, sizeof(windowsDirField));
+    // Without the Windows directory there is no place for the uninstaller
+    // and no command to register.
+    const char* windowsDir =
+        length > 0 && length < sizeof(windowsDirField) ? windowsDirField : nullptr;
+    CopyUninstaller(*request.root, windowsDir);
+
+    // A product not listed yet is listed before its first file, so that
+    // whatever stops the install leaves an entry that removes what was
+    // written. A product listed already (this version or an earlier one,
+    // installed here) keeps its entry, name, version and all, until every
+    // file of this version is written: a failed upgrade leaves the
+    // installed version listed, its log naming old and new files alike.
+    const LeadByteTable lead = ReadLogFolders()->lead;
+    EntryKey key;
+    const bool haveKey = ChooseEntryKey(request.title, lead, key);
+    EntryOfThisLog entry = {key.path, lead, key.runsThisLog};
+    if (!entry.found)
+        UninstallLog::ForEachCarriedKey(FindEarlierEntry, &entry);
+    const bool listed = entry.found;
+    bool written = haveKey && !listed && WriteEntry(request, key.path, windowsDir, lead);
 
     char failedPath[OUTPUT_PATH_SIZE];
     ExtractResult result = ExtractFiles(*request.root, request.installDir, kWindowsFileOps,
@@ -186,5 +228,9 @@ bool RunInstallStep(const InstallRequest& request, char* failureMessage,
     SetShortcutGroup(nullptr);
     LogExtraFiles(request.script, request.installDir);
     UninstallLog::AddDir(request.installDir);
+    if (haveKey && listed)
+        written = WriteEntry(request, key.path, windowsDir, lead);
+    if (written)
+        UninstallLog::ForEachCarriedKey(RemoveEarlierEntry, &entry);
     return true;
 }

@@ -17,7 +17,7 @@ void SplitShortcutEntry(char* entry, char** target, char** name)
 }
 
 bool ShortcutPlan::Compose(const char* programsFolder, const char* installDir, char* target,
-                           const char* name, const char* group)
+                           const char* name, const char* group, LeadByteTable lead)
 {
     IconEntry parts = SplitIconEntry(target, (uint32_t)strlen(target));
     char* blank = parts.programLength < parts.targetLength ? target + parts.programLength : nullptr;
@@ -32,7 +32,7 @@ bool ShortcutPlan::Compose(const char* programsFolder, const char* installDir, c
                     .Append(name)
                     .Append(".lnk")
                     .Fits() &&
-                JoinPath(targetPath, sizeof(targetPath), installDir, target);
+                JoinPlainPath(targetPath, sizeof(targetPath), installDir, target, lead);
     if (blank)
         *blank = ' ';
     arguments = blank ? blank + 1 : nullptr;

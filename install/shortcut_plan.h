@@ -1,6 +1,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "shared/path_rules.h"
+
 const uint32_t SHORTCUT_FIELD_SIZE = 256;
 
 // Cuts an "icon=" value as SplitIconEntry reads it: the target before its
@@ -21,7 +23,9 @@ struct ShortcutPlan {
     // description keeps the whole text. `target` is cut and mended, so it
     // reads the same afterwards. False (no shortcut, nothing to log) when a
     // path does not fit its field or the name would leave the product folder.
-    // `group` names the product folder; null: TEVO_FOLDER_NAME.
+    // `group` names the product folder; null: TEVO_FOLDER_NAME. The target
+    // path is plain (fixed_text.h, JoinPlainPath), read with the lead bytes
+    // of the system code page.
     bool Compose(const char* programsFolder, const char* installDir, char* target,
-                 const char* name, const char* group = nullptr);
+                 const char* name, const char* group = nullptr, LeadByteTable lead = nullptr);
 };

@@ -94,3 +94,16 @@ TEST(ShortcutPlan, GroupNamesTheProductFolder)
     ASSERT_TRUE(plan.Compose("P", "I", target, name));
     EXPECT_STREQ("P\\tEvo\\My App.lnk", plan.linkPath);
 }
+
+TEST(ShortcutPlan, TheTargetIsAPlainPath)
+{
+    char entry[] = "bin/../tools/app.exe /x,App";
+    char* target;
+    char* name;
+    SplitShortcutEntry(entry, &target, &name);
+    ShortcutPlan plan;
+    ASSERT_TRUE(plan.Compose("C:\\P", "C:\\Apps\\I", target, name));
+    EXPECT_STREQ("C:\\Apps\\I\\tools\\app.exe", plan.targetPath);
+    EXPECT_STREQ("/x", plan.arguments);
+    EXPECT_STREQ("bin/../tools/app.exe /x", target);
+}

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <string.h>
 
+#include "install/log_folders_win.h"
 #include "install/registry_text_win.h"
 #include "install/shortcut_plan.h"
 #include "install/uninstall_log.h"
@@ -34,12 +35,14 @@ bool CreateProgramShortcut(const char* installDir, char* target, char* name)
     char programs[SHORTCUT_FIELD_SIZE];
     ReadProgramsFolder(programs, sizeof(programs));
     ShortcutPlan plan;
-    if (!plan.Compose(programs, installDir, target, name, g_group))
+    if (!plan.Compose(programs, installDir, target, name, g_group, ReadLogFolders()->lead))
         return false;
-    // Failure here shows up as a failed save; the folder may well exist.
-    CreateDirectoryA(plan.productFolder, nullptr);
+    // Named in the log before they are made. Failure to make the folder
+    // shows up as a failed save; the folder may well exist.
     UninstallLog::AddDir(plan.productFolder);
     UninstallLog::AddFile(plan.linkPath);
+    UninstallLog::Flush();
+    CreateDirectoryA(plan.productFolder, nullptr);
     return CreateShellLink(plan.targetPath, plan.arguments, installDir, plan.linkPath,
                            plan.description) == S_OK;
 }

@@ -47,7 +47,7 @@ uint32_t EstimatedSizeKb(const PackageNode& root)
 }
 
 bool ComposeDisplayIcon(char* dest, uint32_t destSize, const ScriptView& script,
-                        const char* installDir)
+                        const char* installDir, LeadByteTable lead)
 {
     char entry[ENTRY_FIELD_SIZE];
     bool truncated = false;
@@ -56,5 +56,5 @@ bool ComposeDisplayIcon(char* dest, uint32_t destSize, const ScriptView& script,
         return false;
     IconEntry parts = SplitIconEntry(entry, (uint32_t)strlen(entry));
     entry[parts.programLength] = 0;
-    return parts.programLength > 0 && JoinPath(dest, destSize, installDir, entry);
+    return parts.programLength > 0 && JoinPlainPath(dest, destSize, installDir, entry, lead);
 }

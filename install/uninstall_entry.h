@@ -34,5 +34,6 @@ uint32_t EstimatedSizeKb(const PackageNode& root);
 // "DisplayIcon": the install directory, a backslash and the program of the
 // first "icon=" entry (a whole entry: one longer than its field is no
 // entry). False when there is none or it does not fit.
+// The path is plain (fixed_text.h, JoinPlainPath).
 bool ComposeDisplayIcon(char* dest, uint32_t destSize, const ScriptView& script,
-                        const char* installDir);
+                        const char* installDir, LeadByteTable lead = nullptr);

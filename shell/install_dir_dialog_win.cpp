@@ -1,5 +1,6 @@
 #include <string.h>
 
+#include "install/extract_files.h"
 #include "install/fixed_text.h"
 #include "install/folder_levels.h"
 #include "install/log_folders_win.h"
@@ -83,40 +84,61 @@ static void ProposedParent(char* dest, uint32_t size)
         JoinPath(dest, size, DEFAULT_PROGRAM_FILES, TEVO_FOLDER_NAME);
 }
 
-// Makes the typed directory a full path (a relative one below the proposed
-// parent folder); false (with a message) when it is not a full path or its
-// log path would not fit, so that nothing is created for a directory that
-// cannot be used.
-static bool ResolveInstallDir(HWND dialog, const char* typed, char* dest, uint32_t size)
+static void ShowDirectoryMessage(HWND dialog, const char* text)
+{
+    if (dialog)
+        MessageBoxA(dialog, text, CREATE_CAPTION, MB_OK);
+}
+
+// Makes the typed directory a plain full path (a relative one below the
+// proposed parent folder); false (with a message) when it is no folder a
+// product may have to itself or its log path would not fit, so that nothing
+// is created for a directory that cannot be used.
+static bool ResolveInstallDir(HWND dialog, const char* typed, const LogFolders& folders,
+                              char* dest, uint32_t size)
 {
     char parent[INSTALL_DIR_SIZE];
     ProposedParent(parent, sizeof parent);
-    TypedDirectoryResult result = ResolveTypedDirectory(typed, parent, dest, size);
-    if (result == TYPED_DIRECTORY_NOT_FULL) {
-        ShowCreateMessage(dialog, typed);
-        return false;
-    }
+    TypedDirectoryResult result =
+        ResolveTypedDirectory(typed, parent, folders.windowsDir, folders.lead, dest, size);
     if (result == TYPED_DIRECTORY_OK && UninstallLog::Fits(dest))
         return true;
-    if (!dialog)
-        return false;
-    char text[128];
-    wsprintfA(text, "The directory name is too long. Please choose one of at most %u characters.",
-              (unsigned)UninstallLog::MAX_INSTALL_DIR);
-    MessageBoxA(dialog, text, CREATE_CAPTION, MB_OK);
+    g_setup.exitCode = SETUP_EXIT_FAILED;  // unless a later folder installs
+    char text[INSTALL_DIR_SIZE + 128];
+    if (result == TYPED_DIRECTORY_NOT_FULL) {
+        ShowCreateMessage(dialog, typed);
+    } else if (result == TYPED_DIRECTORY_SYSTEM_FOLDER) {
+        wsprintfA(text, "%s holds more than this product. Please choose a folder of its own.",
+                  typed);
+        ShowDirectoryMessage(dialog, text);
+    } else {
+        wsprintfA(text,
+                  "The directory name is too long. Please choose one of at most %u characters.",
+                  (unsigned)UninstallLog::MAX_INSTALL_DIR);
+        ShowDirectoryMessage(dialog, text);
+    }
     return false;
 }
 
 bool ConfirmInstallDir(HWND dialog, const char* typed)
 {
+    const LogFolders* folders = ReadLogFolders();
     char directory[INSTALL_DIR_SIZE];
-    if (!ResolveInstallDir(dialog, typed, directory, sizeof directory) ||
+    if (!ResolveInstallDir(dialog, typed, *folders, directory, sizeof directory) ||
         !CreateFolderChain(dialog, directory))
         return false;
     CopyText(g_setup.installDir, sizeof g_setup.installDir, directory);
-    // A log that cannot be opened does not stop the installation. A log
-    // already in the folder is carried into the new one.
-    UninstallLog::Open(g_setup.installDir, ReadLogFolders());
+    // Nothing is installed that no log names: a folder where the log cannot
+    // be written (read-only, full) is refused like one that cannot be made.
+    // A log already in the folder is carried into the new one.
+    if (!UninstallLog::Open(g_setup.installDir, folders)) {
+        g_setup.exitCode = SETUP_EXIT_FAILED;
+        char text[MESSAGE_SIZE];
+        FormatWriteFailure(text, sizeof text, EXTRACT_OPEN_FAILED, UninstallLog::Path());
+        if (dialog)
+            MessageBoxA(dialog, text, nullptr, MB_OK);
+        return false;
+    }
     return true;
 }
 

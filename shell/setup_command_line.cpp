@@ -4,7 +4,7 @@
 
 const char SETUP_USAGE_TEXT[] =
     "setup [/S] [/D=folder]\n/S: no window\n/D=: install folder, last, no quotes\n"
-    "Exit: 0 installed, 1 failed, 2 cancelled";
+    "Exit: 0 installed, 1 failed, 2 cancelled, 3 usage";
 
 // The argument starting at p is exactly this word (ASCII case ignored).
 static bool ArgumentIs(const char* p, char slashLetter)
@@ -27,8 +27,11 @@ SetupCommandLine ParseSetupCommandLine(const char* line)
                 ++end;
             while (end > d + 3 && IsBlank(end[-1]))
                 --end;
-            if (quoted && end > d + 3 && end[-1] == '"')
+            if (quoted && end > d + 3 && end[-1] == '"') {
                 --end;
+                while (end > d + 3 && IsBlank(end[-1]))
+                    --end;
+            }
             result.folder = d + 3;
             result.folderLength = (uint32_t)(end - result.folder);
             break;
@@ -37,6 +40,8 @@ SetupCommandLine ParseSetupCommandLine(const char* line)
             result.silent = true;
         else if (ArgumentIs(p, '?'))
             result.usage = true;
+        else
+            result.unknown = true;
         while (*p && !IsBlank(*p))
             ++p;
     }

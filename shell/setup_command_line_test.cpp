@@ -10,6 +10,7 @@ TEST(SetupCommandLine, ReadsWhatDeployersType)
         const char* line;
         bool silent, usage;
         const char* folder;  // null: no /D=
+        bool unknown;
     } cases[] = {
         {"setup.exe", false, false, nullptr},
         {"", false, false, nullptr},
@@ -26,13 +27,14 @@ TEST(SetupCommandLine, ReadsWhatDeployersType)
         {"setup.exe /D=", false, false, ""},
         {"setup.exe /?", false, true, nullptr},
         {"setup.exe /S /?", true, true, nullptr},
-        {"setup.exe /Silent /SS S /x", false, false, nullptr},  // only whole arguments count
-        {"setup.exe /DIR=C:\\x", false, false, nullptr},
+        {"setup.exe /Silent /SS S /x", false, false, nullptr, true},  // only whole arguments count
+        {"setup.exe /S /DIR=C:\\x", true, false, nullptr, true},
         // Quotes around the whole argument, as tools write one with blanks.
         {"setup.exe /S \"/D=C:\\Program Files\\x\"", true, false, "C:\\Program Files\\x"},
         {"setup.exe \"/D=C:\\x\"  ", false, false, "C:\\x"},
         {"setup.exe \"/D=C:\\x", false, false, "C:\\x"},  // an unclosed quote
-        {"setup.exe \"/S\"", false, false, nullptr},
+        {"setup.exe \"/S\"", false, false, nullptr, true},
+        {"setup.exe /S \"/D=C:\\Dep Quoted \" ", true, false, "C:\\Dep Quoted"},
         {"  setup.exe   /S  ", true, false, nullptr},
         {"\"unclosed /S", false, false, nullptr},
     };
@@ -40,6 +42,7 @@ TEST(SetupCommandLine, ReadsWhatDeployersType)
         SetupCommandLine parsed = ParseSetupCommandLine(c.line);
         EXPECT_EQ(c.silent, parsed.silent) << c.line;
         EXPECT_EQ(c.usage, parsed.usage) << c.line;
+        EXPECT_EQ(c.unknown, parsed.unknown) << c.line;
         ASSERT_EQ(c.folder != nullptr, parsed.folder != nullptr) << c.line;
         if (c.folder)
             EXPECT_EQ(c.folder, std::string(parsed.folder, parsed.folderLength)) << c.line;

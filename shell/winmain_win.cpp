@@ -86,9 +86,14 @@ static int RunSetup(PackageReader& reader)
     SetScriptView();
     ReadNames();
     const SetupCommandLine args = ReadCommandLine();
+    // Under /S nobody is there to read the usage or answer a question about
+    // an argument: the exit code says it all. By hand, /? shows the usage
+    // and an argument not understood is passed over.
+    if (args.silent && (args.usage || args.unknown))
+        return SETUP_EXIT_USAGE;
     if (args.usage) {
         MessageBoxA(nullptr, SETUP_USAGE_TEXT, "Setup", MB_OK);
-        return SETUP_EXIT_INSTALLED;
+        return SETUP_EXIT_USAGE;
     }
     // A "/D=" folder too long for its field is never cut: it would name another folder.
     if (args.folder &&

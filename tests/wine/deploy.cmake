@@ -3,3 +3,8 @@
 # --classic setup that does none of it.
 tevo_add_wine_test(wine_setup_deploy TIMEOUT 600
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/setup_deploy.py)
+# The faults a deployment meets: a folder without a log, a failed upgrade, /S
+# with an argument it does not understand, a root as the folder, paths typed
+# unplain, a setup killed while it writes.
+tevo_add_wine_test(wine_deploy_faults TIMEOUT 600
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/deploy_faults.py)

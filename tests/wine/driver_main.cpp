@@ -29,6 +29,9 @@
 //   copy SOURCE TARGET           copy a folder tree with CopyFileA (a plain copy
 //                                to measure an installation against); prints
 //                                the number of files
+//   hold FILE                    open FILE sharing nothing, as a running program
+//                                holds its files, until "release" (serve only)
+//   release                      close every file "hold" opened
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -37,6 +40,8 @@
 #include <vector>
 
 namespace {
+
+std::vector<HANDLE> g_held;  // the files "hold" keeps open
 
 struct FindByCaption {
     const char* caption;
@@ -200,6 +205,22 @@ Result Run(const std::vector<std::string>& a)
     if (c == "screen")
         return Ok(Number(GetSystemMetrics(SM_CXSCREEN)) + " " +
                   Number(GetSystemMetrics(SM_CYSCREEN)));
+    if (c == "hold") {
+        if (a.size() < 2)
+            return Fail("missing file for hold");
+        HANDLE file = CreateFileA(a[1].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return Fail("cannot open " + a[1] + ": error " + Number(GetLastError()));
+        g_held.push_back(file);
+        return Ok();
+    }
+    if (c == "release") {
+        for (HANDLE file : g_held)
+            CloseHandle(file);
+        g_held.clear();
+        return Ok();
+    }
     if (c == "copy") {
         long long files = 0;
         if (a.size() < 3)

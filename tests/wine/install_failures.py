@@ -37,9 +37,12 @@ def test_folder_in_the_way(s):
                           [("first.txt", b"1"), ("second.txt", b"2"), ("third.txt", b"3")])
     fail_then_retry(s, setup, first, second, OPEN_FAILED % (first + "\\second.txt"))
 
+    # Each file is named before it is opened: second.txt, which never came
+    # to be, too.
     check_equal(ic.log_lines(s, first), [
         "file=" + first + "\\uninstall.inf", "dir=" + first, KEY_PREFIX + title,
-        "file=" + first + "\\first.txt"], "log of the failed attempt")
+        "file=" + first + "\\first.txt", "file=" + first + "\\second.txt"],
+        "log of the failed attempt")
     check(not ic.exists(s, first + "\\third.txt"), "the step stopped at the failure")
     check_equal(ic.log_lines(s, second), [
         "file=" + second + "\\uninstall.inf", "dir=" + second, KEY_PREFIX + title + " (2)",

@@ -201,7 +201,7 @@ def test_exit_codes(s):
     s.wait(USAGE)
     check("/D=" in s.driver("statics", USAGE), "the usage names /D=")
     s.click(USAGE, IDOK)
-    check_equal(s.exit_code(proc), 0, "exit code after /?")
+    check_equal(s.exit_code(proc), 3, "exit code after /?: nothing installed")
 
 
 def test_classic_package_runs_as_before(s):

@@ -26,7 +26,10 @@ RUN_KEY = CURRENT_VERSION + "\\Run"
 UNINSTALL_KEY = CURRENT_VERSION + "\\Uninstall\\"
 SHELL_FOLDERS = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"
 DEFAULT_PROGRAMS = "c:\\windows\\start menu\\programs"
-UNINSTALLER_FILE = "tEvoUninstall.exe"  # in the Windows directory
+# The uninstallers in the Windows directory: the tests run 64-bit setups,
+# the 32-bit ones copy theirs under the other name.
+UNINSTALLER_FILE = "tEvoUninstall64.exe"
+UNINSTALLER_FILE_X86 = "tEvoUninstall.exe"
 
 # The uninstall log's record of the Uninstall key (shared/uninstall_log_format.h).
 LOG_KEY_PREFIX = "regkey=" + UNINSTALL_KEY[len("HKLM\\"):]

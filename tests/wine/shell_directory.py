@@ -50,9 +50,9 @@ def test_create_failure_then_good(s):
             s.screenshot("create-message")
         close_message(s, CREATE)
         check_equal(s.get_text(DIRECTORY, IDC_TEXT), typed, "dialog keeps the typed text")
-    # A trailing backslash is accepted, and the log path then doubles it.
-    good = root + "\\App\\"
-    confirm_directory(s, good)
+    # A trailing backslash is accepted; the folder is written without it.
+    good = root + "\\App"
+    confirm_directory(s, good + "\\")
     finish(s, proc)
     check(read(s, good + "\\uninstall.inf").startswith(first_records(good)),
           "log in the good directory")

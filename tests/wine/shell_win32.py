@@ -11,37 +11,12 @@ been made.
 Usage: shell_win32.py [WIN32_BUILD_DIR]"""
 
 import os
-import sys
 
 from shell_common import IDCANCEL, LICENSE
 from wineharness import check, check_equal, main
+from win32_under_qemu import exit_unless_runnable, win32_build_dir
 
-SKIP = 77
-BINFMT = "/proc/sys/fs/binfmt_misc/qemu-i386"
-
-
-def win32_setup():
-    build = sys.argv.pop(1) if len(sys.argv) > 1 else os.environ.get("TEVO_WIN32_BIN", "")
-    if not build:
-        build = os.path.join(os.path.dirname(os.environ.get("TEVO_WIN_BIN", ".")), "build-win32")
-    return os.path.join(build, "tests", "wine", "shell_plain.exe")
-
-
-def skip_reason(setup):
-    if os.environ.get("TEVO_NO_QEMU"):
-        return "left out on request (TEVO_NO_QEMU)"
-    try:
-        with open(BINFMT) as f:
-            if "enabled" not in f.read():
-                return "qemu-i386 is registered with binfmt_misc but disabled"
-    except OSError:
-        return "qemu-i386 is not registered with binfmt_misc (32-bit Wine cannot run here)"
-    if not os.path.exists(setup):
-        return "no 32-bit setup at %s (make the i686 build first)" % setup
-    return None
-
-
-SETUP = win32_setup()
+SETUP = os.path.join(win32_build_dir(), "tests", "wine", "shell_plain.exe")
 
 
 def test_win32_refuse_licence(s):
@@ -54,8 +29,5 @@ def test_win32_refuse_licence(s):
 
 
 if __name__ == "__main__":
-    reason = skip_reason(SETUP)
-    if reason:
-        print("SKIPPED: " + reason)
-        sys.exit(SKIP)
+    exit_unless_runnable(SETUP)
     main(test_win32_refuse_licence)

@@ -76,8 +76,20 @@ def test_nested_title_and_trailing_backslash(s):
     directory = "C:\\Apps\\Nested"
     ic.install(s, setup, directory + "\\")
     lines = ic.log_lines(s, directory)
-    check_equal(lines[0], "file=" + directory + "\\\\uninstall.inf", "the log's doubled backslash")
+    check_equal(lines[0], "file=" + directory + "\\uninstall.inf", "the folder written plain")
     check_equal(s.reg_query(ic.UNINSTALL_KEY + title, "DisplayName"), title, "nested entry")
+    # As setups wrote it before they wrote folders plain: every path of the
+    # typed folder with its trailing backslash, the log's path doubling it.
+    typed = directory + "\\"
+    old_lines = [l + "\\" if l == "dir=" + directory else l.replace(directory + "\\", typed + "\\")
+                 for l in lines]
+    with open(s.unix_path(directory + "\\uninstall.inf"), "wb") as f:
+        f.write(("\r\n".join(old_lines) + "\r\n").encode("latin-1"))
+    command = s.reg_query(ic.UNINSTALL_KEY + title, "UninstallString")
+    s.run("reg", "add", ic.UNINSTALL_KEY + title, "/v", "UninstallString", "/d",
+          command.replace(directory + "\\uninstall.inf", typed + "\\uninstall.inf"), "/f")
+    check_equal(ic.log_lines(s, directory)[0], "file=" + directory + "\\\\uninstall.inf",
+                "the log's doubled backslash")
 
     text, code = uc.answer_and_finish(s, uc.start_uninstall_string(s, title))
     check_equal((text, code), (title + " was removed.", 0), "final message and exit code")

@@ -104,14 +104,15 @@ def test_cancelled_upgrade_with_program_in_use(s):
     s.click(DIRECTORY, IDCANCEL)  # the user gives up
     check_equal(s.exit_code(proc), 0, "setup exit code")
 
-    # Version 1 is still installed, named by the log the remaining entry runs.
+    # Version 1 is still installed and listed as it was, named by the log
+    # its entry runs: the upgrade changes the entry only once it is done.
     for name in ("a.exe", "b.txt", "c.txt"):
         check(ic.exists(s, FOLDER + "\\" + name), "%s of version 1 stays" % name)
     check_log_names(s, ["a.exe", "b.txt", "c.txt"])
-    check_equal(entries(s), ["Upg 2.0"], "the entry left")
+    check_equal(entries(s), ["Upg 1.0"], "the entry left")
 
     close_app(s, app)
-    check_equal(uc.wine_remove(s, "Upg 2.0"), "Upg 2.0 was removed.", "final message")
+    check_equal(uc.wine_remove(s, "Upg 1.0"), "Upg 1.0 was removed.", "final message")
     check(not ic.exists(s, ic.programs_folder(s) + "\\tEvo\\Upg.lnk"), "version 1's shortcut is gone")
     check_nothing_left(s, ["Upg 1.0", "Upg 2.0"])
 
@@ -121,26 +122,27 @@ def test_upgrade_into_another_folder_after_write_failure(s):
     ic.confirm_directory(s, OTHER)  # the user chooses another folder
     ic.finish(s, proc)
 
-    # Each folder keeps an entry that runs its own log.
+    # Each folder has an entry that runs its own log: the first keeps
+    # version 1's, the other has version 2's.
     keys = sorted(line.split("|||")[0] for line in uc.wine_list(s) if "|||Upg" in line)
-    check_equal(keys, ["Upg 2.0", "Upg 2.0 (2)"], "an entry for each folder")
-    for key, folder in (("Upg 2.0", FOLDER), ("Upg 2.0 (2)", OTHER)):
+    check_equal(keys, ["Upg 1.0", "Upg 2.0"], "an entry for each folder")
+    for key, folder in (("Upg 1.0", FOLDER), ("Upg 2.0", OTHER)):
         check_equal(s.reg_query(UNINSTALL_KEY + key, "UninstallString"),
                     ic.uninstall_string(s, folder), "the UninstallString of %s" % key)
-        check_equal(s.reg_query(UNINSTALL_KEY + key, "DisplayName"), "Upg 2.0",
+        check_equal(s.reg_query(UNINSTALL_KEY + key, "DisplayName"), key,
                     "the DisplayName of %s" % key)
-    check(LOG_KEY_PREFIX + "Upg 2.0 (2)" in ic.log_lines(s, OTHER),
+    check(LOG_KEY_PREFIX + "Upg 2.0" in ic.log_lines(s, OTHER),
           "the other folder's log names its own key")
     check_equal(ic.read(s, OTHER + "\\a.exe"), b"version 2 program", "version 2 in the other folder")
     check_log_names(s, ["a.exe", "b.txt", "c.txt"])
 
     close_app(s, app)
-    check_equal(uc.wine_remove(s, "Upg 2.0 (2)"), "Upg 2.0 (2) was removed.", "final message")
-    check(not ic.exists(s, OTHER), "the other folder is gone")
-    check_equal(s.reg_query(UNINSTALL_KEY + "Upg 2.0", "UninstallString"),
-                ic.uninstall_string(s, FOLDER), "the first folder's entry stays")
     check_equal(uc.wine_remove(s, "Upg 2.0"), "Upg 2.0 was removed.", "final message")
-    check_nothing_left(s, ["Upg 1.0", "Upg 2.0", "Upg 2.0 (2)"])
+    check(not ic.exists(s, OTHER), "the other folder is gone")
+    check_equal(s.reg_query(UNINSTALL_KEY + "Upg 1.0", "UninstallString"),
+                ic.uninstall_string(s, FOLDER), "the first folder's entry stays")
+    check_equal(uc.wine_remove(s, "Upg 1.0"), "Upg 1.0 was removed.", "final message")
+    check_nothing_left(s, ["Upg 1.0", "Upg 2.0"])
 
 
 def test_same_setup_twice(s):
