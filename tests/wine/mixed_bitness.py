@@ -29,8 +29,9 @@ SLOW = 600  # a 32-bit program's first start under qemu takes minutes
 
 def setup_32(s):
     return make_setup(s, "alpha32", "appname=Alpha\r\ntitle=Alpha 1.0\r\n", [("a.txt", b"alpha")],
-                      "--arch", "x86", "--stub", os.path.join(WIN32_BIN, "tevo-stub.exe"),
-                      "--uninstaller", os.path.join(WIN32_BIN, "uninstall", "tevo-uninstall.exe"))
+                      programs=["--arch", "x86", "--stub", os.path.join(WIN32_BIN, "tevo-stub.exe"),
+                                "--uninstaller",
+                                os.path.join(WIN32_BIN, "uninstall", "tevo-uninstall.exe")])
 
 
 def setup_64(s):

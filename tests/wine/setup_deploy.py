@@ -25,8 +25,9 @@ SCRIPT = ("appname=Dep\r\ntitle=" + TITLE + "\r\nversion=2.1.0\r\npublisher=Acme
 FILES = [("bin\\dep.exe", b"x" * 3000), ("readme.txt", b"y" * 2000)]  # 5000 bytes: 5 KB
 
 
-def make_setup(s, name, script=SCRIPT, files=FILES, *extra):
-    """NAME.exe from tevo-build setup with the stub and uninstaller under test."""
+def make_setup(s, name, script=SCRIPT, files=FILES, *extra, programs=None):
+    """NAME.exe from tevo-build setup with the stub and uninstaller under test
+    (or the --arch, --stub and --uninstaller options PROGRAMS)."""
     work = tempfile.mkdtemp(prefix="tevo-deploy-")
     for path, data in files:
         host = os.path.join(work, "files", *path.split("\\"))
@@ -37,11 +38,12 @@ def make_setup(s, name, script=SCRIPT, files=FILES, *extra):
         with open(os.path.join(work, name_), "w", newline="") as f:
             f.write(text)
     out = os.path.join(work, name + ".exe")
-    p = subprocess.run([s.tevo_build, "setup", "-q", "--arch", "x64", "--script",
-                        os.path.join(work, "script.txt"), "--files", os.path.join(work, "files"),
-                        "--license", os.path.join(work, "licence.txt"), "--stub",
-                        s.bin("tevo-stub.exe"), "--uninstaller", s.bin("uninstall/tevo-uninstall.exe"),
-                        "-o", out] + list(extra), stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    programs = programs or ["--arch", "x64", "--stub", s.bin("tevo-stub.exe"), "--uninstaller",
+                            s.bin("uninstall/tevo-uninstall.exe")]
+    p = subprocess.run([s.tevo_build, "setup", "-q", "--script", os.path.join(work, "script.txt"),
+                        "--files", os.path.join(work, "files"), "--license",
+                        os.path.join(work, "licence.txt"), "-o", out] + programs + list(extra),
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     check(p.returncode == 0, "tevo-build setup %s: %s" % (name, p.stdout.decode()))
     return out
 
