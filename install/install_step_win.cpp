@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "install/extract_files.h"
-#include "install/log_folders_win.h"
+#include "install/lead_bytes_win.h"
 #include "install/script_entries.h"
 #include "install/shortcut_win.h"
 #include "install/uninstall_entry.h"
@@ -204,7 +204,7 @@ bool RunInstallStep(const InstallRequest& request, char* failureMessage,
     // installed here) keeps its entry, name, version and all, until every
     // file of this version is written: a failed upgrade leaves the
     // installed version listed, its log naming old and new files alike.
-    const LeadByteTable lead = ReadLogFolders()->lead;
+    const LeadByteTable lead = SystemLeadBytes();
     EntryKey key;
     const bool haveKey = ChooseEntryKey(request.title, lead, key);
     EntryOfThisLog entry = {key.path, lead, key.runsThisLog};

@@ -4,7 +4,7 @@
 #include <shlobj.h>
 #include <string.h>
 
-#include "install/log_folders_win.h"
+#include "install/lead_bytes_win.h"
 #include "install/registry_text_win.h"
 #include "install/shortcut_plan.h"
 #include "install/uninstall_log.h"
@@ -35,7 +35,7 @@ bool CreateProgramShortcut(const char* installDir, char* target, char* name)
     char programs[SHORTCUT_FIELD_SIZE];
     ReadProgramsFolder(programs, sizeof(programs));
     ShortcutPlan plan;
-    if (!plan.Compose(programs, installDir, target, name, g_group, ReadLogFolders()->lead))
+    if (!plan.Compose(programs, installDir, target, name, g_group, SystemLeadBytes()))
         return false;
     // Named in the log before they are made. Failure to make the folder
     // shows up as a failed save; the folder may well exist.
