@@ -11,7 +11,7 @@ namespace {
 // The headers of a Windows program with image version major.minor.
 std::vector<uint8_t> Program(uint16_t major, uint16_t minor, uint32_t pe = 0x80)
 {
-    std::vector<uint8_t> bytes(512);
+    std::vector<uint8_t> bytes(pe + 24 + 48 > 512 ? pe + 24 + 48 : 512);
     bytes[0] = 'M', bytes[1] = 'Z';
     bytes[0x3C] = uint8_t(pe), bytes[0x3D] = uint8_t(pe >> 8);
     bytes[pe] = 'P', bytes[pe + 1] = 'E';
@@ -31,6 +31,7 @@ TEST(UninstallerVersion, TheImageVersionOfAProgramOrZero)
     EXPECT_EQ(0u, ProgramImageVersion(bytes.data(), 512)) << "no PE signature";
     bytes = Program(3, 0, 0x1F0);
     EXPECT_EQ(0u, ProgramImageVersion(bytes.data(), 512)) << "headers past the end";
+    EXPECT_EQ(0x00030000u, ProgramImageVersion(bytes.data(), uint32_t(bytes.size())));
     bytes[0x3C] = 0xFF, bytes[0x3D] = 0xFF, bytes[0x3E] = 0xFF, bytes[0x3F] = 0xFF;
     EXPECT_EQ(0u, ProgramImageVersion(bytes.data(), 512)) << "e_lfanew wraps";
     EXPECT_EQ(0u, ProgramImageVersion(reinterpret_cast<const uint8_t*>("MZ"), 2));

@@ -10,7 +10,7 @@ TEST(SetupCommandLine, ReadsWhatDeployersType)
         const char* line;
         bool silent, usage;
         const char* folder;  // null: no /D=
-        bool unknown;
+        bool unknown = false;
     } cases[] = {
         {"setup.exe", false, false, nullptr},
         {"", false, false, nullptr},
@@ -44,8 +44,9 @@ TEST(SetupCommandLine, ReadsWhatDeployersType)
         EXPECT_EQ(c.usage, parsed.usage) << c.line;
         EXPECT_EQ(c.unknown, parsed.unknown) << c.line;
         ASSERT_EQ(c.folder != nullptr, parsed.folder != nullptr) << c.line;
-        if (c.folder)
+        if (c.folder) {
             EXPECT_EQ(c.folder, std::string(parsed.folder, parsed.folderLength)) << c.line;
+        }
     }
     EXPECT_FALSE(ParseSetupCommandLine(nullptr).silent);
 }
