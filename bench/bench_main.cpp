@@ -136,13 +136,14 @@ void LoadingRows(const std::vector<CorpusFile>& corpus, const Coded& best)
 }  // namespace
 
 const char kUsage[] =
-    "usage: tevo-bench [--parallel | --embed | --load | --solid]\n"
+    "usage: tevo-bench [--parallel | --embed | --load | --solid | --run]\n"
     "  Prints one table of figures, each measured against its baseline in the\n"
     "  same run, on the corpus of Wine's DLLs and /usr/share/common-licenses.\n"
     "  --parallel  only the rows that run pack and its peers on every core\n"
     "  --embed     only the peak memory of embed and setup on a large package\n"
     "  --load      only the rows that measure loading a package\n"
-    "  --solid     only the rows of the second block format\n";
+    "  --solid     only the rows of the second block format\n"
+    "  --run       only the row of a 100 MB run of one byte against memset\n";
 
 int main(int argc, char** argv)
 {
@@ -152,9 +153,13 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc > 2 || (argc > 1 && strcmp(only, "--parallel") && strcmp(only, "--embed") &&
-                     strcmp(only, "--load") && strcmp(only, "--solid"))) {
+                     strcmp(only, "--load") && strcmp(only, "--solid") && strcmp(only, "--run"))) {
         fprintf(stderr, "tevo-bench: unexpected argument %s\n%s", argv[argc > 2 ? 2 : 1], kUsage);
         return 2;
+    }
+    if (!strcmp(only, "--run")) {
+        RunOfOneByteRow();
+        return 0;
     }
     std::vector<CorpusFile> corpus = LoadCorpus();
     // --parallel: only the rows that run the programs on every core.

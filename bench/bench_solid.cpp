@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 #include <zlib.h>
 #ifdef TEVO_BENCH_XZ
@@ -18,10 +19,12 @@
 
 #include "bench/bench_run.h"
 #include "bench/bench_table.h"
+#include "builder/compress/solid_encoder.h"
 #include "package/package_checksum.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
 #include "package/tree_load.h"
+#include "package/unpack_solid.h"
 
 namespace fs = std::filesystem;
 
@@ -49,6 +52,35 @@ template <typename P, typename F> double Fastest3(P prepare, F f)
 }
 
 }  // namespace
+
+void RunOfOneByteRow()
+{
+    const uint32_t size = 100u << 20;
+    std::vector<uint8_t> run(size, 0x5A);
+    std::vector<uint8_t> block = EncodeSolidBlocks({&run}, SolidEffortFast(), 1)[0];
+    run = std::vector<uint8_t>();
+    uint8_t* out = nullptr;
+    bool ok = true;
+    double expand = Fastest3([&] { free(out); out = nullptr; }, [&] {
+        SolidHistory history;
+        uint32_t got = 0;
+        BlockFailure failure;
+        out = UnpackSolidBlock(block.data(), (uint32_t)block.size(), nullptr, 0, history, &got,
+                               &failure);
+        ok = ok && out && got == size;
+    });
+    // Into fresh memory, as the expansion writes: the first touch of each page
+    // costs the same for both.
+    uint8_t* fill = nullptr;
+    volatile uint8_t value = 0x5A;
+    double memsetTime = Fastest3([&] { free(fill); fill = (uint8_t*)malloc(size); },
+                                 [&] { memset(fill, value, size); });
+    free(fill);
+    if (ok && out[size - 1] == 0x5A)
+        Row("load: a 100 MB run of one byte vs memset", MBps(size, expand).c_str(),
+            MBps(size, memsetTime).c_str(), memsetTime / expand, ">= 0.5");
+    free(out);
+}
 
 void SolidRows(const std::vector<CorpusFile>& corpus)
 {
@@ -170,5 +202,6 @@ void SolidRows(const std::vector<CorpusFile>& corpus)
         Row("load: format 2 (all) vs zlib inflate per file", MBps(input, load).c_str(),
             MBps(input, inflate).c_str(), inflate / load, "");
     }
+    RunOfOneByteRow();
     fs::remove_all(dir);
 }

@@ -10,3 +10,8 @@
 // the installer's whole load of it against liblzma and zlib decoding in this
 // process.
 void SolidRows(const std::vector<CorpusFile>& corpus);
+
+// A file of one byte value expands as a run of matches at distance 1; each
+// should go at the speed of a fill: the row measures it beside memset of
+// the same size.
+void RunOfOneByteRow();

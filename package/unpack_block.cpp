@@ -38,12 +38,18 @@ const char* BlockFailureText(BlockFailure failure)
         return "a match distance is shorter than its length";
     case BLOCK_UNKNOWN_VERSION:
         return "a second-format block of an unknown version";
-    case BLOCK_BAD_CODE:
-        return "a code table is damaged";
+    case BLOCK_UNKNOWN_TOKEN:
+        return "a token of a kind the format does not have";
     case BLOCK_SIZES_DISAGREE:
         return "its chunks do not add up to its size";
     case BLOCK_MATCH_PAST_CHUNK:
         return "a match runs past the end of its chunk";
+    case BLOCK_NOT_SOLID:
+        return "its head is not a second-format block's";
+    case BLOCK_UNKNOWN_CHUNK_KIND:
+        return "a chunk of a kind the format does not have";
+    case BLOCK_STREAM_UNFINISHED:
+        return "a coded chunk does not end where its stream ends";
     }
     return "unknown";
 }

@@ -15,9 +15,12 @@ enum BlockFailure {
     BLOCK_DISTANCE_BELOW_LENGTH,  // a match would copy bytes it is itself producing
     // The second format's own faults (package/solid_format.h).
     BLOCK_UNKNOWN_VERSION,      // a second-format block of a version this reader does not know
-    BLOCK_BAD_CODE,             // a code table that is no prefix code, or a code it leaves unused
+    BLOCK_UNKNOWN_TOKEN,        // a token kind the format does not have
     BLOCK_SIZES_DISAGREE,       // chunks that do not add up to the block's size or its stored bytes
     BLOCK_MATCH_PAST_CHUNK,     // a match that runs past the end of its chunk
+    BLOCK_NOT_SOLID,            // its head does not say it is a second-format block
+    BLOCK_UNKNOWN_CHUNK_KIND,   // a chunk neither raw nor coded
+    BLOCK_STREAM_UNFINISHED,    // a coded chunk whose words or states do not end as coded
 };
 const char* BlockFailureText(BlockFailure failure);
 

@@ -144,19 +144,24 @@ const uint32_t COPY_SLACK = 16;
 
 // Copies a match whose source starts `distance` bytes before its target,
 // byte by byte in effect: where they overlap, bytes it has written are read
-// again.
+// again. A run of one byte is a fill. A shorter distance repeats its bytes
+// with that period, and so with any multiple of it: once the first bytes
+// widen it to a period of at least 16, the rest goes in whole blocks of 16
+// bytes, as a longer distance does, at the speed of a copy.
 inline void CopyMatch(uint8_t* to, const uint8_t* from, uint32_t length, uint32_t distance)
 {
-    if (distance >= 16) {
-        for (uint32_t i = 0; i < length; i += 16)
-            memcpy(to + i, from + i, 16);
-    } else if (distance >= 8) {
-        for (uint32_t i = 0; i < length; i += 8)
-            memcpy(to + i, from + i, 8);
-    } else {
-        for (uint32_t i = 0; i < length; ++i)
+    if (distance == 1) {
+        memset(to, *from, length);
+        return;
+    }
+    uint32_t period = distance, i = 0;
+    if (distance < 16) {
+        period = distance * ((16 + distance - 1) / distance);
+        for (; i < period - distance && i < length; ++i)
             to[i] = from[i];
     }
+    for (; i < length; i += 16)
+        memcpy(to + i, to + i - period, 16);
 }
 
 struct ChunkDecoder {
@@ -264,7 +269,7 @@ struct ChunkDecoder {
                 for (uint32_t r = SOLID_REPEATS - 1; r > 0; --r)
                     repeats[r] = repeats[r - 1];
             } else {
-                return BLOCK_BAD_CODE;
+                return BLOCK_UNKNOWN_TOKEN;
             }
             repeats[0] = distance;
             if (length > chunkEnd - position)
@@ -282,7 +287,7 @@ struct ChunkDecoder {
         // The encoder starts both states at their lowest value and the
         // words end with the payload: anything else is damage.
         if (in.next != in.end || in.state != SOLID_STATE_LOW || in.other != SOLID_STATE_LOW)
-            return BLOCK_CUT_OFF;
+            return BLOCK_STREAM_UNFINISHED;
         return BLOCK_EXPANDS;
     }
 };
@@ -295,7 +300,7 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
         return BLOCK_CUT_OFF;
     stored.Copy(head, 0, SOLID_HEADER_BYTES);
     if (!IsSolidBlock(head, SOLID_HEADER_BYTES))
-        return BLOCK_SIZES_DISAGREE;
+        return BLOCK_NOT_SOLID;
     if (head[SOLID_ZERO_BYTES + 4] != SOLID_VERSION)
         return BLOCK_UNKNOWN_VERSION;
     uint32_t size = LittleEndian32(head + SOLID_ZERO_BYTES + 5);
@@ -314,7 +319,9 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
         if (length > stored.n - at)
             return BLOCK_CUT_OFF;
         bool raw = chunk[0] == SOLID_CHUNK_RAW;
-        if ((!raw && chunk[0] != SOLID_CHUNK_CODED) || out == 0 || out > SOLID_CHUNK_LIMIT ||
+        if (!raw && chunk[0] != SOLID_CHUNK_CODED)
+            return BLOCK_UNKNOWN_CHUNK_KIND;
+        if (out == 0 || out > SOLID_CHUNK_LIMIT ||
             length > SOLID_CHUNK_LIMIT || (raw && length != out) ||
             (!raw && length < SOLID_STATE_BYTES))
             return BLOCK_SIZES_DISAGREE;

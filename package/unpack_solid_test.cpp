@@ -202,6 +202,16 @@ TEST(SolidBlock, ExpandsEveryKindOfToken)
              w.Repeat(1, 65551);  // distance 1, the chunk's first, now second
          },
          Bytes()},
+        {"every distance below 17 with lengths around the copy's blocks",
+         {},
+         [](Writer& w) {
+             for (char c : std::string("0123456789abcdefg"))
+                 w.Literal((uint8_t)c);
+             for (uint32_t d = 1; d <= 17; ++d)
+                 for (uint32_t length : {2u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 33u, 100u})
+                     w.Match(length, d);
+         },
+         Bytes()},
         {"a distance with more than 16 extra bits",
          {big},
          [](Writer& w) { w.Match(6, 290000); },
@@ -365,28 +375,28 @@ TEST(SolidBlock, RefusesDamage)
         {"no chunks for a size", Writer().Finish(1), {}, BLOCK_SIZES_DISAGREE},
         {"chunk says more than its tokens",
          with([](Bytes& b) { b[SOLID_ZERO_BYTES + 5] = 11, b[SOLID_HEADER_BYTES + 1] = 11; }), {},
-         BLOCK_CUT_OFF},
+         BLOCK_STREAM_UNFINISHED},
         {"chunk says fewer than its tokens",
          with([](Bytes& b) { b[SOLID_ZERO_BYTES + 5] = 9, b[SOLID_HEADER_BYTES + 1] = 9; }), {},
-         BLOCK_CUT_OFF},
+         BLOCK_STREAM_UNFINISHED},
         {"stored bytes cut off", Bytes(good.begin(), good.end() - 1), {}, BLOCK_CUT_OFF},
         {"chunk head cut off", Bytes(good.begin(), good.begin() + chunk + 8), {}, BLOCK_CUT_OFF},
         {"bytes after the last chunk", with([](Bytes& b) { b.push_back(0); }), {}, BLOCK_CUT_OFF},
-        {"unknown chunk kind 2", with([&](Bytes& b) { b[chunk] = 2; }), {}, BLOCK_SIZES_DISAGREE},
+        {"unknown chunk kind 2", with([&](Bytes& b) { b[chunk] = 2; }), {}, BLOCK_UNKNOWN_CHUNK_KIND},
         {"chunk producing nothing", nothing.Finish(0), {}, BLOCK_SIZES_DISAGREE},
         {"chunk producing more than 1 MiB", tooMuch.Finish(), {}, BLOCK_SIZES_DISAGREE},
         {"raw chunk storing another number of bytes", rawDisagrees.Finish(3), {},
          BLOCK_SIZES_DISAGREE},
         {"coded payload shorter than the two states", shortPayload.Finish(), {},
          BLOCK_SIZES_DISAGREE},
-        {"a word left over", resized(2), {}, BLOCK_CUT_OFF},
-        {"an odd byte left over", resized(1), {}, BLOCK_CUT_OFF},
+        {"a word left over", resized(2), {}, BLOCK_STREAM_UNFINISHED},
+        {"an odd byte left over", resized(1), {}, BLOCK_STREAM_UNFINISHED},
         {"a word read past the payload", resized(-2), {}, BLOCK_CUT_OFF},
-        {"state A not 2^16 at the end", ending(0x10001, 0x10000), {}, BLOCK_CUT_OFF},
-        {"state B not 2^16 at the end", ending(0x10000, 0x12345678), {}, BLOCK_CUT_OFF},
+        {"state A not 2^16 at the end", ending(0x10001, 0x10000), {}, BLOCK_STREAM_UNFINISHED},
+        {"state B not 2^16 at the end", ending(0x10000, 0x12345678), {}, BLOCK_STREAM_UNFINISHED},
         {"kind 30", OneChunk([](Writer& w) { w.Literal('a'), w.Kind(30); }, {}, 2), {},
-         BLOCK_BAD_CODE},
-        {"kind 31", OneChunk([](Writer& w) { w.Kind(31); }, {}, 1), {}, BLOCK_BAD_CODE},
+         BLOCK_UNKNOWN_TOKEN},
+        {"kind 31", OneChunk([](Writer& w) { w.Kind(31); }, {}, 1), {}, BLOCK_UNKNOWN_TOKEN},
         {"match before the first byte", OneChunk([](Writer& w) { w.Literal('a'), w.Match(2, 2); }),
          {}, BLOCK_DISTANCE_BEFORE_START},
         {"match before the history", OneChunk([](Writer& w) { w.Match(2, 5); }, {BytesOf("abcd")}),
@@ -409,9 +419,9 @@ TEST(SolidBlock, RefusesDamage)
          twoChunks([](Writer& w) { w.Literal('a'), w.Repeat(0, 3); }), {}, BLOCK_MATCH_PAST_CHUNK},
         {"tokens beyond the chunk's end",
          twoChunks([](Writer& w) { w.Literal('a'), w.ShortRepeat(), w.ShortRepeat(); }), {},
-         BLOCK_CUT_OFF},
+         BLOCK_STREAM_UNFINISHED},
         {"tag changed", with([](Bytes& b) { b[SOLID_ZERO_BYTES + 3] = '3'; }), {},
-         BLOCK_SIZES_DISAGREE},
+         BLOCK_NOT_SOLID},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
