@@ -334,16 +334,18 @@ TEST(RunRemoval, NeverTouchesWhatLiesOutsideTheProductsFolders)
         << outcome;
 }
 
-TEST(RunRemoval, GuardsTheSharedUninstallerEvenInAnInstallFolderThatHoldsIt)
+TEST(RunRemoval, GuardsTheSharedUninstallersEvenInAnInstallFolderThatHoldsThem)
 {
     FakeSystem fake;
     fake.AddFile(WINDOWS + "\\tEvoUninstall.exe");
+    fake.AddFile(WINDOWS + "\\tEvoUninstall64.exe");
     fake.AddFile(WINDOWS + "\\uninstall.inf");
     Uninstall run;
     run.Remove(fake, WINDOWS + "\\uninstall.inf",
                "file=" + WINDOWS + "\\uninstall.inf\r\nfile=" + WINDOWS +
-                   "\\TEVOUNINSTALL.EXE\r\n");
+                   "\\TEVOUNINSTALL.EXE\r\nfile=" + WINDOWS + "\\.\\tevouninstall64.exe\r\n");
     EXPECT_TRUE(fake.HasFile(WINDOWS + "\\tEvoUninstall.exe"));
+    EXPECT_TRUE(fake.HasFile(WINDOWS + "\\tEvoUninstall64.exe"));
 }
 
 TEST(RunRemoval, StopsAtAPathThroughALink)
