@@ -53,6 +53,8 @@ const uint32_t SOLID_KIND_REPEAT0_LONG = 25;  // repeat distance 0, length 10 + 
 const uint32_t SOLID_KIND_REPEAT = 25;        // 26..28: repeat distance 1..3, length 2 + a value
 const uint32_t SOLID_KIND_MATCH = 29;         // length 2 + a value, then a new distance
 const uint32_t SOLID_KIND_SYMBOLS = 32;       // 30 and 31 are never coded
+// A nibble: the literal kinds 0..15, and the symbols of a low-nibble model.
+const uint32_t SOLID_NIBBLE_SYMBOLS = 16;
 // After a literal (or at the chunk's start), after any match, after a
 // literal that followed a match.
 const uint32_t SOLID_STATE_LITERAL = 0;
@@ -67,9 +69,15 @@ const uint32_t SOLID_STATES = 3;
 const uint32_t SOLID_MIN_MATCH = 2;
 const uint32_t SOLID_LONG_REPEAT0 = SOLID_MIN_MATCH + SOLID_REPEAT0_LENGTHS;  // 10
 const uint32_t SOLID_SHORT_VALUES = 15;
+const uint32_t SOLID_LENGTH_SYMBOLS = SOLID_SHORT_VALUES + 1;  // the last: a long value
+const uint32_t SOLID_LONG_LENGTH_SYMBOLS = 16;                 // k
+// A long value is this, 2^k and k raw bits: 15 and up.
+const uint32_t SOLID_LONG_VALUE_BASE = SOLID_SHORT_VALUES - 1;
 const uint32_t SOLID_LENGTH_CONTEXTS = 3;
 // The longest match the encoder makes (the format allows longer ones).
-const uint32_t SOLID_MAX_MATCH = SOLID_MIN_MATCH + 14 + (1u << 15) + (1u << 15) - 1;
+const uint32_t SOLID_MAX_MATCH = SOLID_MIN_MATCH + SOLID_LONG_VALUE_BASE +
+                                 (1u << (SOLID_LONG_LENGTH_SYMBOLS - 1)) +
+                                 (1u << (SOLID_LONG_LENGTH_SYMBOLS - 1)) - 1;
 // The distance model is chosen by the match length: 2, 3, 4, 5 or more.
 const uint32_t SOLID_DISTANCE_CONTEXTS = 4;
 const uint32_t SOLID_REPEATS = 4;
@@ -94,3 +102,13 @@ inline uint32_t SolidDistanceContext(uint32_t length)
 }
 // The repeat distances a chunk starts with.
 const uint32_t SOLID_INITIAL_REPEATS[SOLID_REPEATS] = {1, 2, 3, 4};
+// After a match of two bytes or more: its distance goes to the front, and
+// the repeat distances before its own place (`repeat`, 0 to 3; a new
+// distance has none, SOLID_REPEATS) move back one, the last one dropping
+// out. The one-byte token leaves them as they are.
+inline void SolidShiftRepeats(uint32_t* repeats, uint32_t repeat, uint32_t distance)
+{
+    for (uint32_t r = repeat < SOLID_REPEATS ? repeat : SOLID_REPEATS - 1; r > 0; --r)
+        repeats[r] = repeats[r - 1];
+    repeats[0] = distance;
+}

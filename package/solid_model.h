@@ -93,9 +93,10 @@ template <uint32_t N> struct CdfModel {
 // Every model of a coded chunk; each chunk starts from Reset().
 struct SolidModels {
     CdfModel<SOLID_KIND_SYMBOLS> kind[SOLID_STATES];
-    CdfModel<16> literalLow[2][16];  // plain or XOR the repeat byte; by the high nibble
-    CdfModel<16> length[SOLID_LENGTH_CONTEXTS];
-    CdfModel<16> longLength[SOLID_LENGTH_CONTEXTS];
+    // Plain or XOR the repeat byte; by the high nibble.
+    CdfModel<SOLID_NIBBLE_SYMBOLS> literalLow[2][SOLID_NIBBLE_SYMBOLS];
+    CdfModel<SOLID_LENGTH_SYMBOLS> length[SOLID_LENGTH_CONTEXTS];
+    CdfModel<SOLID_LONG_LENGTH_SYMBOLS> longLength[SOLID_LENGTH_CONTEXTS];
     CdfModel<SOLID_DISTANCE_SLOTS> distance[SOLID_DISTANCE_CONTEXTS];
 
     void Reset()

@@ -225,7 +225,7 @@ struct ChunkDecoder {
         if (symbol < SOLID_SHORT_VALUES)
             return symbol;
         uint32_t k = in.Decode(models.longLength[context]);
-        return 14 + (1u << k) + (k ? in.Raw(k) : 0);
+        return SOLID_LONG_VALUE_BASE + (1u << k) + (k ? in.Raw(k) : 0);
     }
 
     BlockFailure Decode(RangeInput& in, uint32_t chunkEnd)
@@ -235,7 +235,7 @@ struct ChunkDecoder {
             if (in.next > in.end)
                 return BLOCK_CUT_OFF;
             uint32_t kind = in.Decode(models.kind[state]);
-            if (kind < 16) {
+            if (kind < SOLID_NIBBLE_SYMBOLS) {
                 uint32_t delta = state == SOLID_STATE_MATCH;
                 uint32_t byte = kind << 4 | in.Decode(models.literalLow[delta][kind]);
                 if (delta)
@@ -255,8 +255,7 @@ struct ChunkDecoder {
                 uint32_t r = kind - SOLID_KIND_REPEAT;
                 length = SOLID_MIN_MATCH + LengthValue(in, 1);
                 distance = repeats[r];
-                for (; r > 0; --r)
-                    repeats[r] = repeats[r - 1];
+                SolidShiftRepeats(repeats, r, distance);
             } else if (kind == SOLID_KIND_MATCH) {
                 length = SOLID_MIN_MATCH + LengthValue(in, 2);
                 uint32_t slot = in.Decode(models.distance[SolidDistanceContext(length)]);
@@ -266,12 +265,10 @@ struct ChunkDecoder {
                 if (below >= position && below - position >= history->total)
                     return BLOCK_DISTANCE_BEFORE_START;
                 distance = below + 1;
-                for (uint32_t r = SOLID_REPEATS - 1; r > 0; --r)
-                    repeats[r] = repeats[r - 1];
+                SolidShiftRepeats(repeats, SOLID_REPEATS, distance);
             } else {
                 return BLOCK_UNKNOWN_TOKEN;
             }
-            repeats[0] = distance;
             if (length > chunkEnd - position)
                 return BLOCK_MATCH_PAST_CHUNK;
             if (distance > position) {

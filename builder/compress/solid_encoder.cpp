@@ -54,7 +54,7 @@ uint32_t DistanceSlot(uint32_t distance)
 // The long-value bucket k of a length value above the short ones.
 uint32_t LongBucket(uint32_t value)
 {
-    return 31 - (uint32_t)__builtin_clz(value - 14);
+    return 31 - (uint32_t)__builtin_clz(value - SOLID_LONG_VALUE_BASE);
 }
 
 struct Token {
@@ -76,9 +76,9 @@ struct Match {
 // How often each model saw each symbol in a parse.
 struct Statistics {
     uint32_t kind[SOLID_STATES][SOLID_KIND_SYMBOLS];
-    uint32_t literalLow[2][16][16];
-    uint32_t length[SOLID_LENGTH_CONTEXTS][16];
-    uint32_t longLength[SOLID_LENGTH_CONTEXTS][16];
+    uint32_t literalLow[2][SOLID_NIBBLE_SYMBOLS][SOLID_NIBBLE_SYMBOLS];
+    uint32_t length[SOLID_LENGTH_CONTEXTS][SOLID_LENGTH_SYMBOLS];
+    uint32_t longLength[SOLID_LENGTH_CONTEXTS][SOLID_LONG_LENGTH_SYMBOLS];
     uint32_t distance[SOLID_DISTANCE_CONTEXTS][SOLID_DISTANCE_SLOTS];
 };
 
@@ -98,7 +98,7 @@ void Steps(const uint8_t* text, uint32_t at, const std::vector<Token>& tokens, S
         uint32_t k = LongBucket(value);
         sink.Length(context, SOLID_SHORT_VALUES);
         sink.LongLength(context, k);
-        sink.Raw(value - 14 - (1u << k), k);
+        sink.Raw(value - SOLID_LONG_VALUE_BASE - (1u << k), k);
     };
     for (const Token& t : tokens) {
         if (IsLiteral(t)) {
@@ -134,12 +134,8 @@ void Steps(const uint8_t* text, uint32_t at, const std::vector<Token>& tokens, S
             }
             sink.Raw(extra, bits);
         }
-        if (t.length > 1) {
-            uint32_t r = t.repeat < SOLID_REPEATS ? t.repeat : SOLID_REPEATS - 1;
-            for (; r > 0; --r)
-                reps[r] = reps[r - 1];
-            reps[0] = t.distance;
-        }
+        if (t.length > 1)
+            SolidShiftRepeats(reps, t.repeat, t.distance);
         state = SOLID_STATE_MATCH;
         at += t.length;
     }
@@ -223,8 +219,8 @@ struct Prices {
     // they come.
     static const uint32_t kTabled = 512;
     uint32_t value[SOLID_LENGTH_CONTEXTS][kTabled];
-    uint32_t shortValue[SOLID_LENGTH_CONTEXTS][16];
-    uint32_t longValue[SOLID_LENGTH_CONTEXTS][16];
+    uint32_t shortValue[SOLID_LENGTH_CONTEXTS][SOLID_LENGTH_SYMBOLS];
+    uint32_t longValue[SOLID_LENGTH_CONTEXTS][SOLID_LONG_LENGTH_SYMBOLS];
     uint32_t distance[SOLID_DISTANCE_CONTEXTS][SOLID_DISTANCE_SLOTS];  // slot and extra bits
 
     template <uint32_t N> static void Share(const uint32_t (&counts)[N], uint32_t (&price)[N])
@@ -238,9 +234,9 @@ struct Prices {
 
     void From(const Statistics& st)
     {
-        uint32_t low[2][16][16];
+        uint32_t low[2][SOLID_NIBBLE_SYMBOLS][SOLID_NIBBLE_SYMBOLS];
         for (uint32_t d = 0; d < 2; ++d)
-            for (uint32_t h = 0; h < 16; ++h)
+            for (uint32_t h = 0; h < SOLID_NIBBLE_SYMBOLS; ++h)
                 Share(st.literalLow[d][h], low[d][h]);
         for (uint32_t k = 0; k < SOLID_STATES; ++k) {
             Share(st.kind[k], kind[k]);
@@ -281,11 +277,12 @@ struct Prices {
                 st.kind[k][SOLID_KIND_REPEAT + r] = some;
             st.kind[k][SOLID_KIND_MATCH] = 4 * some;
         }
-        for (uint32_t c = 0; c < SOLID_LENGTH_CONTEXTS; ++c)
-            for (uint32_t v = 0; v < 16; ++v) {
-                st.length[c][v] = 16 - v;
-                st.longLength[c][v] = 16 - v;
-            }
+        for (uint32_t c = 0; c < SOLID_LENGTH_CONTEXTS; ++c) {
+            for (uint32_t v = 0; v < SOLID_LENGTH_SYMBOLS; ++v)
+                st.length[c][v] = SOLID_LENGTH_SYMBOLS - v;
+            for (uint32_t k = 0; k < SOLID_LONG_LENGTH_SYMBOLS; ++k)
+                st.longLength[c][k] = SOLID_LONG_LENGTH_SYMBOLS - k;
+        }
         for (uint32_t c = 0; c < SOLID_DISTANCE_CONTEXTS; ++c)
             for (uint32_t s = 0; s < SOLID_DISTANCE_SLOTS; ++s)
                 st.distance[c][s] = 1;
@@ -521,16 +518,9 @@ private:
             if (i > 0) {
                 const uint32_t* before = &repeats_[size_t(from_[i]) * SOLID_REPEATS];
                 const Token& t = token_[i];
-                if (t.length == 1) {
-                    memcpy(reps, before, sizeof(uint32_t) * SOLID_REPEATS);
-                } else {
-                    uint32_t r = t.repeat < SOLID_REPEATS ? t.repeat : SOLID_REPEATS - 1;
-                    reps[0] = t.distance;
-                    for (uint32_t k = 1; k <= r; ++k)
-                        reps[k] = before[k - 1];
-                    for (uint32_t k = r + 1; k < SOLID_REPEATS; ++k)
-                        reps[k] = before[k];
-                }
+                memcpy(reps, before, sizeof(uint32_t) * SOLID_REPEATS);
+                if (t.length > 1)
+                    SolidShiftRepeats(reps, t.repeat, t.distance);
             }
             if (i < skipTo)
                 continue;
