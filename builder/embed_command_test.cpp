@@ -188,8 +188,9 @@ TEST_F(EmbedCommandTest, RefusesAnUninstallerOfTheOtherArchitecture)
         EXPECT_EQ(Run({"--stub", stub, package, "-o", setup}), c.status) << what;
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(fs::exists(setup), c.status == 0) << what;
-        if (c.status)
+        if (c.status) {
             EXPECT_NE(std::string::npos, err.find("its uninstaller is an")) << what << ": " << err;
+        }
     }
 }
 

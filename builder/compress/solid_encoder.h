@@ -3,6 +3,8 @@
 #include <stdint.h>
 #include <vector>
 
+#include "builder/compress/solid_effort.h"
+
 // The encoder of the second block format (package/solid_format.h). Every node
 // of a package that is coded in this format is one block, and the blocks
 // copy from one another: their data, in stream order, makes one text, and a
@@ -17,15 +19,10 @@
 // Memory: the text, 8 bytes per text byte for the match finder's index
 // (every position, grouped by hash, and each position's place there) plus
 // 4 bytes per group (at most 2^24 of them), and about 60 bytes per chunk
-// byte for each thread's parse.
-
-struct SolidEffort {
-    unsigned chainDepth;  // match candidates looked at per position
-    unsigned niceLength;  // a match this long is taken without looking further
-    unsigned passes;      // parses, each priced with the codes of the one before
-};
-SolidEffort SolidEffortBest();
-SolidEffort SolidEffortFast();
+// byte for each thread's parse. The work is split by job: the text's index
+// of match candidates (solid_text_index), the tokens and their symbols
+// (solid_tokens), their prices (solid_prices), the parse (solid_parse), the
+// range coder (solid_chunk_writer) and, here, the blocks put together.
 
 // Codes the blocks of the nodes whose data `nodes` points to (in stream
 // order, each of more than BLOCK_PLAIN_LIMIT bytes) on `jobs` threads.

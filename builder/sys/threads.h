@@ -110,3 +110,26 @@ inline bool Started(const BuilderThread& thread)
 #else
 #error "the builder needs std::thread or the Windows API for its threads"
 #endif
+
+#include <vector>
+
+// Runs f(0) to f(parts - 1), each on a thread of its own where one starts;
+// a part whose thread does not start runs on this one.
+template <typename F> void InParts(unsigned parts, F f)
+{
+    std::vector<BuilderThread> threads;
+    std::vector<unsigned> notStarted;
+    for (unsigned part = 1; part < parts; ++part) {
+        BuilderThread worker([&f, part] { f(part); });
+        if (Started(worker))
+            threads.push_back(std::move(worker));
+        else
+            notStarted.push_back(part);
+    }
+    f(0);
+    for (unsigned part : notStarted)
+        f(part);
+    for (BuilderThread& t : threads)
+        t.join();
+}
+
