@@ -105,7 +105,7 @@ struct EntryKey {
 // someone else's entry): false then, and there is no entry.
 static bool ChooseEntryKey(const char* title, LeadByteTable lead, EntryKey& key)
 {
-    for (uint32_t number = 1; number <= 9; ++number) {
+    for (uint32_t number = 1; number <= UNINSTALL_KEY_NUMBERS; ++number) {
         if (!ComposeUninstallKeyPath(key.path, sizeof key.path, title, number))
             continue;
         char command[UNINSTALL_COMMAND_SIZE + 1];

@@ -17,6 +17,7 @@ bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title, u
 {
     FixedText key(dest, destSize, TEXT_REFUSE);
     key.Append(UNINSTALL_KEY_PATH).AppendChar('\\').Append(title);
+    static_assert(UNINSTALL_KEY_NUMBERS <= 9, "a number is one digit");
     if (number > 1)
         key.Append(" (").AppendChar((char)('0' + number)).AppendChar(')');
     return key.Fits();

@@ -13,10 +13,14 @@ const uint32_t UNINSTALL_KEY_PATH_SIZE = 512;
 // The Windows directory, a backslash and the uninstaller's file name.
 bool ComposeUninstallerPath(char* dest, uint32_t destSize, const char* windowsDir);
 
+// The numbered keys an install of the same title in another folder may
+// take: " (2)" up to this, one digit.
+const uint32_t UNINSTALL_KEY_NUMBERS = 9;
+
 // UNINSTALL_KEY_PATH (shared/windows_names.h), a backslash and the title.
-// A `number` from 2 to 9 adds " (2)" ... " (9)": the key of an install of the
-// same title in another folder, whose entry must not be taken over (its
-// files could then never be uninstalled).
+// A `number` from 2 to UNINSTALL_KEY_NUMBERS adds " (2)" ... " (9)": the key
+// of an install of the same title in another folder, whose entry must not be
+// taken over (its files could then never be uninstalled).
 bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title,
                              uint32_t number = 1);
 

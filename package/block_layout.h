@@ -16,7 +16,6 @@ const uint32_t BLOCK_FLAG_BITS = 1;
 const uint32_t BLOCK_RUN_BITS = 6;
 const uint32_t BLOCK_MAX_RUN = (1u << BLOCK_RUN_BITS) - 1;
 const uint32_t BLOCK_RUN_HEADER_BITS = BLOCK_FLAG_BITS + BLOCK_RUN_BITS;
-const uint32_t BLOCK_END_ITEM_BITS = BLOCK_FLAG_BITS + BLOCK_RUN_BITS;
 // A match: its length less BLOCK_MIN_MATCH, then its distance back.
 const uint32_t BLOCK_LENGTH_BITS = 4;
 const uint32_t BLOCK_DISTANCE_BITS = 15;

@@ -10,7 +10,8 @@ const uint32_t INSTALL_DIR_SIZE = 256;
 
 // Exit codes of a setup whose package carries FEATURE_EXIT_CODES.
 const int SETUP_EXIT_INSTALLED = 0;
-const int SETUP_EXIT_FAILED = 1;  // damaged, out of memory, a write failure given up on, no folder
+// Damaged, out of memory, no window, a write failure given up on, no folder.
+const int SETUP_EXIT_FAILED = 1;
 const int SETUP_EXIT_CANCELLED = 2;  // the licence declined, the directory dialog cancelled
 
 // The program-wide state of the shell: one instance that lives for the whole

@@ -10,9 +10,6 @@
 #include "install/fixed_text.h"
 #include "resources/resource_ids.h"
 
-// Exit code of a run that could not start: a damaged installer, or no window.
-static const int EXIT_CANNOT_RUN = 1;
-
 // The package bytes embedded as resource 101 of type "bin"; null when absent.
 static const void* FindPackageResource(uint32_t* length)
 {
@@ -67,7 +64,7 @@ static SetupCommandLine ReadCommandLine()
 static int RunSetup(PackageReader& reader)
 {
     if (!RegisterSetupClass())
-        return EXIT_CANNOT_RUN;
+        return SETUP_EXIT_FAILED;
     uint32_t length = 0;
     const void* bytes = FindPackageResource(&length);
     bool outOfMemory = false;
@@ -76,12 +73,12 @@ static int RunSetup(PackageReader& reader)
         // did not fit in memory is not damaged, and the user is told so;
         // under /S (as far as the nodes read say it counts) nobody is.
         if (ReadCommandLine().silent)
-            return EXIT_CANNOT_RUN;
+            return SETUP_EXIT_FAILED;
         MessageBoxA(nullptr,
                     outOfMemory ? "There is not enough memory to unpack this installation."
                                 : "The installer is damaged and cannot continue.",
                     "Setup", MB_OK | MB_ICONERROR);
-        return EXIT_CANNOT_RUN;
+        return SETUP_EXIT_FAILED;
     }
     SetScriptView();
     ReadNames();
@@ -100,12 +97,12 @@ static int RunSetup(PackageReader& reader)
         !CopyTextPart(g_givenDir, sizeof g_givenDir, args.folder, args.folderLength)) {
         g_givenDir[0] = 0;
         if (args.silent)
-            return EXIT_CANNOT_RUN;
+            return SETUP_EXIT_FAILED;
     }
     if (args.silent)
         return RunQuietInstall();
     if (!CreateSetupWindow())
-        return EXIT_CANNOT_RUN;
+        return SETUP_EXIT_FAILED;
     RunMessageLoop();
     return g_setup.features & FEATURE_EXIT_CODES ? g_setup.exitCode : 0;
 }

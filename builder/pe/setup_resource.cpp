@@ -56,7 +56,8 @@ uint32_t StubBlockFormats(const std::vector<uint8_t>& stub)
     if (!pe::ParseImage(stub, image, ignored) || !pe::ReadResourceTree(stub, image, root, ignored))
         return kFirstOnly;
     const pe::ResourceNode* type = root.FindChild(pe::ResourceKey::Id(10));  // RT_RCDATA
-    const pe::ResourceNode* name = type ? type->FindChild(pe::ResourceKey::Id(106)) : nullptr;
+    const pe::ResourceNode* name =
+        type ? type->FindChild(pe::ResourceKey::Id(IDR_BLOCK_FORMATS)) : nullptr;
     if (!name || !name->isDirectory || name->children.empty() ||
         name->children.front().isDirectory)
         return kFirstOnly;
@@ -110,16 +111,17 @@ bool CheckInstallerStub(const std::vector<uint8_t>& stub, std::string& error)
         const char* what;
     };
     // The resource types of icon groups (14) and dialog templates (5).
-    static const Needed kNeeded[] = {{14, 102, "icon 102"},
-                                     {5, 103, "licence dialog 103"},
-                                     {5, 104, "install directory dialog 104"},
-                                     {5, 105, "completion dialog 105"}};
+    static const Needed kNeeded[] = {{14, IDI_SETUP, "icon"},
+                                     {5, IDD_LICENSE, "licence dialog"},
+                                     {5, IDD_INSTALL_DIR, "install directory dialog"},
+                                     {5, IDD_COMPLETE, "completion dialog"}};
     std::string missing;
     for (const Needed& n : kNeeded) {
         const pe::ResourceNode* type = root.FindChild(pe::ResourceKey::Id(n.type));
         const pe::ResourceNode* entry = type ? type->FindChild(pe::ResourceKey::Id(n.id)) : nullptr;
         if (!entry || !entry->isDirectory || entry->children.empty())
-            missing += std::string(missing.empty() ? "" : ", ") + n.what;
+            missing += std::string(missing.empty() ? "" : ", ") + n.what + " " +
+                       std::to_string(n.id);
     }
     if (!missing.empty()) {
         error = "is not a tEvo installer stub: it lacks the installer's " + missing;
