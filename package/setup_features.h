@@ -1,7 +1,7 @@
 #pragma once
 // The feature node: what a setup may do beyond the plain steps. tevo-build
 // writes it; a package without it (made earlier, by another tool, or with
-// --classic) installs as it always did: no command line, exit code 0 after
+// --classic) gets the plain steps only: no command line, exit code 0 after
 // any run that got its window, the Uninstall entry with its two values, and
 // the shortcuts in the Start-menu folder "tEvo".
 #include <stdint.h>

@@ -52,7 +52,8 @@ static void RunMessageLoop()
 }
 
 // The package's feature node decides whether the command line counts: a
-// package without it takes none, as setups always did.
+// package without it (another tool's, or --classic) takes none, so that it
+// installs the same whoever starts it with what.
 static SetupCommandLine ReadCommandLine()
 {
     g_setup.features = ReadSetupFeatures(g_setup.root);
