@@ -52,9 +52,9 @@ static void WriteFullEntry(HKEY key, const InstallRequest& request, const char* 
 
 namespace {
 struct EntryOfThisLog {
-    const char* keyPath;  // this install's entry, just written
+    const char* keyPath;  // this install's entry
     LeadByteTable lead;
-    bool found;  // for EarlierEntryRunsLog
+    bool found;  // an entry runs this log already (FindEarlierEntry)
 };
 }  // namespace
 
