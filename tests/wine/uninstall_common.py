@@ -48,8 +48,14 @@ def answer_and_finish(s, proc, answer=IDYES):
 
 def wine_list(s):
     """Lines of `uninstaller --list`: key|||DisplayName."""
-    code, out = s.run("uninstaller", "--list")
-    check_equal(code, 0, "uninstaller --list exit code")
+    # Wine's own tool has failed to start now and then on a loaded machine
+    # (exit 1, nothing printed); a second try tells that from a real fault.
+    for attempt in range(3):
+        code, out = s.run("uninstaller", "--list")
+        if code == 0:
+            break
+        time.sleep(2)
+    check_equal(code, 0, "uninstaller --list exit code (stderr: %r)" % s.last_errors[-500:])
     return [line for line in out.splitlines() if line]
 
 

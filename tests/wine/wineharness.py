@@ -96,6 +96,7 @@ class Session:
         self.shots = os.path.join(self.win_bin or ".", "screenshots")
         os.makedirs(self.shots, exist_ok=True)
         self.procs = []
+        self.last_errors = ""
         self._driver = None
         self._stop_wineserver()
         self.xvfb, self.display = self._start_xvfb(screen)
@@ -189,6 +190,7 @@ class Session:
         """Runs a Windows console program to its end; returns (code, stdout)."""
         p = subprocess.run([WINE64, exe] + list(args), env=self.env, timeout=timeout,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.last_errors = p.stderr.decode("latin-1")
         return p.returncode, p.stdout.decode("latin-1")
 
     def exit_code(self, proc, timeout=30):
