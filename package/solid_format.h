@@ -16,6 +16,17 @@ const uint8_t SOLID_TAG[4] = {0x74, 0x45, 0x76, 0x32};
 const uint32_t SOLID_VERSION = 2;
 // Zero bytes, tag, version byte, then the expanded size (4 bytes).
 const uint32_t SOLID_HEADER_BYTES = SOLID_ZERO_BYTES + 4 + 1 + 4;
+// A block whose expansion holds machine code is version 3: its head goes on
+// with the code filter (1 byte, package/code_filter.h), the number of code
+// ranges (1 byte, 1 to SOLID_MAX_CODE_RANGES), then each range's start and
+// length (4 bytes each): in order, none overlapping the next, all inside
+// the expanded size. The chunks code the filtered bytes, and those are what
+// later blocks copy from; the node's data is the expansion unfiltered.
+const uint32_t SOLID_VERSION_FILTERED = 3;
+const uint32_t SOLID_FILTER_HEAD_BYTES = 2;
+const uint32_t SOLID_CODE_RANGE_BYTES = 8;
+// A program has at most 96 sections.
+const uint32_t SOLID_MAX_CODE_RANGES = 96;
 
 // Chunks follow the header: a kind byte, the bytes the chunk produces and
 // the stored bytes of its payload (4 bytes each), then the payload.

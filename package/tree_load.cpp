@@ -79,10 +79,6 @@ struct TreeLoad {
                 return Fail(report.blockFailure == BLOCK_OUT_OF_MEMORY ? LOAD_OUT_OF_MEMORY
                                                                        : LOAD_BLOCK_DAMAGED);
             node->size = expandedSize;
-            if (solid && !history.Add(node->data, expandedSize)) {
-                report.blockFailure = BLOCK_TOO_LARGE;
-                return Fail(LOAD_BLOCK_DAMAGED);
-            }
         } else {
             node->data = (uint8_t*)PackageAllocate(storedSize ? storedSize : 1);
             if (!node->data)

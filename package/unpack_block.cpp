@@ -50,6 +50,10 @@ const char* BlockFailureText(BlockFailure failure)
         return "a chunk of a kind the format does not have";
     case BLOCK_STREAM_UNFINISHED:
         return "a coded chunk does not end where its stream ends";
+    case BLOCK_UNKNOWN_FILTER:
+        return "a code filter the format does not have";
+    case BLOCK_BAD_CODE_RANGES:
+        return "its code ranges are out of order or outside the block";
     }
     return "unknown";
 }

@@ -21,6 +21,8 @@ enum BlockFailure {
     BLOCK_NOT_SOLID,            // its head does not say it is a second-format block
     BLOCK_UNKNOWN_CHUNK_KIND,   // a chunk neither raw nor coded
     BLOCK_STREAM_UNFINISHED,    // a coded chunk whose words or states do not end as coded
+    BLOCK_UNKNOWN_FILTER,       // a code filter the format does not have
+    BLOCK_BAD_CODE_RANGES,      // code ranges out of order, overlapping or past the expansion
 };
 const char* BlockFailureText(BlockFailure failure);
 

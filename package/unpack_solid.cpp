@@ -3,9 +3,24 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "package/code_filter.h"
 #include "package/little_endian.h"
 #include "package/package_memory.h"
 #include "package/solid_model.h"
+
+namespace {
+
+// Grows the array to `grown` elements of `size` bytes; false when memory runs out.
+bool GrowArray(void** array, uint32_t grown, size_t size)
+{
+    void* more = PackageReallocate(*array, grown * size);
+    if (!more)
+        return false;
+    *array = more;
+    return true;
+}
+
+}  // namespace
 
 bool SolidHistory::Add(const uint8_t* bytes, uint32_t size)
 {
@@ -13,15 +28,9 @@ bool SolidHistory::Add(const uint8_t* bytes, uint32_t size)
         return false;
     if (count == capacity) {
         uint32_t grown = capacity ? 2 * capacity : 64;
-        const uint8_t** moreData =
-            (const uint8_t**)PackageReallocate((void*)data, grown * sizeof(*data));
-        if (!moreData)
+        if (!GrowArray((void**)&data, grown, sizeof *data) ||
+            !GrowArray((void**)&end, grown, sizeof *end))
             return false;
-        data = moreData;
-        uint32_t* moreEnd = (uint32_t*)PackageReallocate(end, grown * sizeof(*end));
-        if (!moreEnd)
-            return false;
-        end = moreEnd;
         capacity = grown;
     }
     total += size;
@@ -31,15 +40,33 @@ bool SolidHistory::Add(const uint8_t* bytes, uint32_t size)
     return true;
 }
 
+bool SolidHistory::AddOwned(uint8_t* bytes, uint32_t size)
+{
+    if (ownedCount == ownedCapacity) {
+        uint32_t grown = ownedCapacity ? 2 * ownedCapacity : 16;
+        if (!GrowArray((void**)&owned, grown, sizeof *owned))
+            return false;
+        ownedCapacity = grown;
+    }
+    if (!Add(bytes, size))
+        return false;
+    owned[ownedCount++] = bytes;
+    return true;
+}
+
 void SolidHistory::Reset()
 {
+    for (uint32_t i = 0; i < ownedCount; ++i)
+        free(owned[i]);
+    free(owned);
     free((void*)data);
     free(end);
     free(chunk);
     data = nullptr;
     end = nullptr;
     chunk = nullptr;
-    count = capacity = total = chunkCapacity = 0;
+    owned = nullptr;
+    count = capacity = total = chunkCapacity = ownedCount = ownedCapacity = 0;
 }
 
 bool IsSolidBlock(const uint8_t* stored, uint32_t n)
@@ -289,8 +316,54 @@ struct ChunkDecoder {
     }
 };
 
+// A block's code filter and ranges, from a version-3 head.
+struct CodeFilter {
+    uint32_t count;
+    CodeRange ranges[SOLID_MAX_CODE_RANGES];
+};
+
+// Reads the filter head that follows the common head at `at`; returns where
+// the chunks start, or 0 with `failure` set.
+uint32_t ReadFilterHead(const StoredBytes& stored, uint32_t at, uint32_t size,
+                        CodeFilter& filter, BlockFailure* failure)
+{
+    uint8_t head[SOLID_FILTER_HEAD_BYTES];
+    *failure = BLOCK_CUT_OFF;
+    if (stored.n - at < SOLID_FILTER_HEAD_BYTES)
+        return 0;
+    stored.Copy(head, at, SOLID_FILTER_HEAD_BYTES);
+    at += SOLID_FILTER_HEAD_BYTES;
+    if (head[0] != CODE_FILTER_BRANCHES) {
+        *failure = BLOCK_UNKNOWN_FILTER;
+        return 0;
+    }
+    filter.count = head[1];
+    if (filter.count == 0 || filter.count > SOLID_MAX_CODE_RANGES) {
+        *failure = BLOCK_BAD_CODE_RANGES;
+        return 0;
+    }
+    if ((stored.n - at) / SOLID_CODE_RANGE_BYTES < filter.count)
+        return 0;
+    uint32_t previousEnd = 0;
+    for (uint32_t i = 0; i < filter.count; ++i) {
+        uint8_t field[SOLID_CODE_RANGE_BYTES];
+        stored.Copy(field, at, SOLID_CODE_RANGE_BYTES);
+        at += SOLID_CODE_RANGE_BYTES;
+        CodeRange& range = filter.ranges[i];
+        range.start = LittleEndian32(field);
+        range.length = LittleEndian32(field + 4);
+        if (range.start < previousEnd || range.start > size || range.length > size - range.start) {
+            *failure = BLOCK_BAD_CODE_RANGES;
+            return 0;
+        }
+        previousEnd = range.start + range.length;
+    }
+    *failure = BLOCK_EXPANDS;
+    return at;
+}
+
 BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** result,
-                    uint32_t* expandedSize)
+                    uint32_t* expandedSize, CodeFilter& filter)
 {
     uint8_t head[SOLID_HEADER_BYTES];
     if (stored.n < SOLID_HEADER_BYTES)
@@ -298,15 +371,23 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
     stored.Copy(head, 0, SOLID_HEADER_BYTES);
     if (!IsSolidBlock(head, SOLID_HEADER_BYTES))
         return BLOCK_NOT_SOLID;
-    if (head[SOLID_ZERO_BYTES + 4] != SOLID_VERSION)
+    const uint8_t version = head[SOLID_ZERO_BYTES + 4];
+    if (version != SOLID_VERSION && version != SOLID_VERSION_FILTERED)
         return BLOCK_UNKNOWN_VERSION;
     uint32_t size = LittleEndian32(head + SOLID_ZERO_BYTES + 5);
+    uint32_t chunksStart = SOLID_HEADER_BYTES;
+    if (version == SOLID_VERSION_FILTERED) {
+        BlockFailure failure;
+        chunksStart = ReadFilterHead(stored, chunksStart, size, filter, &failure);
+        if (!chunksStart)
+            return failure;
+    }
 
     // The chunks' heads first: they must fill the stored bytes exactly and
     // add up to the size, before the output is allocated for it.
     uint64_t produced = 0;
     uint32_t largestPayload = 0;
-    for (uint32_t at = SOLID_HEADER_BYTES; at < stored.n;) {
+    for (uint32_t at = chunksStart; at < stored.n;) {
         uint8_t chunk[SOLID_CHUNK_HEAD_BYTES];
         if (stored.n - at < SOLID_CHUNK_HEAD_BYTES)
             return BLOCK_CUT_OFF;
@@ -354,7 +435,7 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
     decoder->history = &history;
 
     BlockFailure failure = BLOCK_EXPANDS;
-    for (uint32_t at = SOLID_HEADER_BYTES; at < stored.n && failure == BLOCK_EXPANDS;) {
+    for (uint32_t at = chunksStart; at < stored.n && failure == BLOCK_EXPANDS;) {
         uint8_t chunk[SOLID_CHUNK_HEAD_BYTES];
         stored.Copy(chunk, at, SOLID_CHUNK_HEAD_BYTES);
         uint32_t produce = LittleEndian32(chunk + 1), length = LittleEndian32(chunk + 5);
@@ -389,10 +470,37 @@ uint8_t* UnpackSolidBlock(const uint8_t* stored, uint32_t n, const KeystreamTabl
                           uint32_t offset, SolidHistory& history, uint32_t* expandedSize,
                           BlockFailure* failure)
 {
-    uint8_t* result = nullptr;
-    BlockFailure why = Expand(StoredBytes{stored, n, table, offset}, history, &result,
-                              expandedSize);
+    uint8_t* expanded = nullptr;
+    // On the heap: the stub's stack is small, and the ranges take 768 bytes.
+    CodeFilter* filter = (CodeFilter*)PackageAllocate(sizeof(CodeFilter));
+    if (filter)
+        filter->count = 0;
+    BlockFailure why = filter ? Expand(StoredBytes{stored, n, table, offset}, history, &expanded,
+                                       expandedSize, *filter)
+                              : BLOCK_OUT_OF_MEMORY;
+    uint8_t* node = expanded;
+    if (why == BLOCK_EXPANDS && filter->count) {
+        // Later blocks copy from the filtered bytes: the history keeps them,
+        // and the node gets its own copy, unfiltered.
+        node = (uint8_t*)PackageAllocate(*expandedSize ? *expandedSize : 1);
+        if (node) {
+            memcpy(node, expanded, *expandedSize);
+            for (uint32_t i = 0; i < filter->count; ++i)
+                UnfilterBranches(node, filter->ranges[i]);
+        }
+        if (!node || !history.AddOwned(expanded, *expandedSize)) {
+            free(expanded);
+            free(node);
+            node = nullptr;
+            why = BLOCK_OUT_OF_MEMORY;
+        }
+    } else if (why == BLOCK_EXPANDS && !history.Add(expanded, *expandedSize)) {
+        free(expanded);
+        node = nullptr;
+        why = BLOCK_OUT_OF_MEMORY;
+    }
+    free(filter);
     if (failure)
         *failure = why;
-    return why == BLOCK_EXPANDS ? result : nullptr;
+    return why == BLOCK_EXPANDS ? node : nullptr;
 }

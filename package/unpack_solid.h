@@ -7,10 +7,11 @@
 
 // The expanded data of the second-format nodes loaded so far, in stream
 // order: a solid block may copy from any of it. It holds pointers to the
-// nodes' own data (which the tree owns and never moves), 8 bytes per node,
-// and one chunk buffer for the descrambled payload of the chunk being
-// decoded, as large as the largest payload so far and never more than
-// SOLID_CHUNK_LIMIT bytes. Reset frees only its own arrays.
+// nodes' own data (which the tree owns and never moves), 8 bytes per node;
+// the filtered expansions of blocks with code ranges, which it owns; and
+// one chunk buffer for the descrambled payload of the chunk being decoded,
+// as large as the largest payload so far and never more than
+// SOLID_CHUNK_LIMIT bytes. Reset frees only what it owns.
 struct SolidHistory {
     const uint8_t** data = nullptr;
     uint32_t* end = nullptr;  // end[i]: bytes of history up to and including node i
@@ -19,6 +20,10 @@ struct SolidHistory {
     uint32_t total = 0;
     uint8_t* chunk = nullptr;
     uint32_t chunkCapacity = 0;
+    // The filtered expansions of version-3 blocks, which the history owns.
+    uint8_t** owned = nullptr;
+    uint32_t ownedCount = 0;
+    uint32_t ownedCapacity = 0;
 
     SolidHistory() {}
     ~SolidHistory() { Reset(); }
@@ -27,6 +32,8 @@ struct SolidHistory {
     // Appends a node's expansion; false when memory runs out or the history
     // would pass 4 GB.
     bool Add(const uint8_t* bytes, uint32_t size);
+    // The same for a buffer from PackageAllocate that the history frees.
+    bool AddOwned(uint8_t* bytes, uint32_t size);
     void Reset();
 };
 
@@ -35,7 +42,9 @@ bool IsSolidBlock(const uint8_t* stored, uint32_t n);
 
 // Expands a second-format block into a new buffer (from PackageAllocate) that
 // the caller frees, copying earlier bytes from `history` where the block
-// says so; the caller adds the result to the history. With a table, the
+// says so, and adds the block to the history: the result itself, or for a
+// block with code ranges, the filtered expansion (the result is then the
+// unfiltered copy, and the history holds on to the filtered one). With a table, the
 // stored bytes are still scrambled, their first byte at package offset
 // `offset`. Returns null and says why in `failure` on an allocation failure
 // or a damaged block; never reads outside the stored bytes and the history

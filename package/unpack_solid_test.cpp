@@ -367,7 +367,7 @@ TEST(SolidBlock, RefusesDamage)
     shortPayload.PutChunk(SOLID_CHUNK_CODED, 1, Bytes(7, 0));
     const Case cases[] = {
         {"version 1", with([](Bytes& b) { b[SOLID_ZERO_BYTES + 4] = 1; }), {}, BLOCK_UNKNOWN_VERSION},
-        {"version 3", with([](Bytes& b) { b[SOLID_ZERO_BYTES + 4] = 3; }), {}, BLOCK_UNKNOWN_VERSION},
+        {"version 4", with([](Bytes& b) { b[SOLID_ZERO_BYTES + 4] = 4; }), {}, BLOCK_UNKNOWN_VERSION},
         {"head cut within the size", Bytes(good.begin(), good.begin() + SOLID_HEADER_BYTES - 1), {},
          BLOCK_CUT_OFF},
         {"size larger than the chunks", head(SOLID_ZERO_BYTES + 5, 11), {}, BLOCK_SIZES_DISAGREE},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "builder/compress/code_ranges.h"
 #include "builder/compress/solid_chunk_writer.h"
 #include "builder/compress/solid_parse.h"
 #include "builder/compress/solid_text_index.h"
@@ -21,11 +22,33 @@ SolidEffort SolidEffortFast()
 
 using namespace solid_coding;
 
+namespace {
+
+void PutHead(std::vector<uint8_t>& block, uint32_t size, const std::vector<CodeRange>& ranges)
+{
+    block.assign(SOLID_ZERO_BYTES, 0);
+    block.insert(block.end(), SOLID_TAG, SOLID_TAG + sizeof SOLID_TAG);
+    block.push_back((uint8_t)(ranges.empty() ? SOLID_VERSION : SOLID_VERSION_FILTERED));
+    PutLittleEndian32(block, size);
+    if (ranges.empty())
+        return;
+    block.push_back(CODE_FILTER_BRANCHES);
+    block.push_back((uint8_t)ranges.size());
+    for (const CodeRange& range : ranges) {
+        PutLittleEndian32(block, range.start);
+        PutLittleEndian32(block, range.length);
+    }
+}
+
+}  // namespace
+
 std::vector<std::vector<uint8_t>> EncodeSolidBlocks(const std::vector<const std::vector<uint8_t>*>& nodes,
-                                                    const SolidEffort& effort, unsigned jobs)
+                                                    const SolidEffort& effort, unsigned jobs,
+                                                    const std::vector<std::vector<CodeRange>>* codeRanges)
 {
     Text text;
     std::vector<Chunk> chunks;
+    std::vector<std::vector<CodeRange>> ranges(nodes.size());
     size_t total = 0;
     for (const std::vector<uint8_t>* node : nodes)
         total += node->size();
@@ -33,6 +56,11 @@ std::vector<std::vector<uint8_t>> EncodeSolidBlocks(const std::vector<const std:
     for (size_t k = 0; k < nodes.size(); ++k) {
         uint32_t start = (uint32_t)text.bytes.size();
         text.bytes.insert(text.bytes.end(), nodes[k]->begin(), nodes[k]->end());
+        // The text holds the filtered bytes: matches are found among them,
+        // and they are what the decoder's history keeps.
+        ranges[k] = codeRanges ? (*codeRanges)[k] : FindCodeRanges(nodes[k]->data(), nodes[k]->size());
+        for (const CodeRange& range : ranges[k])
+            FilterBranches(text.bytes.data() + start, range);
         for (uint32_t at = start; at < text.bytes.size(); at += SOLID_CHUNK_LIMIT)
             chunks.push_back(Chunk{at,
                                    std::min<uint32_t>(at + SOLID_CHUNK_LIMIT,
@@ -47,13 +75,8 @@ std::vector<std::vector<uint8_t>> EncodeSolidBlocks(const std::vector<const std:
             [&](unsigned) { CodeChunks(text, effort, chunks, next); });
 
     std::vector<std::vector<uint8_t>> blocks(nodes.size());
-    for (size_t k = 0; k < nodes.size(); ++k) {
-        std::vector<uint8_t>& block = blocks[k];
-        block.assign(SOLID_ZERO_BYTES, 0);
-        block.insert(block.end(), SOLID_TAG, SOLID_TAG + sizeof SOLID_TAG);
-        block.push_back((uint8_t)SOLID_VERSION);
-        PutLittleEndian32(block, (uint32_t)nodes[k]->size());
-    }
+    for (size_t k = 0; k < nodes.size(); ++k)
+        PutHead(blocks[k], (uint32_t)nodes[k]->size(), ranges[k]);
     for (Chunk& c : chunks) {
         blocks[c.node].insert(blocks[c.node].end(), c.coded.begin(), c.coded.end());
         std::vector<uint8_t>().swap(c.coded);

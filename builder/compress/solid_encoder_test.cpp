@@ -41,12 +41,11 @@ void ExpectRoundTrip(const std::vector<Bytes>& nodes, const std::vector<Bytes>& 
                                         0, history, &size, &failure);
         ASSERT_NE(out, nullptr) << "node " << i << ": " << BlockFailureText(failure);
         expanded.push_back(out);
-        ASSERT_TRUE(history.Add(out, size));
         EXPECT_EQ(Bytes(out, out + size), nodes[i]) << "node " << i;
-        Bytes slow;
-        ASSERT_TRUE(solid_reference::Expand(blocks[i], before, slow)) << "node " << i;
+        Bytes slow, copied;
+        ASSERT_TRUE(solid_reference::Expand(blocks[i], before, slow, &copied)) << "node " << i;
         EXPECT_EQ(slow, nodes[i]) << "node " << i;
-        before.insert(before.end(), nodes[i].begin(), nodes[i].end());
+        before.insert(before.end(), copied.begin(), copied.end());
     }
     for (uint8_t* out : expanded)
         free(out);

@@ -12,6 +12,7 @@
 #include <assert.h>
 #include <stdint.h>
 
+#include <utility>
 #include <vector>
 
 namespace solid_reference {
@@ -21,6 +22,9 @@ using Bytes = std::vector<uint8_t>;
 const uint32_t kZeroBytes = 32;
 const uint8_t kTag[4] = {'t', 'E', 'v', '2'};
 const uint8_t kVersion = 2;
+const uint8_t kFilteredVersion = 3;  // code ranges follow the head
+const uint8_t kBranchFilter = 1;
+const uint32_t kMaxCodeRanges = 96;
 const uint32_t kHeadBytes = 41;
 const uint32_t kChunkHeadBytes = 9;
 const uint32_t kChunkLimit = 1u << 20;
@@ -215,9 +219,39 @@ inline bool DecodeChunk(const Bytes& block, size_t begin, size_t end, uint32_t p
     return in.at == in.end && in.state[0] == kLow && in.state[1] == kLow;
 }
 
-// Expands `block` after `history` (the earlier second-format nodes' bytes).
-// False for a block the format does not allow.
-inline bool Expand(const Bytes& block, const Bytes& history, Bytes& out)
+// Undoes the branch filter on `length` bytes of `node` from `start`: an E8
+// or E9 byte with four more bytes in the range is an instruction; if its
+// operand, read as a signed number, is within 2^24 of zero it is a target,
+// and the position after the instruction is taken away from it, modulo
+// 2^25, back to within 2^24 of zero.
+inline void UnfilterBranches(Bytes& node, size_t start, size_t length)
+{
+    size_t i = start;
+    while (i + 5 <= start + length) {
+        if (node[i] != 0xE8 && node[i] != 0xE9) {
+            ++i;
+            continue;
+        }
+        int64_t target = (int32_t)Le32(node, i + 1);
+        if (target >= -(1 << 24) && target < (1 << 24)) {
+            int64_t operand = (target - int64_t(i + 5)) % (1 << 25);
+            if (operand < 0)
+                operand += 1 << 25;
+            if (operand >= (1 << 24))
+                operand -= 1 << 25;
+            for (int b = 0; b < 4; ++b)
+                node[i + 1 + b] = uint8_t(uint32_t(int32_t(operand)) >> (8 * b));
+        }
+        i += 5;
+    }
+}
+
+// Expands `block` after `history` (the bytes the earlier second-format
+// blocks left for their successors). False for a block the format does not
+// allow. `out` is the node's data; `copied`, when given, gets what this
+// block leaves to the history: the same bytes, or for a block with code
+// ranges, those bytes before the filter is undone.
+inline bool Expand(const Bytes& block, const Bytes& history, Bytes& out, Bytes* copied = nullptr)
 {
     out.clear();
     if (block.size() < kHeadBytes)
@@ -228,13 +262,33 @@ inline bool Expand(const Bytes& block, const Bytes& history, Bytes& out)
     for (uint32_t i = 0; i < 4; ++i)
         if (block[kZeroBytes + i] != kTag[i])
             return false;
-    if (block[kZeroBytes + 4] != kVersion)
+    const uint8_t version = block[kZeroBytes + 4];
+    if (version != kVersion && version != kFilteredVersion)
         return false;
     const uint64_t size = Le32(block, kZeroBytes + 5);
+    size_t chunksStart = kHeadBytes;
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    if (version == kFilteredVersion) {
+        if (block.size() < kHeadBytes + 2 || block[kHeadBytes] != kBranchFilter)
+            return false;
+        const size_t count = block[kHeadBytes + 1];
+        chunksStart = kHeadBytes + 2 + 8 * count;
+        if (count == 0 || count > kMaxCodeRanges || block.size() < chunksStart)
+            return false;
+        uint64_t previousEnd = 0;
+        for (size_t r = 0; r < count; ++r) {
+            uint64_t start = Le32(block, kHeadBytes + 2 + 8 * r);
+            uint64_t length = Le32(block, kHeadBytes + 6 + 8 * r);
+            if (start < previousEnd || start + length > size)
+                return false;
+            ranges.push_back({start, length});
+            previousEnd = start + length;
+        }
+    }
     // The chunk heads first: they fill the stored bytes exactly and their
     // products add up to the size.
     uint64_t produced = 0;
-    for (size_t at = kHeadBytes; at < block.size();) {
+    for (size_t at = chunksStart; at < block.size();) {
         if (block.size() - at < kChunkHeadBytes)
             return false;
         uint8_t kind = block[at];
@@ -251,7 +305,7 @@ inline bool Expand(const Bytes& block, const Bytes& history, Bytes& out)
     if (produced != size)
         return false;
     Bytes all = history;  // history, then this block's output
-    for (size_t at = kHeadBytes; at < block.size();) {
+    for (size_t at = chunksStart; at < block.size();) {
         uint8_t kind = block[at];
         uint32_t produce = Le32(block, at + 1), stored = Le32(block, at + 5);
         at += kChunkHeadBytes;
@@ -264,6 +318,10 @@ inline bool Expand(const Bytes& block, const Bytes& history, Bytes& out)
     if (all.size() - history.size() != size)
         return false;
     out.assign(all.begin() + history.size(), all.end());
+    if (copied)
+        *copied = out;
+    for (const auto& range : ranges)
+        UnfilterBranches(out, range.first, range.second);
     return true;
 }
 

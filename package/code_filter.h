@@ -1,0 +1,32 @@
+#pragma once
+#include <stdint.h>
+
+// The code filter of solid blocks. In x86 and x64 machine code the 4-byte
+// operand of a relative CALL (E8) or JMP (E9) says how far away its target
+// is, so the many calls to one function are all different bytes. The filter
+// writes the target itself in their place (the operand plus the position
+// after the instruction, counted from the file's start), and repeated calls
+// become repeated bytes, which the coder finds as matches.
+//
+// Every E8 or E9 byte in the code is taken for such an instruction, and
+// the scan goes on after its operand, so that choice depends on the opcode
+// byte alone, which the filter never changes: the decoder's scan passes the
+// same places as the encoder's. Only operands whose top byte is 00 or FF
+// are changed (targets within 16 MiB, nearly every real one), and the sum is
+// kept to 25 bits, sign-extended, so they stay such operands; any other
+// stays as it is. The transform is thus reversible for any bytes, code or not.
+
+// The filters a block's head may name.
+const uint8_t CODE_FILTER_BRANCHES = 1;
+
+// A stretch of a node's data that holds machine code: `length` bytes from
+// byte `start` of the node.
+struct CodeRange {
+    uint32_t start;
+    uint32_t length;
+};
+
+// The encoder's direction: operands to targets, in place.
+void FilterBranches(uint8_t* bytes, const CodeRange& range);
+// The decoder's direction: targets back to operands, in place.
+void UnfilterBranches(uint8_t* bytes, const CodeRange& range);
