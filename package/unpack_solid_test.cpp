@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "package/code_filter.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
 #include "package/tree_load.h"
@@ -435,6 +436,89 @@ TEST(SolidBlock, RefusesDamage)
     Expanded e = ExpectAgreement(good);
     ASSERT_TRUE(e.ok) << BlockFailureText(e.failure);
     EXPECT_EQ(Text(e.bytes), "tEvo setup");
+}
+
+// `block` (version 2) with a code-filter head: version 3, the filter, the
+// count (that of `ranges` unless given) and the ranges.
+Bytes WithCodeRanges(const Bytes& block, const std::vector<CodeRange>& ranges,
+                     uint8_t filter = CODE_FILTER_BRANCHES, int count = -1)
+{
+    Bytes out(block.begin(), block.begin() + SOLID_HEADER_BYTES);
+    out[SOLID_ZERO_BYTES + 4] = SOLID_VERSION_FILTERED;
+    out.push_back(filter);
+    out.push_back(uint8_t(count < 0 ? ranges.size() : count));
+    for (const CodeRange& r : ranges) {
+        solid_reference::Put32(out, r.start);
+        solid_reference::Put32(out, r.length);
+    }
+    out.insert(out.end(), block.begin() + SOLID_HEADER_BYTES, block.end());
+    return out;
+}
+
+// A block with code ranges gives the node its bytes unfiltered, while a
+// later block copies the filtered ones; a damaged filter head is refused
+// with its own reason.
+TEST(SolidBlock, CodeRangesUnfilterTheNodeButNotTheHistory)
+{
+    // Two calls to one target, at 0 and 10: filtered, both read E8 20 00 00 00.
+    const Bytes filtered = {0xE8, 0x20, 0x00, 0x00, 0x00, 'p', 'a', 'd', '.', '.',
+                            0xE8, 0x20, 0x00, 0x00, 0x00, 'e', 'n', 'd'};
+    const Bytes node = {0xE8, 0x1B, 0x00, 0x00, 0x00, 'p', 'a', 'd', '.', '.',
+                        0xE8, 0x11, 0x00, 0x00, 0x00, 'e', 'n', 'd'};
+    Writer w;
+    w.RawChunk(filtered);
+    const Bytes plain = w.Finish();
+    const Bytes good = WithCodeRanges(plain, {{0, 5}, {10, 5}});
+
+    SolidHistory history;
+    uint32_t size = 0;
+    BlockFailure failure = BLOCK_EXPANDS;
+    uint8_t* out = UnpackSolidBlock(good.data(), (uint32_t)good.size(), nullptr, 0, history, &size,
+                                    &failure);
+    ASSERT_NE(out, nullptr) << BlockFailureText(failure);
+    EXPECT_EQ(Bytes(out, out + size), node);
+    Bytes slow, copied;
+    ASSERT_TRUE(solid_reference::Expand(good, {}, slow, &copied));
+    EXPECT_EQ(slow, node);
+    EXPECT_EQ(copied, filtered);
+    // The next block repeats the whole of it: the filtered bytes come back.
+    const Bytes again = OneChunk([](Writer& n) { n.Match(18, 18); }, {filtered});
+    uint8_t* next = UnpackSolidBlock(again.data(), (uint32_t)again.size(), nullptr, 0, history,
+                                     &size, &failure);
+    ASSERT_NE(next, nullptr) << BlockFailureText(failure);
+    EXPECT_EQ(Bytes(next, next + size), filtered);
+    free(out);
+    free(next);
+
+    struct Case {
+        const char* what;
+        Bytes block;
+        BlockFailure failure;
+    };
+    std::vector<CodeRange> many(SOLID_MAX_CODE_RANGES + 1, CodeRange{0, 0});
+    for (uint32_t i = 0; i < many.size(); ++i)
+        many[i].start = i / 8;
+    const Case cases[] = {
+        {"a filter the format does not have", WithCodeRanges(plain, {{0, 5}}, 2), BLOCK_UNKNOWN_FILTER},
+        {"no ranges", WithCodeRanges(plain, {}), BLOCK_BAD_CODE_RANGES},
+        {"more ranges than a program has sections", WithCodeRanges(plain, many), BLOCK_BAD_CODE_RANGES},
+        {"a range past the expansion", WithCodeRanges(plain, {{10, 9}}), BLOCK_BAD_CODE_RANGES},
+        {"a range starting past it", WithCodeRanges(plain, {{19, 0}}), BLOCK_BAD_CODE_RANGES},
+        {"a range of 2^32 - 1 bytes", WithCodeRanges(plain, {{1, 0xFFFFFFFFu}}), BLOCK_BAD_CODE_RANGES},
+        {"ranges overlapping", WithCodeRanges(plain, {{0, 6}, {5, 5}}), BLOCK_BAD_CODE_RANGES},
+        {"ranges out of order", WithCodeRanges(plain, {{10, 5}, {0, 5}}), BLOCK_BAD_CODE_RANGES},
+        {"the head cut inside its ranges",
+         Bytes(good.begin(), good.begin() + SOLID_HEADER_BYTES + SOLID_FILTER_HEAD_BYTES + 12),
+         BLOCK_CUT_OFF},
+        {"the head cut before its count", Bytes(good.begin(), good.begin() + SOLID_HEADER_BYTES + 1),
+         BLOCK_CUT_OFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Expanded e = ExpectAgreement(c.block);
+        EXPECT_FALSE(e.ok);
+        EXPECT_EQ(e.failure, c.failure) << BlockFailureText(e.failure);
+    }
 }
 
 TEST(SolidBlock, TreeLoadCopiesFromEarlierSecondFormatNodesOnly)

@@ -9,6 +9,7 @@
 
 #include "tests/util/command_test_util.h"
 #include "builder/compress/solid_encoder.h"
+#include "tests/util/pe_image_test_util.h"
 #include "tests/util/sample_bytes_test_util.h"
 #include "tests/util/solid_reference_test_util.h"
 #include "package/unpack_solid.h"
@@ -86,6 +87,55 @@ TEST(SolidBlocks, EdgeCasesRoundTrip)
         for (SolidEffort effort : {SolidEffortFast(), SolidEffortBest()})
             ExpectRoundTrip(c.nodes, Encode(c.nodes, effort, 2));
     }
+}
+
+// Machine code as compilers lay it out: calls to a few hundred functions
+// from everywhere, between other instructions.
+Bytes CallHeavyCode(size_t size, uint32_t seed)
+{
+    Bytes code = WordSoup(size, seed);
+    uint32_t x = seed;
+    for (size_t i = 0; i + 5 <= size; i += 7 + (x >> 28)) {
+        x = x * 1103515245u + 12345u;
+        const int32_t target = int32_t((x >> 12) % 300) * 97;
+        const uint32_t operand = uint32_t(target - int32_t(i + 5));
+        code[i] = 0xE8;
+        for (int b = 0; b < 4; ++b)
+            code[i + 1 + b] = uint8_t(operand >> (8 * b));
+    }
+    return code;
+}
+
+Bytes Program(bool is64, uint32_t seed)
+{
+    pe_test::TestImageOptions options;
+    options.is64 = is64;
+    return pe_test::MakeTestImage({pe_test::TestSection{".text", CallHeavyCode(120000, seed), 0x60000020},
+                                   pe_test::TestSection{".rdata", WordSoup(20000, seed), 0x40000040}},
+                                  options);
+}
+
+// Programs' code goes through the filter (version-3 blocks), other nodes
+// not; both expand back, later nodes copying from the filtered code, and
+// the filter pays for itself on code.
+TEST(SolidBlocks, ProgramsGoThroughTheCodeFilter)
+{
+    const std::vector<Bytes> nodes = {Program(false, 1), WordSoup(30000, 2), Program(true, 1),
+                                      Program(true, 3)};
+    std::vector<Bytes> blocks = Encode(nodes, SolidEffortBest(), 2);
+    const uint8_t versions[] = {SOLID_VERSION_FILTERED, SOLID_VERSION, SOLID_VERSION_FILTERED,
+                                SOLID_VERSION_FILTERED};
+    for (size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(blocks[i][SOLID_ZERO_BYTES + 4], versions[i]) << "node " << i;
+    ExpectRoundTrip(nodes, blocks);
+
+    std::vector<const Bytes*> pointers;
+    for (const Bytes& n : nodes)
+        pointers.push_back(&n);
+    const std::vector<std::vector<CodeRange>> none(nodes.size());
+    std::vector<Bytes> unfiltered = EncodeSolidBlocks(pointers, SolidEffortBest(), 2, &none);
+    ExpectRoundTrip(nodes, unfiltered);
+    EXPECT_LT(blocks[3].size(), unfiltered[3].size() * 9 / 10);
 }
 
 TEST(SolidBlocks, RepeatedNodeCostsAlmostNothing)

@@ -110,6 +110,12 @@ Bytes PackFixture(ScratchFolder& src, std::vector<std::string> extra = {})
     WriteBytes(src / "license.txt", WordSoup(300, 3));
     WriteBytes(src / "files/a.txt", WordSoup(600, 5));            // compressed
     WriteBytes(src / "files/b/c.bin", PseudoRandomBytes(24, 6));  // stays plain
+    // A program: in the second format, its code goes through the code filter.
+    Bytes code(0x200, 0x90);
+    for (size_t i = 0; i + 5 <= code.size(); i += 16)
+        code[i] = 0xE8, code[i + 1] = uint8_t(0x100 - i % 256), code[i + 4] = 0xFF;
+    WriteBytes(src / "files/tool.exe",
+               pe_test::MakeTestImage({pe_test::TestSection{".text", code, 0x60000020}}, {}));
     std::vector<std::string> args = {"pack",        "--script",          src / "script.txt",
                                      "--license",   src / "license.txt", "--files",
                                      src / "files", "--no-uninstaller",  "--seed",

@@ -47,11 +47,11 @@ bool Agree(const Bytes& block, const std::vector<Bytes>& earlier)
     return fastOk == slowOk && (!fastOk || fast == slow);
 }
 
-Bytes SolidHead(uint32_t size)
+Bytes SolidHead(uint32_t size, uint8_t version)
 {
     Bytes head(SOLID_ZERO_BYTES, 0);
     head.insert(head.end(), SOLID_TAG, SOLID_TAG + 4);
-    head.push_back((uint8_t)SOLID_VERSION);
+    head.push_back(version);
     for (int i = 0; i < 4; ++i)
         head.push_back(uint8_t(size >> (8 * i)));
     return head;
@@ -79,7 +79,10 @@ bool CheckUnpackSolid(const uint8_t* data, size_t size)
         // bytes, then the chunks; most are refused, both decoders alike.
         if (size < 2)
             return true;
-        Bytes block = SolidHead(data[0] | data[1] << 8);
+        // With the mode's top bit, a version-3 head: the stream then starts
+        // with the code filter's head.
+        Bytes block = SolidHead(data[0] | data[1] << 8,
+                                mode & 0x80 ? SOLID_VERSION_FILTERED : SOLID_VERSION);
         block.insert(block.end(), data + 2, data + size);
         return Agree(block, earlier);
     }
@@ -96,17 +99,25 @@ bool CheckUnpackSolid(const uint8_t* data, size_t size)
     std::vector<const Bytes*> pointers;
     for (const Bytes& n : nodes)
         pointers.push_back(&n);
-    std::vector<Bytes> blocks =
-        EncodeSolidBlocks(pointers, mode & 0x40 ? SolidEffortBest() : SolidEffortFast(), 1);
+    // With the mode's top bit, the code filter over one range of each node
+    // (its middle third on), as if it were a program's code.
+    std::vector<std::vector<CodeRange>> ranges(nodes.size());
+    for (size_t k = 0; k < nodes.size(); ++k)
+        if ((mode & 0x80) && nodes[k].size() >= 3)
+            ranges[k].push_back(CodeRange{uint32_t(nodes[k].size() / 3),
+                                          uint32_t(nodes[k].size() - nodes[k].size() / 3)});
+    std::vector<Bytes> blocks = EncodeSolidBlocks(
+        pointers, mode & 0x40 ? SolidEffortBest() : SolidEffortFast(), 1, &ranges);
+    // `before`: what each earlier block left to the history (the filtered bytes).
     std::vector<Bytes> before;
     for (size_t k = 0; k < nodes.size(); ++k) {
-        Bytes fast, slow, all;
+        Bytes fast, slow, all, copied;
         for (const Bytes& node : before)
             all.insert(all.end(), node.begin(), node.end());
         if (!FastExpand(blocks[k], before, fast) || fast != nodes[k] ||
-            !solid_reference::Expand(blocks[k], all, slow) || slow != nodes[k])
+            !solid_reference::Expand(blocks[k], all, slow, &copied) || slow != nodes[k])
             return false;
-        before.push_back(nodes[k]);
+        before.push_back(copied);
     }
     Bytes damaged = blocks.back();
     before.pop_back();
