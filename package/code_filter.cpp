@@ -7,47 +7,65 @@ namespace {
 const uint32_t OPERAND_MASK = (1u << 25) - 1;
 const uint32_t OPERAND_SIGN = 1u << 24;
 
-// Filters (toTarget) or unfilters the range of `node`. Every E8 or E9 byte
-// whose four following bytes lie in the range starts an instruction, and
-// the scan goes on after its operand: that choice rests on the opcode byte
-// alone, which neither direction changes, so both scans pass the same
-// places. An operand whose top byte is 00 or FF maps to another such one
-// (its 25 low bits, with the position added or taken away, sign-extended);
-// any other stays as it is.
-template <bool toTarget>
-void Transform(uint8_t* node, const CodeRange& range)
+// The x64 opcodes whose RIP-relative operand the filter takes: MOV to and
+// from memory, LEA, and the FF group (indirect CALL and JMP, as imports are
+// called).
+inline bool TakesRipOperand(uint8_t opcode)
+{
+    return opcode == 0x89 || opcode == 0x8B || opcode == 0x8D || opcode == 0xFF;
+}
+
+// An operand whose top byte is 00 or FF maps to another such one: its 25 low
+// bits, with `position` added (toTarget) or taken away, sign-extended. Any
+// other stays as it is.
+template <bool toTarget> inline void MapOperand(uint8_t* operand, uint32_t position)
+{
+    if (operand[3] != 0x00 && operand[3] != 0xFF)
+        return;
+    uint32_t value = LittleEndian32(operand);
+    value = (toTarget ? value + position : value - position) & OPERAND_MASK;
+    if (value & OPERAND_SIGN)
+        value |= ~OPERAND_MASK;
+    for (int b = 0; b < 4; ++b)
+        operand[b] = uint8_t(value >> (8 * b));
+}
+
+// Filters (toTarget) or unfilters the range of `node`. An operand follows
+// every E8 or E9 byte and, in x64 code, every ModRM byte that says
+// RIP-relative (mod 00, r/m 101) after an opcode that TakesRipOperand;
+// once an operand is taken, the scan goes on after it. Each choice rests on
+// bytes that no operand taken before or after covers (the opcode before a
+// ModRM byte must lie past the last operand taken), so both directions see
+// them alike and pass the same places.
+template <bool toTarget> void Transform(uint8_t* node, const CodeRange& range, bool x64)
 {
     if (range.length < 5)
         return;
     uint8_t* code = node + range.start;
     const uint32_t last = range.length - 5;
+    uint32_t settled = 0;  // the end of the last operand taken
     for (uint32_t i = 0; i <= last;) {
-        if ((code[i] & 0xFE) != 0xE8) {
+        const uint8_t byte = code[i];
+        const bool operand = (byte & 0xFE) == 0xE8 || (x64 && (byte & 0xC7) == 0x05 &&
+                                                       i > settled && TakesRipOperand(code[i - 1]));
+        if (!operand) {
             ++i;
             continue;
         }
-        uint8_t* operand = code + i + 1;
-        if (operand[3] == 0x00 || operand[3] == 0xFF) {
-            const uint32_t after = range.start + i + 5;
-            uint32_t value = LittleEndian32(operand);
-            value = (toTarget ? value + after : value - after) & OPERAND_MASK;
-            if (value & OPERAND_SIGN)
-                value |= ~OPERAND_MASK;
-            for (int b = 0; b < 4; ++b)
-                operand[b] = uint8_t(value >> (8 * b));
-        }
+        MapOperand<toTarget>(code + i + 1, range.start + i + 5);
         i += 5;
+        settled = i;
     }
 }
 
 }  // namespace
 
-void FilterBranches(uint8_t* bytes, const CodeRange& range)
+void FilterCode(uint8_t* bytes, const CodeRange& range, uint8_t filter)
 {
-    Transform<true>(bytes, range);
+    Transform<true>(bytes, range, filter == CODE_FILTER_X64);
 }
 
-void UnfilterBranches(uint8_t* bytes, const CodeRange& range)
+void UnfilterCode(uint8_t* bytes, const CodeRange& range, uint8_t filter)
 {
-    Transform<false>(bytes, range);
+    Transform<false>(bytes, range, filter == CODE_FILTER_X64);
 }

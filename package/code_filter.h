@@ -16,8 +16,11 @@
 // kept to 25 bits, sign-extended, so they stay such operands; any other
 // stays as it is. The transform is thus reversible for any bytes, code or not.
 
-// The filters a block's head may name.
-const uint8_t CODE_FILTER_BRANCHES = 1;
+// The filters a block's head may name: x86 code (CALL and JMP), and x64
+// code, where the 4-byte offsets of RIP-relative operands (MOV, LEA and
+// indirect CALL and JMP, as imports are called) are made absolute too.
+const uint8_t CODE_FILTER_X86 = 1;
+const uint8_t CODE_FILTER_X64 = 2;
 
 // A stretch of a node's data that holds machine code: `length` bytes from
 // byte `start` of the node.
@@ -26,7 +29,7 @@ struct CodeRange {
     uint32_t length;
 };
 
-// The encoder's direction: operands to targets, in place.
-void FilterBranches(uint8_t* bytes, const CodeRange& range);
+// The encoder's direction: operands to targets, in place, by `filter`.
+void FilterCode(uint8_t* bytes, const CodeRange& range, uint8_t filter);
 // The decoder's direction: targets back to operands, in place.
-void UnfilterBranches(uint8_t* bytes, const CodeRange& range);
+void UnfilterCode(uint8_t* bytes, const CodeRange& range, uint8_t filter);

@@ -17,7 +17,8 @@ const uint32_t SOLID_VERSION = 2;
 // Zero bytes, tag, version byte, then the expanded size (4 bytes).
 const uint32_t SOLID_HEADER_BYTES = SOLID_ZERO_BYTES + 4 + 1 + 4;
 // A block whose expansion holds machine code is version 3: its head goes on
-// with the code filter (1 byte, package/code_filter.h), the number of code
+// with the code filter (1 byte, CODE_FILTER_X86 or _X64 of
+// package/code_filter.h), the number of code
 // ranges (1 byte, 1 to SOLID_MAX_CODE_RANGES), then each range's start and
 // length (4 bytes each): in order, none overlapping the next, all inside
 // the expanded size. The chunks code the filtered bytes, and those are what

@@ -318,6 +318,7 @@ struct ChunkDecoder {
 
 // A block's code filter and ranges, from a version-3 head.
 struct CodeFilter {
+    uint8_t filter;
     uint32_t count;
     CodeRange ranges[SOLID_MAX_CODE_RANGES];
 };
@@ -333,7 +334,8 @@ uint32_t ReadFilterHead(const StoredBytes& stored, uint32_t at, uint32_t size,
         return 0;
     stored.Copy(head, at, SOLID_FILTER_HEAD_BYTES);
     at += SOLID_FILTER_HEAD_BYTES;
-    if (head[0] != CODE_FILTER_BRANCHES) {
+    filter.filter = head[0];
+    if (filter.filter != CODE_FILTER_X86 && filter.filter != CODE_FILTER_X64) {
         *failure = BLOCK_UNKNOWN_FILTER;
         return 0;
     }
@@ -486,7 +488,7 @@ uint8_t* UnpackSolidBlock(const uint8_t* stored, uint32_t n, const KeystreamTabl
         if (node) {
             memcpy(node, expanded, *expandedSize);
             for (uint32_t i = 0; i < filter->count; ++i)
-                UnfilterBranches(node, filter->ranges[i]);
+                UnfilterCode(node, filter->ranges[i], filter->filter);
         }
         if (!node || !history.AddOwned(expanded, *expandedSize)) {
             free(expanded);

@@ -441,7 +441,7 @@ TEST(SolidBlock, RefusesDamage)
 // `block` (version 2) with a code-filter head: version 3, the filter, the
 // count (that of `ranges` unless given) and the ranges.
 Bytes WithCodeRanges(const Bytes& block, const std::vector<CodeRange>& ranges,
-                     uint8_t filter = CODE_FILTER_BRANCHES, int count = -1)
+                     uint8_t filter = CODE_FILTER_X86, int count = -1)
 {
     Bytes out(block.begin(), block.begin() + SOLID_HEADER_BYTES);
     out[SOLID_ZERO_BYTES + 4] = SOLID_VERSION_FILTERED;
@@ -499,7 +499,7 @@ TEST(SolidBlock, CodeRangesUnfilterTheNodeButNotTheHistory)
     for (uint32_t i = 0; i < many.size(); ++i)
         many[i].start = i / 8;
     const Case cases[] = {
-        {"a filter the format does not have", WithCodeRanges(plain, {{0, 5}}, 2), BLOCK_UNKNOWN_FILTER},
+        {"a filter the format does not have", WithCodeRanges(plain, {{0, 5}}, 3), BLOCK_UNKNOWN_FILTER},
         {"no ranges", WithCodeRanges(plain, {}), BLOCK_BAD_CODE_RANGES},
         {"more ranges than a program has sections", WithCodeRanges(plain, many), BLOCK_BAD_CODE_RANGES},
         {"a range past the expansion", WithCodeRanges(plain, {{10, 9}}), BLOCK_BAD_CODE_RANGES},

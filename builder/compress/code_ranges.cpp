@@ -22,17 +22,18 @@ uint32_t Field16(const uint8_t* p)
 
 }  // namespace
 
-std::vector<CodeRange> FindCodeRanges(const uint8_t* data, size_t n)
+ProgramCode FindProgramCode(const uint8_t* data, size_t n)
 {
+    ProgramCode code;
     std::vector<CodeRange> ranges;
     if (n < 0x40 || n > 0xFFFFFFFFu || data[0] != 'M' || data[1] != 'Z')
-        return ranges;
+        return code;
     const size_t pe = LittleEndian32(data + 0x3C);
     if (pe > n || n - pe < 24 || LittleEndian32(data + pe) != 0x00004550)  // "PE\0\0"
-        return ranges;
+        return code;
     const uint32_t machine = Field16(data + pe + 4);
     if (machine != MACHINE_I386 && machine != MACHINE_AMD64)
-        return ranges;
+        return code;
     const size_t sections = Field16(data + pe + 6);
     const size_t table = pe + 24 + Field16(data + pe + 20);
     for (size_t i = 0; i < sections && ranges.size() < SOLID_MAX_CODE_RANGES; ++i) {
@@ -40,7 +41,8 @@ std::vector<CodeRange> FindCodeRanges(const uint8_t* data, size_t n)
         if (at > n || n - at < SECTION_HEADER_BYTES)
             break;
         const uint8_t* header = data + at;
-        const uint32_t rawSize = LittleEndian32(header + 16), rawStart = LittleEndian32(header + 20);
+        const uint32_t rawSize = LittleEndian32(header + 16),
+                       rawStart = LittleEndian32(header + 20);
         const uint32_t flags = LittleEndian32(header + 36);
         if (!(flags & (SECTION_CONTAINS_CODE | SECTION_EXECUTABLE)) || rawStart >= n)
             continue;
@@ -51,7 +53,6 @@ std::vector<CodeRange> FindCodeRanges(const uint8_t* data, size_t n)
     std::sort(ranges.begin(), ranges.end(),
               [](const CodeRange& a, const CodeRange& b) { return a.start < b.start; });
     // Sections may share file bytes; each byte is filtered once.
-    std::vector<CodeRange> apart;
     uint32_t covered = 0;
     for (const CodeRange& r : ranges) {
         const uint32_t end = r.start + r.length;
@@ -59,8 +60,10 @@ std::vector<CodeRange> FindCodeRanges(const uint8_t* data, size_t n)
             continue;
         const uint32_t start = std::max(r.start, covered);
         if (end - start >= SHORTEST_RANGE)
-            apart.push_back(CodeRange{start, end - start});
+            code.ranges.push_back(CodeRange{start, end - start});
         covered = end;
     }
-    return apart;
+    if (!code.ranges.empty())
+        code.filter = machine == MACHINE_AMD64 ? CODE_FILTER_X64 : CODE_FILTER_X86;
+    return code;
 }

@@ -17,11 +17,12 @@ Bytes Image(bool is64)
 {
     pe_test::TestImageOptions options;
     options.is64 = is64;
-    return MakeTestImage({TestSection{".text", SeededBytes(0x900, 1), kCode},
-                          TestSection{".rdata", SeededBytes(0x300, 2), kReadOnly},
-                          TestSection{".init", SeededBytes(0x200, 3), 0x20000040},  // executable only
-                          TestSection{".data", SeededBytes(0x100, 4), kData}},
-                         options);
+    return MakeTestImage(
+        {TestSection{".text", SeededBytes(0x900, 1), kCode},
+         TestSection{".rdata", SeededBytes(0x300, 2), kReadOnly},
+         TestSection{".init", SeededBytes(0x200, 3), 0x20000040},  // executable only
+         TestSection{".data", SeededBytes(0x100, 4), kData}},
+        options);
 }
 
 // Where the section table of the image says a section's bytes are.
@@ -30,7 +31,8 @@ CodeRange RawBytesOf(const Bytes& image, int section)
     const uint32_t pe = image[0x3C] | image[0x3D] << 8;
     const uint32_t table = pe + 24 + (image[pe + 20] | image[pe + 21] << 8) + 40 * section;
     auto field = [&](uint32_t at) {
-        return uint32_t(image[at]) | image[at + 1] << 8 | image[at + 2] << 16 | uint32_t(image[at + 3]) << 24;
+        return uint32_t(image[at]) | image[at + 1] << 8 | image[at + 2] << 16 |
+               uint32_t(image[at + 3]) << 24;
     };
     return CodeRange{field(table + 20), field(table + 16)};
 }
@@ -40,7 +42,9 @@ TEST(CodeRanges, CodeSectionsOfX86AndX64Images)
     for (bool is64 : {false, true}) {
         SCOPED_TRACE(is64 ? "x64" : "x86");
         const Bytes image = Image(is64);
-        std::vector<CodeRange> ranges = FindCodeRanges(image.data(), image.size());
+        const ProgramCode code = FindProgramCode(image.data(), image.size());
+        EXPECT_EQ(code.filter, is64 ? CODE_FILTER_X64 : CODE_FILTER_X86);
+        const std::vector<CodeRange>& ranges = code.ranges;
         ASSERT_EQ(ranges.size(), 2u);
         for (int i = 0; i < 2; ++i) {
             const CodeRange expected = RawBytesOf(image, i == 0 ? 0 : 2);
@@ -72,26 +76,27 @@ TEST(CodeRanges, NoneWhereTheHeadersDoNotSayCode)
         {"cut inside the section table", Bytes(image.begin(), image.begin() + pe + 24 + 240 + 20)},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(FindCodeRanges(c.bytes.data(), c.bytes.size()).empty()) << c.what;
+        EXPECT_TRUE(FindProgramCode(c.bytes.data(), c.bytes.size()).ranges.empty()) << c.what;
 }
 
 TEST(CodeRanges, CutToTheFileAndEachByteOnce)
 {
     Bytes image = Image(false);
     const CodeRange text = RawBytesOf(image, 0);
-    // A second code section over the same bytes and beyond, and the first cut short by the file's end.
+    // A second code section over the same bytes and beyond, and the first cut short by the file's
+    // end.
     const uint32_t pe = image[0x3C] | image[0x3D] << 8;
     const uint32_t third = pe + 24 + 224 + 40 * 2;
     const uint32_t overlapStart = text.start + 0x100;
     for (int b = 0; b < 4; ++b)
         image[third + 20 + b] = uint8_t(overlapStart >> (8 * b));
-    std::vector<CodeRange> ranges = FindCodeRanges(image.data(), image.size());
+    std::vector<CodeRange> ranges = FindProgramCode(image.data(), image.size()).ranges;
     ASSERT_EQ(ranges.size(), 1u);  // .init now starts inside .text and ends inside it
     EXPECT_EQ(ranges[0].start, text.start);
     EXPECT_EQ(ranges[0].length, text.length);
 
     Bytes cut(image.begin(), image.begin() + text.start + 0x80);
-    ranges = FindCodeRanges(cut.data(), cut.size());
+    ranges = FindProgramCode(cut.data(), cut.size()).ranges;
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(ranges[0].length, 0x80u);
 }

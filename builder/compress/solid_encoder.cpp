@@ -24,15 +24,16 @@ using namespace solid_coding;
 
 namespace {
 
-void PutHead(std::vector<uint8_t>& block, uint32_t size, const std::vector<CodeRange>& ranges)
+void PutHead(std::vector<uint8_t>& block, uint32_t size, const ProgramCode& code)
 {
+    const std::vector<CodeRange>& ranges = code.ranges;
     block.assign(SOLID_ZERO_BYTES, 0);
     block.insert(block.end(), SOLID_TAG, SOLID_TAG + sizeof SOLID_TAG);
     block.push_back((uint8_t)(ranges.empty() ? SOLID_VERSION : SOLID_VERSION_FILTERED));
     PutLittleEndian32(block, size);
     if (ranges.empty())
         return;
-    block.push_back(CODE_FILTER_BRANCHES);
+    block.push_back(code.filter);
     block.push_back((uint8_t)ranges.size());
     for (const CodeRange& range : ranges) {
         PutLittleEndian32(block, range.start);
@@ -44,11 +45,11 @@ void PutHead(std::vector<uint8_t>& block, uint32_t size, const std::vector<CodeR
 
 std::vector<std::vector<uint8_t>> EncodeSolidBlocks(const std::vector<const std::vector<uint8_t>*>& nodes,
                                                     const SolidEffort& effort, unsigned jobs,
-                                                    const std::vector<std::vector<CodeRange>>* codeRanges)
+                                                    const std::vector<ProgramCode>* codes)
 {
     Text text;
     std::vector<Chunk> chunks;
-    std::vector<std::vector<CodeRange>> ranges(nodes.size());
+    std::vector<ProgramCode> code(nodes.size());
     size_t total = 0;
     for (const std::vector<uint8_t>* node : nodes)
         total += node->size();
@@ -58,9 +59,9 @@ std::vector<std::vector<uint8_t>> EncodeSolidBlocks(const std::vector<const std:
         text.bytes.insert(text.bytes.end(), nodes[k]->begin(), nodes[k]->end());
         // The text holds the filtered bytes: matches are found among them,
         // and they are what the decoder's history keeps.
-        ranges[k] = codeRanges ? (*codeRanges)[k] : FindCodeRanges(nodes[k]->data(), nodes[k]->size());
-        for (const CodeRange& range : ranges[k])
-            FilterBranches(text.bytes.data() + start, range);
+        code[k] = codes ? (*codes)[k] : FindProgramCode(nodes[k]->data(), nodes[k]->size());
+        for (const CodeRange& range : code[k].ranges)
+            FilterCode(text.bytes.data() + start, range, code[k].filter);
         for (uint32_t at = start; at < text.bytes.size(); at += SOLID_CHUNK_LIMIT)
             chunks.push_back(Chunk{at,
                                    std::min<uint32_t>(at + SOLID_CHUNK_LIMIT,
@@ -76,7 +77,7 @@ std::vector<std::vector<uint8_t>> EncodeSolidBlocks(const std::vector<const std:
 
     std::vector<std::vector<uint8_t>> blocks(nodes.size());
     for (size_t k = 0; k < nodes.size(); ++k)
-        PutHead(blocks[k], (uint32_t)nodes[k]->size(), ranges[k]);
+        PutHead(blocks[k], (uint32_t)nodes[k]->size(), code[k]);
     for (Chunk& c : chunks) {
         blocks[c.node].insert(blocks[c.node].end(), c.coded.begin(), c.coded.end());
         std::vector<uint8_t>().swap(c.coded);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "builder/compress/solid_effort.h"
-#include "package/code_filter.h"
+#include "builder/compress/code_ranges.h"
 
 // The encoder of the second block format (package/solid_format.h). Every node
 // of a package that is coded in this format is one block, and the blocks
@@ -28,9 +28,9 @@
 // Codes the blocks of the nodes whose data `nodes` points to (in stream
 // order, each of more than BLOCK_PLAIN_LIMIT bytes) on `jobs` threads.
 // Block i is node i's stored data. The machine code in a node goes through
-// the code filter: in the ranges that its own headers show
-// (FindCodeRanges), or with `codeRanges`, in codeRanges[i] (in order and
-// apart, at most SOLID_MAX_CODE_RANGES of them, inside the node).
+// the code filter: where its own headers show it (FindProgramCode), or with
+// `codes`, as codes[i] says (ranges in order and apart, at most
+// SOLID_MAX_CODE_RANGES of them, inside the node).
 std::vector<std::vector<uint8_t>> EncodeSolidBlocks(const std::vector<const std::vector<uint8_t>*>& nodes,
                                                     const SolidEffort& effort, unsigned jobs,
-                                                    const std::vector<std::vector<CodeRange>>* codeRanges = nullptr);
+                                                    const std::vector<ProgramCode>* codes = nullptr);

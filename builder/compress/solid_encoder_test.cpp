@@ -132,7 +132,7 @@ TEST(SolidBlocks, ProgramsGoThroughTheCodeFilter)
     std::vector<const Bytes*> pointers;
     for (const Bytes& n : nodes)
         pointers.push_back(&n);
-    const std::vector<std::vector<CodeRange>> none(nodes.size());
+    const std::vector<ProgramCode> none(nodes.size());
     std::vector<Bytes> unfiltered = EncodeSolidBlocks(pointers, SolidEffortBest(), 2, &none);
     ExpectRoundTrip(nodes, unfiltered);
     EXPECT_LT(blocks[3].size(), unfiltered[3].size() * 9 / 10);

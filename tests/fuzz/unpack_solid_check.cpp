@@ -101,13 +101,17 @@ bool CheckUnpackSolid(const uint8_t* data, size_t size)
         pointers.push_back(&n);
     // With the mode's top bit, the code filter over one range of each node
     // (its middle third on), as if it were a program's code.
-    std::vector<std::vector<CodeRange>> ranges(nodes.size());
-    for (size_t k = 0; k < nodes.size(); ++k)
-        if ((mode & 0x80) && nodes[k].size() >= 3)
-            ranges[k].push_back(CodeRange{uint32_t(nodes[k].size() / 3),
-                                          uint32_t(nodes[k].size() - nodes[k].size() / 3)});
+    // The input's size picks the machine.
+    std::vector<ProgramCode> codes(nodes.size());
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        if ((mode & 0x80) && nodes[k].size() >= 3) {
+            codes[k].filter = size & 1 ? CODE_FILTER_X64 : CODE_FILTER_X86;
+            codes[k].ranges.push_back(CodeRange{uint32_t(nodes[k].size() / 3),
+                                                uint32_t(nodes[k].size() - nodes[k].size() / 3)});
+        }
+    }
     std::vector<Bytes> blocks = EncodeSolidBlocks(
-        pointers, mode & 0x40 ? SolidEffortBest() : SolidEffortFast(), 1, &ranges);
+        pointers, mode & 0x40 ? SolidEffortBest() : SolidEffortFast(), 1, &codes);
     // `before`: what each earlier block left to the history (the filtered bytes).
     std::vector<Bytes> before;
     for (size_t k = 0; k < nodes.size(); ++k) {

@@ -23,7 +23,8 @@ const uint32_t kZeroBytes = 32;
 const uint8_t kTag[4] = {'t', 'E', 'v', '2'};
 const uint8_t kVersion = 2;
 const uint8_t kFilteredVersion = 3;  // code ranges follow the head
-const uint8_t kBranchFilter = 1;
+const uint8_t kX86Filter = 1;
+const uint8_t kX64Filter = 2;
 const uint32_t kMaxCodeRanges = 96;
 const uint32_t kHeadBytes = 41;
 const uint32_t kChunkHeadBytes = 9;
@@ -219,16 +220,20 @@ inline bool DecodeChunk(const Bytes& block, size_t begin, size_t end, uint32_t p
     return in.at == in.end && in.state[0] == kLow && in.state[1] == kLow;
 }
 
-// Undoes the branch filter on `length` bytes of `node` from `start`: an E8
-// or E9 byte with four more bytes in the range is an instruction; if its
-// operand, read as a signed number, is within 2^24 of zero it is a target,
-// and the position after the instruction is taken away from it, modulo
+// Undoes the code filter on `length` bytes of `node` from `start`. An
+// operand follows an E8 or E9 byte and, for x64 code, a ModRM byte
+// 00 xxx 101 after one of the opcodes 89, 8B, 8D, FF that lies past the
+// last operand taken. An operand that, read as a signed number, is within
+// 2^24 of zero is a target: the offset in the node after it is taken away, modulo
 // 2^25, back to within 2^24 of zero.
-inline void UnfilterBranches(Bytes& node, size_t start, size_t length)
+inline void UnfilterCode(Bytes& node, size_t start, size_t length, uint8_t filter)
 {
-    size_t i = start;
+    size_t i = start, settled = start;
     while (i + 5 <= start + length) {
-        if (node[i] != 0xE8 && node[i] != 0xE9) {
+        bool ripOpcode = i > settled && (node[i - 1] == 0x89 || node[i - 1] == 0x8B ||
+                                         node[i - 1] == 0x8D || node[i - 1] == 0xFF);
+        bool rip = filter == kX64Filter && ripOpcode && (node[i] >> 6) == 0 && (node[i] & 7) == 5;
+        if (node[i] != 0xE8 && node[i] != 0xE9 && !rip) {
             ++i;
             continue;
         }
@@ -243,6 +248,7 @@ inline void UnfilterBranches(Bytes& node, size_t start, size_t length)
                 node[i + 1 + b] = uint8_t(uint32_t(int32_t(operand)) >> (8 * b));
         }
         i += 5;
+        settled = i;
     }
 }
 
@@ -268,8 +274,12 @@ inline bool Expand(const Bytes& block, const Bytes& history, Bytes& out, Bytes* 
     const uint64_t size = Le32(block, kZeroBytes + 5);
     size_t chunksStart = kHeadBytes;
     std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    uint8_t filter = 0;
     if (version == kFilteredVersion) {
-        if (block.size() < kHeadBytes + 2 || block[kHeadBytes] != kBranchFilter)
+        if (block.size() < kHeadBytes + 2)
+            return false;
+        filter = block[kHeadBytes];
+        if (filter != kX86Filter && filter != kX64Filter)
             return false;
         const size_t count = block[kHeadBytes + 1];
         chunksStart = kHeadBytes + 2 + 8 * count;
@@ -321,7 +331,7 @@ inline bool Expand(const Bytes& block, const Bytes& history, Bytes& out, Bytes* 
     if (copied)
         *copied = out;
     for (const auto& range : ranges)
-        UnfilterBranches(out, range.first, range.second);
+        UnfilterCode(out, range.first, range.second, filter);
     return true;
 }
 
