@@ -2,4 +2,6 @@
 # where the corpus has not been fetched.
 tevo_add_wine_test(wine_corpus_program TIMEOUT 900
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/corpus_program.py)
-set_tests_properties(wine_corpus_program PROPERTIES SKIP_RETURN_CODE 77)
+if(TEST wine_corpus_program)
+  set_tests_properties(wine_corpus_program PROPERTIES SKIP_RETURN_CODE 77)
+endif()
