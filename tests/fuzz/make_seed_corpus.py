@@ -90,11 +90,21 @@ for name, data in BLOCKS.items():
 SOLID_CHUNKS = bytes.fromhex("01100000000c000000") + bytes.fromhex("771f820197a012008da1e4b5")
 SOLID_WORKED = bytes(32) + b"tEv2" + bytes([2]) + struct.pack("<I", 16) + SOLID_CHUNKS
 assert len(SOLID_WORKED) == 62
+# The code filter's worked example: two calls to 0x20, filtered, in a raw
+# chunk behind a version-3 head with one code range (x86 code, 0 to 18).
+FILTERED = bytes.fromhex("e820000000") + b"pad.." + bytes.fromhex("e820000000") + b"end"
+FILTER_HEAD = bytes([1, 1]) + struct.pack("<II", 0, len(FILTERED))
+FILTERED_CHUNKS = bytes([0]) + struct.pack("<II", len(FILTERED), len(FILTERED)) + FILTERED
+SOLID_FILTERED = (bytes(32) + b"tEv2" + bytes([3]) + struct.pack("<I", len(FILTERED)) +
+                  FILTER_HEAD + FILTERED_CHUNKS)
 # The unpack_solid check's random-stream mode: mode, bytes of earlier nodes,
-# those bytes, the size (2 bytes), then the chunks behind the head it adds.
+# those bytes, the size (2 bytes), then the chunks behind the head it adds
+# (with the mode's top bit, a version-3 head, and the filter's head first).
 SOLID_SEEDS = {
     "worked_example": bytes([0, 0]) + struct.pack("<H", 16) + SOLID_CHUNKS,
     "worked_example_after_history": bytes([2, 8]) + b"earlier!" + struct.pack("<H", 16) + SOLID_CHUNKS,
+    "filtered_example": bytes([0x80, 0]) + struct.pack("<H", len(FILTERED)) + FILTER_HEAD +
+                        FILTERED_CHUNKS,
 }
 for name, data in SOLID_SEEDS.items():
     write("unpack_solid", name, data)
@@ -143,6 +153,11 @@ TREES = {
     "compressed_small": node(0, children=[node(100, b"tiny", [node(100, b"t\0")], flags=3)]),
     "solid": node(0, children=[
         node(1, SCRIPT),
+        node(100, SOLID_WORKED, [node(100, b"tevo.txt\0")], flags=1),
+    ]),
+    "solid_filtered": node(0, children=[
+        node(1, SCRIPT),
+        node(100, SOLID_FILTERED, [node(100, b"tool.exe\0")], flags=1),
         node(100, SOLID_WORKED, [node(100, b"tevo.txt\0")], flags=1),
     ]),
 }
