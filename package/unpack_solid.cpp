@@ -192,8 +192,8 @@ inline void CopyMatch(uint8_t* to, const uint8_t* from, uint32_t length, uint32_
 }
 
 struct ChunkDecoder {
-    uint8_t* out;          // the node's expansion
-    uint32_t position;     // bytes of it produced
+    uint8_t* out;       // the node's expansion
+    uint32_t position;  // bytes of it produced
     const SolidHistory* history;
     uint32_t repeats[SOLID_REPEATS];
     SolidModels models;
@@ -275,7 +275,9 @@ struct ChunkDecoder {
             state = SOLID_STATE_MATCH;
             uint32_t length, distance = repeats[0];
             if (kind < SOLID_KIND_REPEAT0_LONG) {
-                length = kind == SOLID_KIND_SHORT_REPEAT ? 1 : kind - SOLID_KIND_REPEAT0 + SOLID_MIN_MATCH;
+                length = kind == SOLID_KIND_SHORT_REPEAT
+                             ? 1
+                             : kind - SOLID_KIND_REPEAT0 + SOLID_MIN_MATCH;
             } else if (kind == SOLID_KIND_REPEAT0_LONG) {
                 length = SOLID_LONG_REPEAT0 + LengthValue(in, 0);
             } else if (kind < SOLID_KIND_MATCH) {
@@ -323,49 +325,58 @@ struct CodeFilter {
     CodeRange ranges[SOLID_MAX_CODE_RANGES];
 };
 
-// Reads the filter head that follows the common head at `at`; returns where
-// the chunks start, or 0 with `failure` set.
-uint32_t ReadFilterHead(const StoredBytes& stored, uint32_t at, uint32_t size,
-                        CodeFilter& filter, BlockFailure* failure)
+// Reads the filter head that follows the common head at `*at` and moves
+// `*at` past it, to where the chunks start.
+BlockFailure ReadFilterHead(const StoredBytes& stored, uint32_t* at, uint32_t size,
+                            CodeFilter& filter)
 {
     uint8_t head[SOLID_FILTER_HEAD_BYTES];
-    *failure = BLOCK_CUT_OFF;
-    if (stored.n - at < SOLID_FILTER_HEAD_BYTES)
-        return 0;
-    stored.Copy(head, at, SOLID_FILTER_HEAD_BYTES);
-    at += SOLID_FILTER_HEAD_BYTES;
+    if (stored.n - *at < SOLID_FILTER_HEAD_BYTES)
+        return BLOCK_CUT_OFF;
+    stored.Copy(head, *at, SOLID_FILTER_HEAD_BYTES);
+    *at += SOLID_FILTER_HEAD_BYTES;
     filter.filter = head[0];
-    if (filter.filter != CODE_FILTER_X86 && filter.filter != CODE_FILTER_X64) {
-        *failure = BLOCK_UNKNOWN_FILTER;
-        return 0;
-    }
+    if (filter.filter != CODE_FILTER_X86 && filter.filter != CODE_FILTER_X64)
+        return BLOCK_UNKNOWN_FILTER;
     filter.count = head[1];
-    if (filter.count == 0 || filter.count > SOLID_MAX_CODE_RANGES) {
-        *failure = BLOCK_BAD_CODE_RANGES;
-        return 0;
-    }
-    if ((stored.n - at) / SOLID_CODE_RANGE_BYTES < filter.count)
-        return 0;
+    if (filter.count == 0 || filter.count > SOLID_MAX_CODE_RANGES)
+        return BLOCK_BAD_CODE_RANGES;
+    if ((stored.n - *at) / SOLID_CODE_RANGE_BYTES < filter.count)
+        return BLOCK_CUT_OFF;
     uint32_t previousEnd = 0;
     for (uint32_t i = 0; i < filter.count; ++i) {
         uint8_t field[SOLID_CODE_RANGE_BYTES];
-        stored.Copy(field, at, SOLID_CODE_RANGE_BYTES);
-        at += SOLID_CODE_RANGE_BYTES;
+        stored.Copy(field, *at, SOLID_CODE_RANGE_BYTES);
+        *at += SOLID_CODE_RANGE_BYTES;
         CodeRange& range = filter.ranges[i];
         range.start = LittleEndian32(field);
         range.length = LittleEndian32(field + 4);
-        if (range.start < previousEnd || range.start > size || range.length > size - range.start) {
-            *failure = BLOCK_BAD_CODE_RANGES;
-            return 0;
-        }
+        if (range.start < previousEnd || range.start > size || range.length > size - range.start)
+            return BLOCK_BAD_CODE_RANGES;
         previousEnd = range.start + range.length;
     }
-    *failure = BLOCK_EXPANDS;
-    return at;
+    return BLOCK_EXPANDS;
 }
 
-BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** result,
-                    uint32_t* expandedSize, CodeFilter& filter)
+// A chunk's head, read at `at`; `payload` is where its payload starts.
+struct ChunkHead {
+    uint8_t kind;
+    uint32_t produces, length, payload;
+
+    void Read(const StoredBytes& stored, uint32_t at)
+    {
+        uint8_t bytes[SOLID_CHUNK_HEAD_BYTES];
+        stored.Copy(bytes, at, SOLID_CHUNK_HEAD_BYTES);
+        kind = bytes[0];
+        produces = LittleEndian32(bytes + 1);
+        length = LittleEndian32(bytes + 5);
+        payload = at + SOLID_CHUNK_HEAD_BYTES;
+    }
+};
+
+// The block's head: its size, its code filter, and where its chunks start.
+BlockFailure ReadHead(const StoredBytes& stored, uint32_t* size, CodeFilter& filter,
+                      uint32_t* chunksStart)
 {
     uint8_t head[SOLID_HEADER_BYTES];
     if (stored.n < SOLID_HEADER_BYTES)
@@ -376,42 +387,76 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
     const uint8_t version = head[SOLID_ZERO_BYTES + 4];
     if (version != SOLID_VERSION && version != SOLID_VERSION_FILTERED)
         return BLOCK_UNKNOWN_VERSION;
-    uint32_t size = LittleEndian32(head + SOLID_ZERO_BYTES + 5);
-    uint32_t chunksStart = SOLID_HEADER_BYTES;
-    if (version == SOLID_VERSION_FILTERED) {
-        BlockFailure failure;
-        chunksStart = ReadFilterHead(stored, chunksStart, size, filter, &failure);
-        if (!chunksStart)
-            return failure;
-    }
+    *size = LittleEndian32(head + SOLID_ZERO_BYTES + 5);
+    *chunksStart = SOLID_HEADER_BYTES;
+    if (version == SOLID_VERSION_FILTERED)
+        return ReadFilterHead(stored, chunksStart, *size, filter);
+    return BLOCK_EXPANDS;
+}
 
-    // The chunks' heads first: they must fill the stored bytes exactly and
-    // add up to the size, before the output is allocated for it.
+// The chunks' heads, before the output is allocated: they must fill the
+// stored bytes exactly and add up to the size. Gives the largest coded payload.
+BlockFailure CheckChunkHeads(const StoredBytes& stored, uint32_t at, uint32_t size,
+                             uint32_t* largestPayload)
+{
     uint64_t produced = 0;
-    uint32_t largestPayload = 0;
-    for (uint32_t at = chunksStart; at < stored.n;) {
-        uint8_t chunk[SOLID_CHUNK_HEAD_BYTES];
+    *largestPayload = 0;
+    while (at < stored.n) {
         if (stored.n - at < SOLID_CHUNK_HEAD_BYTES)
             return BLOCK_CUT_OFF;
-        stored.Copy(chunk, at, SOLID_CHUNK_HEAD_BYTES);
-        uint32_t out = LittleEndian32(chunk + 1), length = LittleEndian32(chunk + 5);
-        at += SOLID_CHUNK_HEAD_BYTES;
-        if (length > stored.n - at)
+        ChunkHead chunk;
+        chunk.Read(stored, at);
+        if (chunk.length > stored.n - chunk.payload)
             return BLOCK_CUT_OFF;
-        bool raw = chunk[0] == SOLID_CHUNK_RAW;
-        if (!raw && chunk[0] != SOLID_CHUNK_CODED)
+        bool raw = chunk.kind == SOLID_CHUNK_RAW;
+        if (!raw && chunk.kind != SOLID_CHUNK_CODED)
             return BLOCK_UNKNOWN_CHUNK_KIND;
-        if (out == 0 || out > SOLID_CHUNK_LIMIT ||
-            length > SOLID_CHUNK_LIMIT || (raw && length != out) ||
-            (!raw && length < SOLID_STATE_BYTES))
+        if (chunk.produces == 0 || chunk.produces > SOLID_CHUNK_LIMIT ||
+            chunk.length > SOLID_CHUNK_LIMIT || (raw && chunk.length != chunk.produces) ||
+            (!raw && chunk.length < SOLID_STATE_BYTES))
             return BLOCK_SIZES_DISAGREE;
-        produced += out;
-        if (!raw && length > largestPayload)
-            largestPayload = length;
-        at += length;
+        produced += chunk.produces;
+        if (!raw && chunk.length > *largestPayload)
+            *largestPayload = chunk.length;
+        at = chunk.payload + chunk.length;
     }
-    if (produced != size)
-        return BLOCK_SIZES_DISAGREE;
+    return produced == size ? BLOCK_EXPANDS : BLOCK_SIZES_DISAGREE;
+}
+
+// Decodes the checked chunks from `at` into the decoder's output.
+BlockFailure DecodeChunks(const StoredBytes& stored, uint32_t at, ChunkDecoder& decoder,
+                          SolidHistory& history)
+{
+    BlockFailure failure = BLOCK_EXPANDS;
+    while (at < stored.n && failure == BLOCK_EXPANDS) {
+        ChunkHead chunk;
+        chunk.Read(stored, at);
+        if (chunk.kind == SOLID_CHUNK_RAW) {
+            stored.Copy(decoder.out + decoder.position, chunk.payload, chunk.length);
+            decoder.position += chunk.length;
+        } else {
+            stored.Copy(history.chunk, chunk.payload, chunk.length);
+            memset(history.chunk + chunk.length, 0, SOLID_PAYLOAD_SLACK);
+            RangeInput in{history.chunk + SOLID_STATE_BYTES, history.chunk + chunk.length,
+                          LittleEndian32(history.chunk), LittleEndian32(history.chunk + 4)};
+            memcpy(decoder.repeats, SOLID_INITIAL_REPEATS, sizeof decoder.repeats);
+            decoder.models.Reset();
+            failure = decoder.Decode(in, decoder.position + chunk.produces);
+        }
+        at = chunk.payload + chunk.length;
+    }
+    return failure;
+}
+
+BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** result,
+                    uint32_t* expandedSize, CodeFilter& filter)
+{
+    uint32_t size = 0, chunksStart = 0, largestPayload = 0;
+    BlockFailure failure = ReadHead(stored, &size, filter, &chunksStart);
+    if (failure == BLOCK_EXPANDS)
+        failure = CheckChunkHeads(stored, chunksStart, size, &largestPayload);
+    if (failure != BLOCK_EXPANDS)
+        return failure;
     // The history and this node stay below 4 GiB, as SolidHistory::Add
     // keeps them: then no distance the checks pass can wrap.
     if (size > 0xFFFFFFFFu - COPY_SLACK || size > 0xFFFFFFFFu - history.total)
@@ -425,37 +470,16 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
         history.chunkCapacity = largestPayload;
     }
     uint8_t* out = (uint8_t*)PackageAllocate(size + COPY_SLACK);
-    if (!out)
-        return BLOCK_OUT_OF_MEMORY;
     ChunkDecoder* decoder = (ChunkDecoder*)PackageAllocate(sizeof(ChunkDecoder));
-    if (!decoder) {
+    if (!out || !decoder) {
         free(out);
+        free(decoder);
         return BLOCK_OUT_OF_MEMORY;
     }
     decoder->out = out;
     decoder->position = 0;
     decoder->history = &history;
-
-    BlockFailure failure = BLOCK_EXPANDS;
-    for (uint32_t at = chunksStart; at < stored.n && failure == BLOCK_EXPANDS;) {
-        uint8_t chunk[SOLID_CHUNK_HEAD_BYTES];
-        stored.Copy(chunk, at, SOLID_CHUNK_HEAD_BYTES);
-        uint32_t produce = LittleEndian32(chunk + 1), length = LittleEndian32(chunk + 5);
-        at += SOLID_CHUNK_HEAD_BYTES;
-        if (chunk[0] == SOLID_CHUNK_RAW) {
-            stored.Copy(out + decoder->position, at, length);
-            decoder->position += length;
-        } else {
-            stored.Copy(history.chunk, at, length);
-            memset(history.chunk + length, 0, SOLID_PAYLOAD_SLACK);
-            RangeInput in{history.chunk + SOLID_STATE_BYTES, history.chunk + length,
-                          LittleEndian32(history.chunk), LittleEndian32(history.chunk + 4)};
-            memcpy(decoder->repeats, SOLID_INITIAL_REPEATS, sizeof decoder->repeats);
-            decoder->models.Reset();
-            failure = decoder->Decode(in, decoder->position + produce);
-        }
-        at += length;
-    }
+    failure = DecodeChunks(stored, chunksStart, *decoder, history);
     free(decoder);
     if (failure != BLOCK_EXPANDS) {
         free(out);
