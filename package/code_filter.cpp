@@ -8,9 +8,6 @@
 
 namespace {
 
-const uint32_t OPERAND_MASK = (1u << 25) - 1;
-const uint32_t OPERAND_SIGN = 1u << 24;
-
 // The x64 opcodes whose RIP-relative operand the filter takes: MOV to and
 // from memory, LEA, and the FF group (indirect CALL and JMP, as imports are
 // called).
@@ -19,19 +16,31 @@ inline bool TakesRipOperand(uint8_t opcode)
     return opcode == 0x89 || opcode == 0x8B || opcode == 0x8D || opcode == 0xFF;
 }
 
-// An operand whose top byte is 00 or FF maps to another such one: its 25 low
-// bits, with `position` added (toTarget) or taken away, sign-extended. Any
-// other stays as it is.
-template <bool toTarget> inline void MapOperand(uint8_t* operand, uint32_t position)
+// The bits of a target inside a node of `size` bytes: the bit length of
+// the size, at most 31 (then every operand qualifies).
+inline uint32_t TargetBits(uint32_t size)
 {
-    if (operand[3] != 0x00 && operand[3] != 0xFF)
+    uint32_t bits = 0;
+    while (bits < 31 && (size >> bits))
+        ++bits;
+    return bits;
+}
+
+// An operand within 2^bits of zero (as a signed number) maps to another
+// such one: `position` added (toTarget) or taken away, modulo 2^(bits + 1),
+// and sign-extended from bit `bits`. Any other stays as it is.
+template <bool toTarget> inline void MapOperand(uint8_t* operand, uint32_t position, uint32_t bits)
+{
+    const uint32_t value = LittleEndian32(operand);
+    const uint32_t half = 1u << bits;
+    const uint32_t mask = bits < 31 ? 2 * half - 1 : 0xFFFFFFFFu;
+    if (bits < 31 && value + half > mask)
         return;
-    uint32_t value = LittleEndian32(operand);
-    value = (toTarget ? value + position : value - position) & OPERAND_MASK;
-    if (value & OPERAND_SIGN)
-        value |= ~OPERAND_MASK;
+    uint32_t mapped = (toTarget ? value + position : value - position) & mask;
+    if (mapped & half)
+        mapped |= ~mask;
     for (int b = 0; b < 4; ++b)
-        operand[b] = uint8_t(value >> (8 * b));
+        operand[b] = uint8_t(mapped >> (8 * b));
 }
 
 // The first place from `i` whose byte may begin an operand's choice (E8, E9
@@ -56,17 +65,19 @@ inline uint32_t NextCandidate(const uint8_t* code, uint32_t i, uint32_t end, boo
     return i;
 }
 
-// Filters (toTarget) or unfilters the range of `node`. An operand follows
+// Filters (toTarget) or unfilters the range of a node of `size` bytes. An operand follows
 // every E8 or E9 byte and, in x64 code, every ModRM byte that says
 // RIP-relative (mod 00, r/m 101) after an opcode that TakesRipOperand;
 // once an operand is taken, the scan goes on after it. Each choice rests on
 // bytes that no operand taken before or after covers (the opcode before a
 // ModRM byte must lie past the last operand taken), so both directions see
 // them alike and pass the same places.
-template <bool toTarget> void Transform(uint8_t* node, const CodeRange& range, bool x64)
+template <bool toTarget>
+void Transform(uint8_t* node, uint32_t size, const CodeRange& range, bool x64)
 {
     if (range.length < 5)
         return;
+    const uint32_t bits = TargetBits(size);
     uint8_t* code = node + range.start;
     const uint32_t last = range.length - 5;
     uint32_t settled = 0;  // the end of the last operand taken
@@ -78,7 +89,7 @@ template <bool toTarget> void Transform(uint8_t* node, const CodeRange& range, b
             i = NextCandidate(code, i + 1, range.length, x64);
             continue;
         }
-        MapOperand<toTarget>(code + i + 1, range.start + i + 5);
+        MapOperand<toTarget>(code + i + 1, range.start + i + 5, bits);
         i += 5;
         settled = i;
     }
@@ -86,12 +97,12 @@ template <bool toTarget> void Transform(uint8_t* node, const CodeRange& range, b
 
 }  // namespace
 
-void FilterCode(uint8_t* bytes, const CodeRange& range, uint8_t filter)
+void FilterCode(uint8_t* node, uint32_t size, const CodeRange& range, uint8_t filter)
 {
-    Transform<true>(bytes, range, filter == CODE_FILTER_X64);
+    Transform<true>(node, size, range, filter == CODE_FILTER_X64);
 }
 
-void UnfilterCode(uint8_t* bytes, const CodeRange& range, uint8_t filter)
+void UnfilterCode(uint8_t* node, uint32_t size, const CodeRange& range, uint8_t filter)
 {
-    Transform<false>(bytes, range, filter == CODE_FILTER_X64);
+    Transform<false>(node, size, range, filter == CODE_FILTER_X64);
 }

@@ -11,10 +11,11 @@
 // Every E8 or E9 byte in the code is taken for such an instruction, and
 // the scan goes on after its operand, so that choice depends on the opcode
 // byte alone, which the filter never changes: the decoder's scan passes the
-// same places as the encoder's. Only operands whose top byte is 00 or FF
-// are changed (targets within 16 MiB, nearly every real one), and the sum is
-// kept to 25 bits, sign-extended, so they stay such operands; any other
-// stays as it is. The transform is thus reversible for any bytes, code or not.
+// same places as the encoder's. Only operands that could reach inside the
+// node are changed (within 2^k of zero, k the bit length of the node's
+// size), and the sum is kept to k + 1 bits, sign-extended, so they stay
+// such operands; any other stays as it is. The transform is thus
+// reversible for any bytes, code or not.
 
 // The filters a block's head may name: x86 code (CALL and JMP), and x64
 // code, where the 4-byte offsets of RIP-relative operands (MOV, LEA and
@@ -29,7 +30,8 @@ struct CodeRange {
     uint32_t length;
 };
 
-// The encoder's direction: operands to targets, in place, by `filter`.
-void FilterCode(uint8_t* bytes, const CodeRange& range, uint8_t filter);
+// The encoder's direction: operands to targets, in place, by `filter`, in
+// the range of a node of `size` bytes.
+void FilterCode(uint8_t* node, uint32_t size, const CodeRange& range, uint8_t filter);
 // The decoder's direction: targets back to operands, in place.
-void UnfilterCode(uint8_t* bytes, const CodeRange& range, uint8_t filter);
+void UnfilterCode(uint8_t* node, uint32_t size, const CodeRange& range, uint8_t filter);

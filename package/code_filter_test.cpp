@@ -64,13 +64,13 @@ TEST(CodeFilter, EveryInputComesBackWhereverTheRangeLies)
                              << original.size() << " bytes, range from " << range.start << ", "
                              << range.length << " long, filter " << int(filter));
                 Bytes filtered = original;
-                FilterCode(filtered.data(), range, filter);
+                FilterCode(filtered.data(), uint32_t(filtered.size()), range, filter);
                 for (size_t i = 0; i < original.size(); ++i)  // outside the range, nothing moves
                     if (i < range.start || i >= range.start + range.length) {
                         ASSERT_EQ(filtered[i], original[i]) << i;
                     }
                 Bytes back = filtered;
-                UnfilterCode(back.data(), range, filter);
+                UnfilterCode(back.data(), uint32_t(back.size()), range, filter);
                 EXPECT_EQ(back, original);
                 Bytes reference = filtered;
                 solid_reference::UnfilterCode(reference, range.start, range.length, filter);
@@ -81,7 +81,7 @@ TEST(CodeFilter, EveryInputComesBackWhereverTheRangeLies)
 }
 
 // The point of the filter: calls to one target from different places become
-// the same bytes; a far operand (top byte neither 00 nor FF) stays.
+// the same bytes; an operand that cannot reach inside the node stays.
 TEST(CodeFilter, CallsToOneTargetBecomeTheSameBytes)
 {
     Bytes code = {0x90, 0xE8, 0x10, 0x00, 0x00, 0x00,        // at 1: to 0x16 (after 6 + 0x10)
@@ -89,7 +89,8 @@ TEST(CodeFilter, CallsToOneTargetBecomeTheSameBytes)
                   0xE9, 0xF5, 0xFF, 0xFF, 0xFF,              // at 13: to 0x07 (18 - 11)
                   0xE8, 0x00, 0x00, 0x00, 0x12};             // far: stays
     const Bytes original = code;
-    FilterCode(code.data(), CodeRange{0, uint32_t(code.size())}, CODE_FILTER_X86);
+    FilterCode(code.data(), uint32_t(code.size()), CodeRange{0, uint32_t(code.size())},
+               CODE_FILTER_X86);
     EXPECT_EQ(Bytes(code.begin() + 1, code.begin() + 6), (Bytes{0xE8, 0x16, 0x00, 0x00, 0x00}));
     EXPECT_EQ(Bytes(code.begin() + 8, code.begin() + 13), (Bytes{0xE8, 0x16, 0x00, 0x00, 0x00}));
     EXPECT_EQ(Bytes(code.begin() + 13, code.begin() + 18), (Bytes{0xE9, 0x07, 0x00, 0x00, 0x00}));
@@ -106,8 +107,10 @@ TEST(CodeFilter, X64RipRelativeOperandsBecomeTargets)
                         0x8B, 0x0D, 0xFF, 0xFF, 0xFF, 0xFF,        // mov ecx, [rip-1]: to 0x12
                         0x90, 0x90, 0x90};
     Bytes x64 = code, x86 = code;
-    FilterCode(x64.data(), CodeRange{0, uint32_t(code.size())}, CODE_FILTER_X64);
-    FilterCode(x86.data(), CodeRange{0, uint32_t(code.size())}, CODE_FILTER_X86);
+    FilterCode(x64.data(), uint32_t(code.size()), CodeRange{0, uint32_t(code.size())},
+               CODE_FILTER_X64);
+    FilterCode(x86.data(), uint32_t(code.size()), CodeRange{0, uint32_t(code.size())},
+               CODE_FILTER_X86);
     EXPECT_EQ(x86, code);
     const Bytes expected = {0x48, 0x8D, 0x05, 0x12, 0x00, 0x00, 0x00, 0xFF, 0x15, 0x11, 0x00,
                             0x00, 0x00, 0x8B, 0x0D, 0x12, 0x00, 0x00, 0x00, 0x90, 0x90, 0x90};

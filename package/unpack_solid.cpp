@@ -512,7 +512,7 @@ uint8_t* UnpackSolidBlock(const uint8_t* stored, uint32_t n, const KeystreamTabl
         if (node) {
             memcpy(node, expanded, *expandedSize);
             for (uint32_t i = 0; i < filter->count; ++i)
-                UnfilterCode(node, filter->ranges[i], filter->filter);
+                UnfilterCode(node, *expandedSize, filter->ranges[i], filter->filter);
         }
         if (!node || !history.AddOwned(expanded, *expandedSize)) {
             free(expanded);

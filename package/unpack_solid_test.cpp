@@ -460,11 +460,11 @@ Bytes WithCodeRanges(const Bytes& block, const std::vector<CodeRange>& ranges,
 // with its own reason.
 TEST(SolidBlock, CodeRangesUnfilterTheNodeButNotTheHistory)
 {
-    // Two calls to one target, at 0 and 10: filtered, both read E8 20 00 00 00.
-    const Bytes filtered = {0xE8, 0x20, 0x00, 0x00, 0x00, 'p', 'a', 'd', '.', '.',
-                            0xE8, 0x20, 0x00, 0x00, 0x00, 'e', 'n', 'd'};
-    const Bytes node = {0xE8, 0x1B, 0x00, 0x00, 0x00, 'p', 'a', 'd', '.', '.',
-                        0xE8, 0x11, 0x00, 0x00, 0x00, 'e', 'n', 'd'};
+    // Two calls to one target, at 0 and 10: filtered, both read E8 10 00 00 00.
+    const Bytes filtered = {0xE8, 0x10, 0x00, 0x00, 0x00, 'p', 'a', 'd', '.', '.',
+                            0xE8, 0x10, 0x00, 0x00, 0x00, 'e', 'n', 'd'};
+    const Bytes node = {0xE8, 0x0B, 0x00, 0x00, 0x00, 'p', 'a', 'd', '.', '.',
+                        0xE8, 0x01, 0x00, 0x00, 0x00, 'e', 'n', 'd'};
     Writer w;
     w.RawChunk(filtered);
     const Bytes plain = w.Finish();

@@ -61,7 +61,7 @@ std::vector<std::vector<uint8_t>> EncodeSolidBlocks(const std::vector<const std:
         // and they are what the decoder's history keeps.
         code[k] = codes ? (*codes)[k] : FindProgramCode(nodes[k]->data(), nodes[k]->size());
         for (const CodeRange& range : code[k].ranges)
-            FilterCode(text.bytes.data() + start, range, code[k].filter);
+            FilterCode(text.bytes.data() + start, (uint32_t)nodes[k]->size(), range, code[k].filter);
         for (uint32_t at = start; at < text.bytes.size(); at += SOLID_CHUNK_LIMIT)
             chunks.push_back(Chunk{at,
                                    std::min<uint32_t>(at + SOLID_CHUNK_LIMIT,

@@ -90,9 +90,9 @@ for name, data in BLOCKS.items():
 SOLID_CHUNKS = bytes.fromhex("01100000000c000000") + bytes.fromhex("771f820197a012008da1e4b5")
 SOLID_WORKED = bytes(32) + b"tEv2" + bytes([2]) + struct.pack("<I", 16) + SOLID_CHUNKS
 assert len(SOLID_WORKED) == 62
-# The code filter's worked example: two calls to 0x20, filtered, in a raw
+# The code filter's worked example: two calls to 0x10, filtered, in a raw
 # chunk behind a version-3 head with one code range (x86 code, 0 to 18).
-FILTERED = bytes.fromhex("e820000000") + b"pad.." + bytes.fromhex("e820000000") + b"end"
+FILTERED = bytes.fromhex("e810000000") + b"pad.." + bytes.fromhex("e810000000") + b"end"
 FILTER_HEAD = bytes([1, 1]) + struct.pack("<II", 0, len(FILTERED))
 FILTERED_CHUNKS = bytes([0]) + struct.pack("<II", len(FILTERED), len(FILTERED)) + FILTERED
 SOLID_FILTERED = (bytes(32) + b"tEv2" + bytes([3]) + struct.pack("<I", len(FILTERED)) +

@@ -223,11 +223,16 @@ inline bool DecodeChunk(const Bytes& block, size_t begin, size_t end, uint32_t p
 // Undoes the code filter on `length` bytes of `node` from `start`. An
 // operand follows an E8 or E9 byte and, for x64 code, a ModRM byte
 // 00 xxx 101 after one of the opcodes 89, 8B, 8D, FF that lies past the
-// last operand taken. An operand that, read as a signed number, is within
-// 2^24 of zero is a target: the offset in the node after it is taken away, modulo
-// 2^25, back to within 2^24 of zero.
+// last operand taken. With k the bit length of the node's size (at most
+// 31), an operand that, read as a signed number, is within 2^k of zero is a
+// target: the offset in the node after it is taken away, modulo 2^(k + 1),
+// back to within 2^k of zero.
 inline void UnfilterCode(Bytes& node, size_t start, size_t length, uint8_t filter)
 {
+    int k = 0;
+    while (k < 31 && (uint64_t(node.size()) >> k) != 0)
+        ++k;
+    const int64_t half = int64_t(1) << k;
     size_t i = start, settled = start;
     while (i + 5 <= start + length) {
         bool ripOpcode = i > settled && (node[i - 1] == 0x89 || node[i - 1] == 0x8B ||
@@ -238,12 +243,12 @@ inline void UnfilterCode(Bytes& node, size_t start, size_t length, uint8_t filte
             continue;
         }
         int64_t target = (int32_t)Le32(node, i + 1);
-        if (target >= -(1 << 24) && target < (1 << 24)) {
-            int64_t operand = (target - int64_t(i + 5)) % (1 << 25);
+        if (target >= -half && target < half) {
+            int64_t operand = (target - int64_t(i + 5)) % (2 * half);
             if (operand < 0)
-                operand += 1 << 25;
-            if (operand >= (1 << 24))
-                operand -= 1 << 25;
+                operand += 2 * half;
+            if (operand >= half)
+                operand -= 2 * half;
             for (int b = 0; b < 4; ++b)
                 node[i + 1 + b] = uint8_t(uint32_t(int32_t(operand)) >> (8 * b));
         }
