@@ -88,8 +88,9 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     PackQueue queue(writer, jobs);
     queue.Add(0, {}, rootChildren, "package root");
     if (features)
-        queue.Add(NODE_FEATURES, {uint8_t(FEATURES_ALL), uint8_t(FEATURES_ALL >> 8),
-                                  uint8_t(FEATURES_ALL >> 16), uint8_t(FEATURES_ALL >> 24)},
+        queue.Add(NODE_FEATURES,
+                  {uint8_t(FEATURES_ALL), uint8_t(FEATURES_ALL >> 8), uint8_t(FEATURES_ALL >> 16),
+                   uint8_t(FEATURES_ALL >> 24)},
                   0, "feature node");
     queue.Add(NODE_SCRIPT, std::move(contents.script), 0, inputs.script);
     if (contents.hasLicense)
@@ -108,7 +109,8 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     if (!packed)
         return cl.Fail(error);
     if (tooLarge.empty()) {
-        tooLarge = SetupMemoryWarning(output, writer.Size(), contents.inputBytes);
+        tooLarge =
+            SetupMemoryWarning(output, writer.Size(), contents.inputBytes + writer.HeldTwice());
         if (!tooLarge.empty()) {
             PrintFindings(cl, {{}, {tooLarge}});
             if (cl.Has("--strict"))

@@ -11,6 +11,7 @@
 #include "package/package_node.h"
 #include "package/package_reader.h"
 #include "package/unpack_block.h"
+#include "package/unpack_solid.h"
 
 namespace {
 
@@ -78,6 +79,10 @@ bool PackageWriter::AddCodedNode(uint32_t key, std::vector<uint8_t>&& data,
         return false;
     checksum_ = UpdateNodeChecksum(checksum_, key, data.data(), uint32_t(data.size()), childCount);
     bool keepBlock = !block.empty() && (block.size() < data.size() || format == 2);
+    if (keepBlock && block.size() > SOLID_HEADER_BYTES &&
+        IsSolidBlock(block.data(), uint32_t(block.size())) &&
+        block[SOLID_ZERO_BYTES + 4] == SOLID_VERSION_FILTERED)
+        heldTwice_ += data.size();
     std::vector<uint8_t>& stored = keepBlock ? block : data;
     std::vector<uint8_t>& dropped = &stored == &block ? data : block;
     std::vector<uint8_t>().swap(dropped);

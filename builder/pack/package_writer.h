@@ -37,6 +37,9 @@ struct PackageWriter {
                       uint32_t childCount, const std::string& what);
     // Bytes of the stream so far.
     uint64_t Size() const { return size_; }
+    // Bytes of the nodes coded through the code filter: a setup holds them
+    // twice while it loads, filtered for the blocks after them and plain.
+    uint64_t HeldTwice() const { return heldTwice_; }
     // Scrambles the stream and hands out the finished package.
     bool Finish(std::vector<uint8_t>& package);
     // Scrambles the stream and writes it to `path` through a temporary file,
@@ -56,4 +59,5 @@ private:
     size_t checksumPiece_ = 0, checksumAt_ = 0;  // where the checksum node's data is
     bool tailOpen_ = false;                      // the last piece takes small writes
     uint64_t size_ = 0;
+    uint64_t heldTwice_ = 0;
 };
