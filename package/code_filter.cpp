@@ -43,17 +43,17 @@ template <bool toTarget> inline void MapOperand(uint8_t* operand, uint32_t posit
         operand[b] = uint8_t(mapped >> (8 * b));
 }
 
-// The first place from `i` whose byte may begin an operand's choice (E8, E9
-// or, in x64 code, a RIP-relative ModRM byte), sixteen bytes at a time
+// The first place from `i` whose byte may begin an operand's choice (E8 or,
+// in x64 code, a RIP-relative ModRM byte), sixteen bytes at a time
 // while sixteen are left before `end`; from there on, `i` itself.
 inline uint32_t NextCandidate(const uint8_t* code, uint32_t i, uint32_t end, bool x64)
 {
 #if defined(__SSE2__)
-    const __m128i notLowBit = _mm_set1_epi8((char)0xFE), branch = _mm_set1_epi8((char)0xE8);
+    const __m128i call = _mm_set1_epi8((char)0xE8);
     const __m128i modRm = _mm_set1_epi8((char)0xC7), rip = _mm_set1_epi8(0x05);
     for (; i < end && end - i >= 16; i += 16) {
         const __m128i bytes = _mm_loadu_si128((const __m128i*)(code + i));
-        __m128i hit = _mm_cmpeq_epi8(_mm_and_si128(bytes, notLowBit), branch);
+        __m128i hit = _mm_cmpeq_epi8(bytes, call);
         if (x64)
             hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_and_si128(bytes, modRm), rip));
         if (const int mask = _mm_movemask_epi8(hit))
@@ -66,7 +66,7 @@ inline uint32_t NextCandidate(const uint8_t* code, uint32_t i, uint32_t end, boo
 }
 
 // Filters (toTarget) or unfilters the range of a node of `size` bytes. An operand follows
-// every E8 or E9 byte and, in x64 code, every ModRM byte that says
+// every E8 byte (CALL) and, in x64 code, every ModRM byte that says
 // RIP-relative (mod 00, r/m 101) after an opcode that TakesRipOperand;
 // once an operand is taken, the scan goes on after it. Each choice rests on
 // bytes that no operand taken before or after covers (the opcode before a
@@ -83,8 +83,8 @@ void Transform(uint8_t* node, uint32_t size, const CodeRange& range, bool x64)
     uint32_t settled = 0;  // the end of the last operand taken
     for (uint32_t i = 0; i <= last;) {
         const uint8_t byte = code[i];
-        const bool operand = (byte & 0xFE) == 0xE8 || (x64 && (byte & 0xC7) == 0x05 &&
-                                                       i > settled && TakesRipOperand(code[i - 1]));
+        const bool operand = byte == 0xE8 || (x64 && (byte & 0xC7) == 0x05 && i > settled &&
+                                              TakesRipOperand(code[i - 1]));
         if (!operand) {
             i = NextCandidate(code, i + 1, range.length, x64);
             continue;

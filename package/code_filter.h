@@ -2,13 +2,15 @@
 #include <stdint.h>
 
 // The code filter of solid blocks. In x86 and x64 machine code the 4-byte
-// operand of a relative CALL (E8) or JMP (E9) says how far away its target
-// is, so the many calls to one function are all different bytes. The filter
-// writes the target itself in their place (the operand plus the position
-// after the instruction, counted from the file's start), and repeated calls
-// become repeated bytes, which the coder finds as matches.
+// operand of a relative CALL (E8) says how far away its target is, so the
+// many calls to one function are all different bytes. The filter writes the
+// target itself in their place (the operand plus the position after the
+// instruction, counted from the node's start), and repeated calls become
+// repeated bytes, which the coder finds as matches. Relative JMPs (E9) are
+// left: mostly short jumps within a function, they repeat little, and
+// taking them made real programs larger.
 //
-// Every E8 or E9 byte in the code is taken for such an instruction, and
+// Every E8 byte in the code is taken for such an instruction, and
 // the scan goes on after its operand, so that choice depends on the opcode
 // byte alone, which the filter never changes: the decoder's scan passes the
 // same places as the encoder's. Only operands that could reach inside the
@@ -17,7 +19,7 @@
 // such operands; any other stays as it is. The transform is thus
 // reversible for any bytes, code or not.
 
-// The filters a block's head may name: x86 code (CALL and JMP), and x64
+// The filters a block's head may name: x86 code (CALL), and x64
 // code, where the 4-byte offsets of RIP-relative operands (MOV, LEA and
 // indirect CALL and JMP, as imports are called) are made absolute too.
 const uint8_t CODE_FILTER_X86 = 1;

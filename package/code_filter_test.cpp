@@ -81,20 +81,20 @@ TEST(CodeFilter, EveryInputComesBackWhereverTheRangeLies)
 }
 
 // The point of the filter: calls to one target from different places become
-// the same bytes; an operand that cannot reach inside the node stays.
+// the same bytes; a jump, and an operand that cannot reach inside the node,
+// stay.
 TEST(CodeFilter, CallsToOneTargetBecomeTheSameBytes)
 {
     Bytes code = {0x90, 0xE8, 0x10, 0x00, 0x00, 0x00,        // at 1: to 0x16 (after 6 + 0x10)
                   0x90, 0x90, 0xE8, 0x09, 0x00, 0x00, 0x00,  // at 8: to 0x16 (13 + 9)
-                  0xE9, 0xF5, 0xFF, 0xFF, 0xFF,              // at 13: to 0x07 (18 - 11)
+                  0xE9, 0xF5, 0xFF, 0xFF, 0xFF,              // at 13: a jump, stays
                   0xE8, 0x00, 0x00, 0x00, 0x12};             // far: stays
     const Bytes original = code;
     FilterCode(code.data(), uint32_t(code.size()), CodeRange{0, uint32_t(code.size())},
                CODE_FILTER_X86);
     EXPECT_EQ(Bytes(code.begin() + 1, code.begin() + 6), (Bytes{0xE8, 0x16, 0x00, 0x00, 0x00}));
     EXPECT_EQ(Bytes(code.begin() + 8, code.begin() + 13), (Bytes{0xE8, 0x16, 0x00, 0x00, 0x00}));
-    EXPECT_EQ(Bytes(code.begin() + 13, code.begin() + 18), (Bytes{0xE9, 0x07, 0x00, 0x00, 0x00}));
-    EXPECT_EQ(Bytes(code.begin() + 18, code.end()), Bytes(original.begin() + 18, original.end()));
+    EXPECT_EQ(Bytes(code.begin() + 13, code.end()), Bytes(original.begin() + 13, original.end()));
 }
 
 // In x64 code, RIP-relative operands of MOV, LEA and indirect CALL become

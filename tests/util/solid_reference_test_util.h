@@ -221,7 +221,7 @@ inline bool DecodeChunk(const Bytes& block, size_t begin, size_t end, uint32_t p
 }
 
 // Undoes the code filter on `length` bytes of `node` from `start`. An
-// operand follows an E8 or E9 byte and, for x64 code, a ModRM byte
+// operand follows an E8 byte and, for x64 code, a ModRM byte
 // 00 xxx 101 after one of the opcodes 89, 8B, 8D, FF that lies past the
 // last operand taken. With k the bit length of the node's size (at most
 // 31), an operand that, read as a signed number, is within 2^k of zero is a
@@ -238,7 +238,7 @@ inline void UnfilterCode(Bytes& node, size_t start, size_t length, uint8_t filte
         bool ripOpcode = i > settled && (node[i - 1] == 0x89 || node[i - 1] == 0x8B ||
                                          node[i - 1] == 0x8D || node[i - 1] == 0xFF);
         bool rip = filter == kX64Filter && ripOpcode && (node[i] >> 6) == 0 && (node[i] & 7) == 5;
-        if (node[i] != 0xE8 && node[i] != 0xE9 && !rip) {
+        if (node[i] != 0xE8 && !rip) {
             ++i;
             continue;
         }
