@@ -28,6 +28,18 @@ const uint32_t SOLID_FILTER_HEAD_BYTES = 2;
 const uint32_t SOLID_CODE_RANGE_BYTES = 8;
 // A program has at most 96 sections.
 const uint32_t SOLID_MAX_CODE_RANGES = 96;
+// A windowed block, version 4, bounds how far back its matches reach, so
+// that its encoder and a decoder that streams need memory of the window's
+// size, not of the package's. Its head goes on with the window, as a power
+// of two (1 byte, SOLID_MIN_WINDOW_BITS to SOLID_MAX_WINDOW_BITS), and the
+// code filter (1 byte: SOLID_NO_FILTER, or CODE_FILTER_X86 or _X64 followed
+// by the count of code ranges and the ranges, as in version 3). No new
+// distance may be larger than the window.
+const uint32_t SOLID_VERSION_WINDOWED = 4;
+const uint32_t SOLID_WINDOW_HEAD_BYTES = 2;
+const uint8_t SOLID_NO_FILTER = 0;
+const uint32_t SOLID_MIN_WINDOW_BITS = 16;
+const uint32_t SOLID_MAX_WINDOW_BITS = 28;
 
 // Chunks follow the header: a kind byte, the bytes the chunk produces and
 // the stored bytes of its payload (4 bytes each), then the payload.

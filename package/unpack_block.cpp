@@ -54,6 +54,10 @@ const char* BlockFailureText(BlockFailure failure)
         return "a code filter the format does not have";
     case BLOCK_BAD_CODE_RANGES:
         return "its code ranges are out of order or outside the block";
+    case BLOCK_BAD_WINDOW:
+        return "its window is smaller or larger than the format allows";
+    case BLOCK_DISTANCE_BEYOND_WINDOW:
+        return "a match reaches back further than the block's window";
     }
     return "unknown";
 }

@@ -23,6 +23,8 @@ enum BlockFailure {
     BLOCK_STREAM_UNFINISHED,    // a coded chunk whose words or states do not end as coded
     BLOCK_UNKNOWN_FILTER,       // a code filter the format does not have
     BLOCK_BAD_CODE_RANGES,      // code ranges out of order, overlapping or past the expansion
+    BLOCK_BAD_WINDOW,           // a window smaller or larger than the format allows
+    BLOCK_DISTANCE_BEYOND_WINDOW,  // a match that reaches back further than the block's window
 };
 const char* BlockFailureText(BlockFailure failure);
 

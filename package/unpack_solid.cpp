@@ -194,6 +194,7 @@ inline void CopyMatch(uint8_t* to, const uint8_t* from, uint32_t length, uint32_
 struct ChunkDecoder {
     uint8_t* out;       // the node's expansion
     uint32_t position;  // bytes of it produced
+    uint32_t farthest;  // the largest new distance less one: the window's
     const SolidHistory* history;
     uint32_t repeats[SOLID_REPEATS];
     SolidModels models;
@@ -291,6 +292,8 @@ struct ChunkDecoder {
                 uint32_t below = SolidDistanceBase(slot) + in.Wide(SolidDistanceExtraBits(slot));
                 // `below` is the distance less one; checked before adding
                 // the one, so that it cannot wrap.
+                if (below > farthest)
+                    return BLOCK_DISTANCE_BEYOND_WINDOW;
                 if (below >= position && below - position >= history->total)
                     return BLOCK_DISTANCE_BEFORE_START;
                 distance = below + 1;
@@ -318,27 +321,36 @@ struct ChunkDecoder {
     }
 };
 
-// A block's code filter and ranges, from a version-3 head.
+// What a block's head says beyond its size: the window (before version 4,
+// 0: no bound), the code filter and its ranges (none before version 3).
 struct CodeFilter {
+    uint32_t window;
     uint8_t filter;
     uint32_t count;
     CodeRange ranges[SOLID_MAX_CODE_RANGES];
 };
 
-// Reads the filter head that follows the common head at `*at` and moves
-// `*at` past it, to where the chunks start.
-BlockFailure ReadFilterHead(const StoredBytes& stored, uint32_t* at, uint32_t size,
+// Reads a byte of the head at `*at` and moves `*at` past it.
+bool ReadHeadByte(const StoredBytes& stored, uint32_t* at, uint8_t* byte)
+{
+    if (stored.n - *at < 1)
+        return false;
+    stored.Copy(byte, *at, 1);
+    *at += 1;
+    return true;
+}
+
+// Reads the code ranges' count and the ranges at `*at`, after the filter
+// byte, and moves `*at` past them, to where the chunks start.
+BlockFailure ReadCodeRanges(const StoredBytes& stored, uint32_t* at, uint32_t size,
                             CodeFilter& filter)
 {
-    uint8_t head[SOLID_FILTER_HEAD_BYTES];
-    if (stored.n - *at < SOLID_FILTER_HEAD_BYTES)
-        return BLOCK_CUT_OFF;
-    stored.Copy(head, *at, SOLID_FILTER_HEAD_BYTES);
-    *at += SOLID_FILTER_HEAD_BYTES;
-    filter.filter = head[0];
     if (filter.filter != CODE_FILTER_X86 && filter.filter != CODE_FILTER_X64)
         return BLOCK_UNKNOWN_FILTER;
-    filter.count = head[1];
+    uint8_t count;
+    if (!ReadHeadByte(stored, at, &count))
+        return BLOCK_CUT_OFF;
+    filter.count = count;
     if (filter.count == 0 || filter.count > SOLID_MAX_CODE_RANGES)
         return BLOCK_BAD_CODE_RANGES;
     if ((stored.n - *at) / SOLID_CODE_RANGE_BYTES < filter.count)
@@ -374,7 +386,22 @@ struct ChunkHead {
     }
 };
 
-// The block's head: its size, its code filter, and where its chunks start.
+// The window and the filter that follow the common head of a version-4 block.
+BlockFailure ReadWindowHead(const StoredBytes& stored, uint32_t* at, uint32_t size,
+                            CodeFilter& filter)
+{
+    uint8_t windowBits;
+    if (!ReadHeadByte(stored, at, &windowBits) || !ReadHeadByte(stored, at, &filter.filter))
+        return BLOCK_CUT_OFF;
+    if (windowBits < SOLID_MIN_WINDOW_BITS || windowBits > SOLID_MAX_WINDOW_BITS)
+        return BLOCK_BAD_WINDOW;
+    filter.window = 1u << windowBits;
+    return filter.filter == SOLID_NO_FILTER ? BLOCK_EXPANDS
+                                            : ReadCodeRanges(stored, at, size, filter);
+}
+
+// The block's head: its size, its window, its code filter, and where its
+// chunks start.
 BlockFailure ReadHead(const StoredBytes& stored, uint32_t* size, CodeFilter& filter,
                       uint32_t* chunksStart)
 {
@@ -385,13 +412,18 @@ BlockFailure ReadHead(const StoredBytes& stored, uint32_t* size, CodeFilter& fil
     if (!IsSolidBlock(head, SOLID_HEADER_BYTES))
         return BLOCK_NOT_SOLID;
     const uint8_t version = head[SOLID_ZERO_BYTES + 4];
-    if (version != SOLID_VERSION && version != SOLID_VERSION_FILTERED)
-        return BLOCK_UNKNOWN_VERSION;
     *size = LittleEndian32(head + SOLID_ZERO_BYTES + 5);
     *chunksStart = SOLID_HEADER_BYTES;
-    if (version == SOLID_VERSION_FILTERED)
-        return ReadFilterHead(stored, chunksStart, *size, filter);
-    return BLOCK_EXPANDS;
+    filter.window = 0;  // no bound: the largest less one is 2^32 - 1
+    if (version == SOLID_VERSION)
+        return BLOCK_EXPANDS;
+    if (version == SOLID_VERSION_WINDOWED)
+        return ReadWindowHead(stored, chunksStart, *size, filter);
+    if (version != SOLID_VERSION_FILTERED)
+        return BLOCK_UNKNOWN_VERSION;
+    if (!ReadHeadByte(stored, chunksStart, &filter.filter))
+        return BLOCK_CUT_OFF;
+    return ReadCodeRanges(stored, chunksStart, *size, filter);
 }
 
 // The chunks' heads, before the output is allocated: they must fill the
@@ -478,6 +510,7 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
     }
     decoder->out = out;
     decoder->position = 0;
+    decoder->farthest = filter.window - 1;
     decoder->history = &history;
     failure = DecodeChunks(stored, chunksStart, *decoder, history);
     free(decoder);

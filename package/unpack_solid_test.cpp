@@ -368,7 +368,7 @@ TEST(SolidBlock, RefusesDamage)
     shortPayload.PutChunk(SOLID_CHUNK_CODED, 1, Bytes(7, 0));
     const Case cases[] = {
         {"version 1", with([](Bytes& b) { b[SOLID_ZERO_BYTES + 4] = 1; }), {}, BLOCK_UNKNOWN_VERSION},
-        {"version 4", with([](Bytes& b) { b[SOLID_ZERO_BYTES + 4] = 4; }), {}, BLOCK_UNKNOWN_VERSION},
+        {"version 5", with([](Bytes& b) { b[SOLID_ZERO_BYTES + 4] = 5; }), {}, BLOCK_UNKNOWN_VERSION},
         {"head cut within the size", Bytes(good.begin(), good.begin() + SOLID_HEADER_BYTES - 1), {},
          BLOCK_CUT_OFF},
         {"size larger than the chunks", head(SOLID_ZERO_BYTES + 5, 11), {}, BLOCK_SIZES_DISAGREE},
@@ -518,6 +518,79 @@ TEST(SolidBlock, CodeRangesUnfilterTheNodeButNotTheHistory)
         Expanded e = ExpectAgreement(c.block);
         EXPECT_FALSE(e.ok);
         EXPECT_EQ(e.failure, c.failure) << BlockFailureText(e.failure);
+    }
+}
+
+// `block` (version 2) with a window head: version 4, the window's bits, and
+// the filter (none unless given) with its count and ranges.
+Bytes Windowed(const Bytes& block, uint8_t bits, uint8_t filter = SOLID_NO_FILTER,
+               const std::vector<CodeRange>& ranges = {})
+{
+    Bytes filtered = filter == SOLID_NO_FILTER ? block : WithCodeRanges(block, ranges, filter);
+    Bytes out(filtered.begin(), filtered.begin() + SOLID_HEADER_BYTES);
+    out[SOLID_ZERO_BYTES + 4] = SOLID_VERSION_WINDOWED;
+    out.push_back(bits);
+    if (filter == SOLID_NO_FILTER)
+        out.push_back(SOLID_NO_FILTER);
+    out.insert(out.end(), filtered.begin() + SOLID_HEADER_BYTES, filtered.end());
+    return out;
+}
+
+// A windowed block reaches back as far as its window and no further; its
+// filter works as in version 3, and a damaged window head is refused with
+// its own reason.
+TEST(SolidBlock, WindowBoundsTheDistance)
+{
+    const uint32_t window = 1u << SOLID_MIN_WINDOW_BITS;
+    Bytes earlier(window + 1, 'x');
+    earlier[0] = 'a';
+    earlier[1] = 'b';
+    auto reaching = [&](uint64_t distance) {
+        return OneChunk([&](Writer& w) { w.Match(2, distance); }, {earlier});
+    };
+    Expanded e = ExpectAgreement(Windowed(reaching(window), SOLID_MIN_WINDOW_BITS), {earlier});
+    ASSERT_TRUE(e.ok) << BlockFailureText(e.failure);
+    EXPECT_EQ(Text(e.bytes), "bx");
+    e = ExpectAgreement(Windowed(reaching(window + 1), SOLID_MIN_WINDOW_BITS + 1), {earlier});
+    ASSERT_TRUE(e.ok) << BlockFailureText(e.failure);
+    EXPECT_EQ(Text(e.bytes), "ab");
+
+    // A call to 0x10 from the end of a 17-byte node: relative, 0x10 - 5.
+    const Bytes filtered = {0xE8, 0x10, 0x00, 0x00, 0x00, 'a', 'n', 'd', ' ',
+                            's', 'o', 'm', 'e', ' ', 'e', 'n', 'd'};
+    Writer w;
+    w.RawChunk(filtered);
+    const Bytes plain = w.Finish();
+    e = ExpectAgreement(Windowed(plain, 20, CODE_FILTER_X86, {{0, 5}}));
+    ASSERT_TRUE(e.ok) << BlockFailureText(e.failure);
+    Bytes node = filtered;
+    node[1] = 0x0B;
+    EXPECT_EQ(e.bytes, node);
+
+    struct Case {
+        const char* what;
+        Bytes block;
+        BlockFailure failure;
+    };
+    const Bytes good = Windowed(plain, SOLID_MIN_WINDOW_BITS);
+    const Case cases[] = {
+        {"a match one byte beyond the window", Windowed(reaching(window + 1), SOLID_MIN_WINDOW_BITS),
+         BLOCK_DISTANCE_BEYOND_WINDOW},
+        {"a window below the smallest", Windowed(plain, SOLID_MIN_WINDOW_BITS - 1), BLOCK_BAD_WINDOW},
+        {"a window above the largest", Windowed(plain, SOLID_MAX_WINDOW_BITS + 1), BLOCK_BAD_WINDOW},
+        {"a window of 2^255", Windowed(plain, 255), BLOCK_BAD_WINDOW},
+        {"a filter the format does not have", Windowed(plain, 20, 3, {{0, 5}}), BLOCK_UNKNOWN_FILTER},
+        {"a filter with no ranges", Windowed(plain, 20, CODE_FILTER_X64, {}), BLOCK_BAD_CODE_RANGES},
+        {"the head cut before its filter", Bytes(good.begin(), good.begin() + SOLID_HEADER_BYTES + 1),
+         BLOCK_CUT_OFF},
+        {"the head cut before its window", Bytes(good.begin(), good.begin() + SOLID_HEADER_BYTES),
+         BLOCK_CUT_OFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Expanded bad = ExpectAgreement(c.block, {earlier});
+        EXPECT_FALSE(bad.ok);
+        EXPECT_EQ(bad.failure, c.failure) << BlockFailureText(bad.failure);
     }
 }
 

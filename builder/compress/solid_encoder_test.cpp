@@ -89,6 +89,38 @@ TEST(SolidBlocks, EdgeCasesRoundTrip)
     }
 }
 
+// Coded a segment at a time, the blocks never reach back further than their
+// window: a copy of a node the window has let go of costs its full size,
+// one still inside it almost nothing; both expand, and the same for any
+// number of threads.
+TEST(SolidBlocks, TheWindowBoundsHowFarBackBlocksCopy)
+{
+    const Bytes first = WordSoup(70000, 21), second = PseudoRandomBytes(70000, 22);
+    const std::vector<Bytes> nodes = {first, second, first, second};
+    auto encode = [&](uint32_t largestBits, unsigned jobs) {
+        SolidEncoder encoder(SolidEffortFast(), jobs, 280000, largestBits);
+        std::vector<Bytes> blocks;
+        for (const Bytes& node : nodes) {
+            encoder.Add(node.data(), node.size(), ProgramCode());
+            for (Bytes b; encoder.Take(b);)
+                blocks.push_back(b);
+        }
+        encoder.Finish();
+        for (Bytes b; encoder.Take(b);)
+            blocks.push_back(b);
+        return blocks;
+    };
+    const std::vector<Bytes> narrow = encode(SOLID_MIN_WINDOW_BITS, 2);
+    ExpectRoundTrip(nodes, narrow);
+    EXPECT_EQ(narrow, encode(SOLID_MIN_WINDOW_BITS, 1));
+    EXPECT_EQ(narrow[2][SOLID_HEADER_BYTES], SOLID_MIN_WINDOW_BITS);
+    EXPECT_GT(narrow[3].size(), second.size());
+    const std::vector<Bytes> wide = encode(19, 2);
+    ExpectRoundTrip(nodes, wide);
+    EXPECT_LT(wide[2].size(), 1000u);
+    EXPECT_LT(wide[3].size(), 1000u);
+}
+
 // Machine code as compilers lay it out: calls to a few hundred functions
 // from everywhere, between other instructions.
 Bytes CallHeavyCode(size_t size, uint32_t seed)
@@ -115,18 +147,19 @@ Bytes Program(bool is64, uint32_t seed)
                                   options);
 }
 
-// Programs' code goes through the filter (version-3 blocks), other nodes
-// not; both expand back, later nodes copying from the filtered code, and
+// Programs' code goes through the filter (named in the block's head), other
+// nodes not; both expand back, later nodes copying from the filtered code, and
 // the filter pays for itself on code.
 TEST(SolidBlocks, ProgramsGoThroughTheCodeFilter)
 {
     const std::vector<Bytes> nodes = {Program(false, 1), WordSoup(30000, 2), Program(true, 1),
                                       Program(true, 3)};
     std::vector<Bytes> blocks = Encode(nodes, SolidEffortBest(), 2);
-    const uint8_t versions[] = {SOLID_VERSION_FILTERED, SOLID_VERSION, SOLID_VERSION_FILTERED,
-                                SOLID_VERSION_FILTERED};
-    for (size_t i = 0; i < nodes.size(); ++i)
-        EXPECT_EQ(blocks[i][SOLID_ZERO_BYTES + 4], versions[i]) << "node " << i;
+    const uint8_t filters[] = {CODE_FILTER_X86, SOLID_NO_FILTER, CODE_FILTER_X64, CODE_FILTER_X64};
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(blocks[i][SOLID_ZERO_BYTES + 4], SOLID_VERSION_WINDOWED) << "node " << i;
+        EXPECT_EQ(blocks[i][SOLID_HEADER_BYTES + 1], filters[i]) << "node " << i;
+    }
     ExpectRoundTrip(nodes, blocks);
 
     std::vector<const Bytes*> pointers;

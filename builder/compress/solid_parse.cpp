@@ -50,7 +50,7 @@ private:
         matches_.clear();
         matches_.reserve(n_);
         const uint8_t* base = text_.bytes.data();
-        const uint32_t textEnd = (uint32_t)text_.bytes.size();
+        const uint32_t textEnd = text_.end;
         uint32_t skipTo = 0;
         for (uint32_t i = 0; i < n_; ++i) {
             matchStart_[i] = (uint32_t)matches_.size();
@@ -62,8 +62,9 @@ private:
                 continue;
             uint32_t best = kMinNewMatch - 1;
             unsigned depth = effort_.chainDepth;
-            const uint32_t* candidate = &text_.sorted[text_.rank[at]];
-            for (uint32_t c; depth > 0 && (c = *--candidate) != kNone; --depth) {
+            const uint32_t* candidate = text_.Place(at);
+            for (uint32_t c; depth > 0 && (c = *--candidate) != kNone && at - c <= text_.window;
+                 --depth) {
                 if (base[c + best] != base[at + best])
                     continue;
                 uint32_t length = CommonLength(base + c, base + at, limit);

@@ -46,12 +46,22 @@ const uint32_t kNone = 0xFFFFFFFFu;
 struct Text {
     std::vector<uint8_t> bytes;
     std::vector<uint32_t> sorted;  // every position with four bytes, by hash, then position
-    std::vector<uint32_t> rank;    // rank[i]: i's index in `sorted`
+    // rank[i - rankFrom]: the index in `sorted` of position i, for the
+    // positions from rankFrom on, the ones whose matches are searched.
+    std::vector<uint32_t> rank;
+    uint32_t rankFrom = 0;
+    // The bytes indexed, and matched, are those before `end`.
+    uint32_t end = 0;
+    // The farthest back a match may reach.
+    uint32_t window = 0xFFFFFFFFu;
 
     // Builds the index on up to `jobs` threads, each taking a share of the
     // hashes (then of `sorted`): the same index for any number.
-    void Index(unsigned jobs);
-
+    // Indexes the bytes before `indexedEnd` (all of them when it is past the
+    // last), the positions from `searchedFrom` on to be searched.
+    void Index(unsigned jobs, uint32_t searchedFrom = 0, uint32_t indexedEnd = 0xFFFFFFFFu);
+    // Where position `at` (rankFrom or later) lies in `sorted`.
+    const uint32_t* Place(uint32_t at) const { return &sorted[rank[at - rankFrom]]; }
 };
 
 }  // namespace solid_coding

@@ -35,6 +35,13 @@ struct PackageWriter {
     // blocks after it may copy from its data.
     bool AddCodedNode(uint32_t key, std::vector<uint8_t>&& data, std::vector<uint8_t>&& block,
                       uint32_t childCount, const std::string& what);
+    // The same in two steps, for a node whose block is coded after the
+    // nodes that follow it have been read: counts the node's data in the
+    // checksum, in stream order, and later puts it, stored as `stored` (a
+    // second-format block when `compressed`, else the data itself).
+    void CountNode(uint32_t key, const uint8_t* data, size_t n, uint32_t childCount);
+    bool PutCountedNode(uint32_t key, std::vector<uint8_t>&& stored, bool compressed,
+                        uint32_t childCount, const std::string& what);
     // Bytes of the stream so far.
     uint64_t Size() const { return size_; }
     // Bytes of the nodes coded through the code filter: a setup holds them

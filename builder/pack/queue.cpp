@@ -245,38 +245,67 @@ SolidEffort SolidEffortFor(CompressLevel level)
 
 bool PackQueue::RunSolid(ProgressLine* progress, std::string& error)
 {
-    size_t files = 0;
-    uint64_t fileBytes = 0, readBytes = 0;
-    for (const Entry& e : entries_)
+    size_t files = 0, filesDone = 0;
+    uint64_t fileBytes = 0, readBytes = 0, textBytes = 0;
+    for (const Entry& e : entries_) {
         if (!e.path.empty())
             ++files, fileBytes += e.size;
-    std::vector<const std::vector<uint8_t>*> coded;
-    for (Entry& e : entries_) {
-        if (!e.path.empty()) {
-            if (!ReadWholeFile(e.path, e.data, error))
-                return false;
-            readBytes += e.data.size();
-        }
-        if (writer_.Compresses(e.data.size()))
-            coded.push_back(&e.data);
+        if (writer_.Compresses(e.size))
+            textBytes += e.size;
     }
+    SolidEncoder encoder(SolidEffortFor(writer_.level), jobs_, textBytes);
+    // Read and counted, not yet written, in stream order: a coded node
+    // waits for its block, a plain one (and every one after it) with its data.
+    struct Waiting {
+        size_t entry;
+        bool coded;
+        std::vector<uint8_t> data;
+    };
+    std::deque<Waiting> waiting;
+    auto writeReady = [&] {
+        for (; !waiting.empty(); waiting.pop_front()) {
+            Waiting& w = waiting.front();
+            std::vector<uint8_t> block;
+            if (w.coded && !encoder.Take(block))
+                return true;
+            const Entry& e = entries_[w.entry];
+            if (!writer_.PutCountedNode(e.key, std::move(w.coded ? block : w.data), w.coded,
+                                        e.childCount, e.what)) {
+                error = writer_.error;
+                return false;
+            }
+            if (!e.path.empty())
+                ++filesDone;
+        }
+        return true;
+    };
     if (progress)
         progress->Update(0, files, 0, fileBytes);
-    std::vector<std::vector<uint8_t>> blocks =
-        EncodeSolidBlocks(coded, SolidEffortFor(writer_.level), jobs_);
-    size_t next = 0, filesDone = 0;
-    for (Entry& e : entries_) {
-        std::vector<uint8_t> block;
-        if (writer_.Compresses(e.data.size()))
-            block = std::move(blocks[next++]);
-        if (!writer_.AddCodedNode(e.key, std::move(e.data), std::move(block), e.childCount,
-                                  e.what)) {
-            error = writer_.error;
-            return false;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        std::vector<uint8_t> data = std::move(e.data);
+        if (!e.path.empty()) {
+            if (!ReadWholeFile(e.path, data, error))
+                return false;
+            readBytes += data.size();
         }
-        if (!e.path.empty())
-            ++filesDone;
+        writer_.CountNode(e.key, data.data(), data.size(), e.childCount);
+        const bool coded = writer_.Compresses(data.size());
+        if (coded) {
+            // The encoder keeps its own copy, filtered, as long as its
+            // window needs it.
+            encoder.Add(data.data(), data.size(), FindProgramCode(data.data(), data.size()));
+            std::vector<uint8_t>().swap(data);
+        }
+        waiting.push_back(Waiting{i, coded, std::move(data)});
+        if (!writeReady())
+            return false;
+        if (progress)
+            progress->Update(filesDone, files, readBytes, fileBytes);
     }
+    encoder.Finish();
+    if (!writeReady())
+        return false;
     if (progress)
         progress->Update(filesDone, files, readBytes, fileBytes);
     return true;

@@ -28,7 +28,8 @@ public:
 
 private:
     class Coding;
-    // The second format: every node read first, then coded as one text.
+    // The second format: the nodes coded as one text, through the
+    // encoder's window, each written once its block is done.
     bool RunSolid(ProgressLine* progress, std::string& error);
     struct Entry {
         uint32_t key;

@@ -99,12 +99,15 @@ SOLID_FILTERED = (bytes(32) + b"tEv2" + bytes([3]) + struct.pack("<I", len(FILTE
                   FILTER_HEAD + FILTERED_CHUNKS)
 # The unpack_solid check's random-stream mode: mode, bytes of earlier nodes,
 # those bytes, the size (2 bytes), then the chunks behind the head it adds
-# (with the mode's top bit, a version-3 head, and the filter's head first).
+# (with the mode's top bit, a version-3 head, and the filter's head first;
+# with the next bit too, a version-4 head: the window's bits, then the filter).
 SOLID_SEEDS = {
     "worked_example": bytes([0, 0]) + struct.pack("<H", 16) + SOLID_CHUNKS,
     "worked_example_after_history": bytes([2, 8]) + b"earlier!" + struct.pack("<H", 16) + SOLID_CHUNKS,
     "filtered_example": bytes([0x80, 0]) + struct.pack("<H", len(FILTERED)) + FILTER_HEAD +
                         FILTERED_CHUNKS,
+    "windowed_example": bytes([0xC0, 0]) + struct.pack("<H", len(FILTERED)) + bytes([16]) +
+                        FILTER_HEAD + FILTERED_CHUNKS,
 }
 for name, data in SOLID_SEEDS.items():
     write("unpack_solid", name, data)

@@ -25,8 +25,8 @@ bool FastExpand(const Bytes& block, const std::vector<Bytes>& earlier, Bytes& ou
         memcpy(stored, block.data(), block.size());
     uint32_t size = 0;
     BlockFailure failure = BLOCK_EXPANDS;
-    uint8_t* got = UnpackSolidBlock(stored, (uint32_t)block.size(), nullptr, 0, history, &size,
-                                    &failure);
+    uint8_t* got =
+        UnpackSolidBlock(stored, (uint32_t)block.size(), nullptr, 0, history, &size, &failure);
     free(stored);
     out.clear();
     if (!got)
@@ -80,9 +80,12 @@ bool CheckUnpackSolid(const uint8_t* data, size_t size)
         if (size < 2)
             return true;
         // With the mode's top bit, a version-3 head: the stream then starts
-        // with the code filter's head.
-        Bytes block = SolidHead(data[0] | data[1] << 8,
-                                mode & 0x80 ? SOLID_VERSION_FILTERED : SOLID_VERSION);
+        // with the code filter's head; with the next bit too, a version-4
+        // head, the stream starting with the window and the filter.
+        const uint32_t version = !(mode & 0x80) ? SOLID_VERSION
+                                 : mode & 0x40  ? SOLID_VERSION_WINDOWED
+                                                : SOLID_VERSION_FILTERED;
+        Bytes block = SolidHead(data[0] | data[1] << 8, version);
         block.insert(block.end(), data + 2, data + size);
         return Agree(block, earlier);
     }
@@ -110,8 +113,8 @@ bool CheckUnpackSolid(const uint8_t* data, size_t size)
                                                 uint32_t(nodes[k].size() - nodes[k].size() / 3)});
         }
     }
-    std::vector<Bytes> blocks = EncodeSolidBlocks(
-        pointers, mode & 0x40 ? SolidEffortBest() : SolidEffortFast(), 1, &codes);
+    std::vector<Bytes> blocks =
+        EncodeSolidBlocks(pointers, mode & 0x40 ? SolidEffortBest() : SolidEffortFast(), 1, &codes);
     // `before`: what each earlier block left to the history (the filtered bytes).
     std::vector<Bytes> before;
     for (size_t k = 0; k < nodes.size(); ++k) {

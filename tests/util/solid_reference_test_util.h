@@ -23,6 +23,8 @@ const uint32_t kZeroBytes = 32;
 const uint8_t kTag[4] = {'t', 'E', 'v', '2'};
 const uint8_t kVersion = 2;
 const uint8_t kFilteredVersion = 3;  // code ranges follow the head
+const uint8_t kWindowedVersion = 4;  // the window, then the filter and its ranges
+const uint32_t kMinWindowBits = 16, kMaxWindowBits = 28;
 const uint8_t kX86Filter = 1;
 const uint8_t kX64Filter = 2;
 const uint32_t kMaxCodeRanges = 96;
@@ -148,8 +150,10 @@ inline uint32_t LengthValue(Input& in, Models& m, uint32_t use)
     return 14 + (1u << k) + (k ? in.Raw(k) : 0);
 }
 
-// Decodes one coded chunk that produces `produce` bytes onto `all`.
-inline bool DecodeChunk(const Bytes& block, size_t begin, size_t end, uint32_t produce, Bytes& all)
+// Decodes one coded chunk that produces `produce` bytes onto `all`, none of
+// its matches reaching back further than `window`.
+inline bool DecodeChunk(const Bytes& block, size_t begin, size_t end, uint32_t produce, Bytes& all,
+                        uint64_t window)
 {
     if (end - begin < 8)
         return false;
@@ -208,7 +212,8 @@ inline bool DecodeChunk(const Bytes& block, size_t begin, size_t end, uint32_t p
                     repeats[r] = repeats[r - 1];
                 repeats[0] = distance;
             }
-            if (in.past || distance > all.size() || length > chunkEnd - all.size())
+            if (in.past || distance > all.size() || distance > window ||
+                length > chunkEnd - all.size())
                 return false;
             for (uint64_t i = 0; i < length; ++i)
                 all.push_back(all[all.size() - distance]);
@@ -274,26 +279,38 @@ inline bool Expand(const Bytes& block, const Bytes& history, Bytes& out, Bytes* 
         if (block[kZeroBytes + i] != kTag[i])
             return false;
     const uint8_t version = block[kZeroBytes + 4];
-    if (version != kVersion && version != kFilteredVersion)
+    if (version != kVersion && version != kFilteredVersion && version != kWindowedVersion)
         return false;
     const uint64_t size = Le32(block, kZeroBytes + 5);
     size_t chunksStart = kHeadBytes;
     std::vector<std::pair<uint64_t, uint64_t>> ranges;
     uint8_t filter = 0;
-    if (version == kFilteredVersion) {
+    uint64_t window = uint64_t(1) << 32;
+    size_t filterAt = kHeadBytes;
+    if (version == kWindowedVersion) {
         if (block.size() < kHeadBytes + 2)
             return false;
-        filter = block[kHeadBytes];
+        const uint32_t bits = block[kHeadBytes];
+        if (bits < kMinWindowBits || bits > kMaxWindowBits)
+            return false;
+        window = uint64_t(1) << bits;
+        filterAt = kHeadBytes + 1;
+        chunksStart = kHeadBytes + 2;
+    }
+    if (version == kFilteredVersion || (version == kWindowedVersion && block[filterAt] != 0)) {
+        if (block.size() < filterAt + 2)
+            return false;
+        filter = block[filterAt];
         if (filter != kX86Filter && filter != kX64Filter)
             return false;
-        const size_t count = block[kHeadBytes + 1];
-        chunksStart = kHeadBytes + 2 + 8 * count;
+        const size_t count = block[filterAt + 1];
+        chunksStart = filterAt + 2 + 8 * count;
         if (count == 0 || count > kMaxCodeRanges || block.size() < chunksStart)
             return false;
         uint64_t previousEnd = 0;
         for (size_t r = 0; r < count; ++r) {
-            uint64_t start = Le32(block, kHeadBytes + 2 + 8 * r);
-            uint64_t length = Le32(block, kHeadBytes + 6 + 8 * r);
+            uint64_t start = Le32(block, filterAt + 2 + 8 * r);
+            uint64_t length = Le32(block, filterAt + 6 + 8 * r);
             if (start < previousEnd || start + length > size)
                 return false;
             ranges.push_back({start, length});
@@ -326,7 +343,7 @@ inline bool Expand(const Bytes& block, const Bytes& history, Bytes& out, Bytes* 
         at += kChunkHeadBytes;
         if (kind == 0)
             all.insert(all.end(), block.begin() + at, block.begin() + at + stored);
-        else if (!DecodeChunk(block, at, at + stored, produce, all))
+        else if (!DecodeChunk(block, at, at + stored, produce, all, window))
             return false;
         at += stored;
     }
