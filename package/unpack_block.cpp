@@ -29,7 +29,7 @@ const char* BlockFailureText(BlockFailure failure)
     case BLOCK_TOO_LARGE:
         return "its expansion would exceed 4 GB";
     case BLOCK_CUT_OFF:
-        return "an item runs past the stored bytes (no end item)";
+        return "its stored bytes end inside an item or a head";
     case BLOCK_SYMBOL_OUTSIDE_ALPHABET:
         return "a symbol lies outside the block's alphabet";
     case BLOCK_DISTANCE_BEFORE_START:
@@ -58,6 +58,8 @@ const char* BlockFailureText(BlockFailure failure)
         return "its window is smaller or larger than the format allows";
     case BLOCK_DISTANCE_BEYOND_WINDOW:
         return "a match reaches back further than the block's window";
+    case BLOCK_WORDS_RUN_OUT:
+        return "a coded chunk's payload ends before its tokens do";
     }
     return "unknown";
 }

@@ -9,7 +9,7 @@ enum BlockFailure {
     BLOCK_EXPANDS,
     BLOCK_OUT_OF_MEMORY,
     BLOCK_TOO_LARGE,  // the expansion would not fit 32-bit sizes
-    BLOCK_CUT_OFF,    // an item runs past the stored bytes, or no end item
+    BLOCK_CUT_OFF,    // the stored bytes end inside an item or a head (or before the end item)
     BLOCK_SYMBOL_OUTSIDE_ALPHABET,
     BLOCK_DISTANCE_BEFORE_START,  // a match reaches back before the first byte
     BLOCK_DISTANCE_BELOW_LENGTH,  // a match would copy bytes it is itself producing
@@ -25,6 +25,7 @@ enum BlockFailure {
     BLOCK_BAD_CODE_RANGES,      // code ranges out of order, overlapping or past the expansion
     BLOCK_BAD_WINDOW,           // a window smaller or larger than the format allows
     BLOCK_DISTANCE_BEYOND_WINDOW,  // a match that reaches back further than the block's window
+    BLOCK_WORDS_RUN_OUT,        // a coded chunk's payload ends before its tokens do
 };
 const char* BlockFailureText(BlockFailure failure);
 

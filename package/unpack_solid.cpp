@@ -261,7 +261,7 @@ struct ChunkDecoder {
         uint32_t state = SOLID_STATE_LITERAL;
         while (position < chunkEnd) {
             if (in.next > in.end)
-                return BLOCK_CUT_OFF;
+                return BLOCK_WORDS_RUN_OUT;
             uint32_t kind = in.Decode(models.kind[state]);
             if (kind < SOLID_NIBBLE_SYMBOLS) {
                 uint32_t delta = state == SOLID_STATE_MATCH;

@@ -392,7 +392,7 @@ TEST(SolidBlock, RefusesDamage)
          BLOCK_SIZES_DISAGREE},
         {"a word left over", resized(2), {}, BLOCK_STREAM_UNFINISHED},
         {"an odd byte left over", resized(1), {}, BLOCK_STREAM_UNFINISHED},
-        {"a word read past the payload", resized(-2), {}, BLOCK_CUT_OFF},
+        {"a word read past the payload", resized(-2), {}, BLOCK_WORDS_RUN_OUT},
         {"state A not 2^16 at the end", ending(0x10001, 0x10000), {}, BLOCK_STREAM_UNFINISHED},
         {"state B not 2^16 at the end", ending(0x10000, 0x12345678), {}, BLOCK_STREAM_UNFINISHED},
         {"kind 30", OneChunk([](Writer& w) { w.Literal('a'), w.Kind(30); }, {}, 2), {},
