@@ -147,7 +147,7 @@ EncodeSolidBlocks(const std::vector<const std::vector<uint8_t>*>& nodes, const S
     for (size_t k = 0; k < nodes.size(); ++k) {
         const std::vector<uint8_t>& node = *nodes[k];
         encoder.Add(node.data(), node.size(),
-                    codes ? (*codes)[k] : FindProgramCode(node.data(), node.size()));
+                    codes ? (*codes)[k] : ProgramCode());
         takeReady();
     }
     encoder.Finish();

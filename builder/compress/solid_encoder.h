@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "builder/compress/code_ranges.h"
+#include "builder/compress/program_code.h"
 #include "builder/compress/solid_effort.h"
 #include "builder/compress/solid_parse.h"
 
@@ -74,9 +74,8 @@ private:
 
 // Codes the blocks of the nodes whose data `nodes` points to (in stream
 // order, each of more than BLOCK_PLAIN_LIMIT bytes) on `jobs` threads.
-// Block i is node i's stored data. The machine code in a node goes through
-// the code filter: where its own headers show it (FindProgramCode), or with
-// `codes`, as codes[i] says.
+// Block i is node i's stored data. With `codes`, the machine code in a node
+// goes through the code filter, as codes[i] says; without, none does.
 std::vector<std::vector<uint8_t>>
 EncodeSolidBlocks(const std::vector<const std::vector<uint8_t>*>& nodes, const SolidEffort& effort,
                   unsigned jobs, const std::vector<ProgramCode>* codes = nullptr);

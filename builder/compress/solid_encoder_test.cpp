@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::vector<Bytes> Encode(const std::vector<Bytes>& nodes, const SolidEffort& effort,
-                          unsigned jobs)
+std::vector<Bytes> Encode(const std::vector<Bytes>& nodes, const SolidEffort& effort, unsigned jobs)
 {
     std::vector<const Bytes*> pointers;
     for (const Bytes& n : nodes)
@@ -38,8 +38,8 @@ void ExpectRoundTrip(const std::vector<Bytes>& nodes, const std::vector<Bytes>& 
         ASSERT_TRUE(IsSolidBlock(blocks[i].data(), (uint32_t)blocks[i].size()));
         uint32_t size = 0;
         BlockFailure failure = BLOCK_EXPANDS;
-        uint8_t* out = UnpackSolidBlock(blocks[i].data(), (uint32_t)blocks[i].size(), nullptr,
-                                        0, history, &size, &failure);
+        uint8_t* out = UnpackSolidBlock(blocks[i].data(), (uint32_t)blocks[i].size(), nullptr, 0,
+                                        history, &size, &failure);
         ASSERT_NE(out, nullptr) << "node " << i << ": " << BlockFailureText(failure);
         expanded.push_back(out);
         EXPECT_EQ(Bytes(out, out + size), nodes[i]) << "node " << i;
@@ -138,23 +138,39 @@ Bytes CallHeavyCode(size_t size, uint32_t seed)
     return code;
 }
 
-Bytes Program(bool is64, uint32_t seed)
-{
-    pe_test::TestImageOptions options;
-    options.is64 = is64;
-    return pe_test::MakeTestImage({pe_test::TestSection{".text", CallHeavyCode(120000, seed), 0x60000020},
-                                   pe_test::TestSection{".rdata", WordSoup(20000, seed), 0x40000040}},
-                                  options);
-}
+// A program whose code section holds CallHeavyCode, and where that lies.
+struct Program {
+    Bytes image;
+    ProgramCode code;
+
+    Program(bool is64, uint32_t seed)
+    {
+        pe_test::TestImageOptions options;
+        options.is64 = is64;
+        const Bytes text = CallHeavyCode(120000, seed);
+        image = pe_test::MakeTestImage(
+            {pe_test::TestSection{".text", text, 0x60000020},
+             pe_test::TestSection{".rdata", WordSoup(20000, seed), 0x40000040}},
+            options);
+        const size_t start =
+            std::search(image.begin(), image.end(), text.begin(), text.end()) - image.begin();
+        code.filter = is64 ? CODE_FILTER_X64 : CODE_FILTER_X86;
+        code.ranges.push_back(CodeRange{uint32_t(start), uint32_t(text.size())});
+    }
+};
 
 // Programs' code goes through the filter (named in the block's head), other
 // nodes not; both expand back, later nodes copying from the filtered code, and
 // the filter pays for itself on code.
 TEST(SolidBlocks, ProgramsGoThroughTheCodeFilter)
 {
-    const std::vector<Bytes> nodes = {Program(false, 1), WordSoup(30000, 2), Program(true, 1),
-                                      Program(true, 3)};
-    std::vector<Bytes> blocks = Encode(nodes, SolidEffortBest(), 2);
+    const Program x86(false, 1), x64(true, 1), another(true, 3);
+    const std::vector<Bytes> nodes = {x86.image, WordSoup(30000, 2), x64.image, another.image};
+    const std::vector<ProgramCode> codes = {x86.code, ProgramCode(), x64.code, another.code};
+    std::vector<const Bytes*> pointers;
+    for (const Bytes& n : nodes)
+        pointers.push_back(&n);
+    std::vector<Bytes> blocks = EncodeSolidBlocks(pointers, SolidEffortBest(), 2, &codes);
     const uint8_t filters[] = {CODE_FILTER_X86, SOLID_NO_FILTER, CODE_FILTER_X64, CODE_FILTER_X64};
     for (size_t i = 0; i < nodes.size(); ++i) {
         EXPECT_EQ(blocks[i][SOLID_ZERO_BYTES + 4], SOLID_VERSION_WINDOWED) << "node " << i;
@@ -162,11 +178,7 @@ TEST(SolidBlocks, ProgramsGoThroughTheCodeFilter)
     }
     ExpectRoundTrip(nodes, blocks);
 
-    std::vector<const Bytes*> pointers;
-    for (const Bytes& n : nodes)
-        pointers.push_back(&n);
-    const std::vector<ProgramCode> none(nodes.size());
-    std::vector<Bytes> unfiltered = EncodeSolidBlocks(pointers, SolidEffortBest(), 2, &none);
+    std::vector<Bytes> unfiltered = EncodeSolidBlocks(pointers, SolidEffortBest(), 2);
     ExpectRoundTrip(nodes, unfiltered);
     EXPECT_LT(blocks[3].size(), unfiltered[3].size() * 9 / 10);
 }
@@ -181,8 +193,8 @@ TEST(SolidBlocks, RepeatedNodeCostsAlmostNothing)
 
 TEST(SolidBlocks, SameBlocksForAnyNumberOfThreads)
 {
-    std::vector<Bytes> nodes = {WordSoup(2 * SOLID_CHUNK_LIMIT + 300, 21), PseudoRandomBytes(5000, 2),
-                                WordSoup(700000, 22)};
+    std::vector<Bytes> nodes = {WordSoup(2 * SOLID_CHUNK_LIMIT + 300, 21),
+                                PseudoRandomBytes(5000, 2), WordSoup(700000, 22)};
     std::vector<Bytes> one = Encode(nodes, SolidEffortBest(), 1);
     for (unsigned jobs : {2u, 3u, 8u})
         EXPECT_EQ(Encode(nodes, SolidEffortBest(), jobs), one) << jobs << " threads";

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "builder/compress/solid_encoder.h"
+#include "builder/pack/program_code.h"
 #include "builder/sys/file_io.h"
 #include "builder/sys/threads.h"
 
@@ -294,7 +295,7 @@ bool PackQueue::RunSolid(ProgressLine* progress, std::string& error)
         if (coded) {
             // The encoder keeps its own copy, filtered, as long as its
             // window needs it.
-            encoder.Add(data.data(), data.size(), FindProgramCode(data.data(), data.size()));
+            encoder.Add(data.data(), data.size(), FindProgramCode(data));
             std::vector<uint8_t>().swap(data);
         }
         waiting.push_back(Waiting{i, coded, std::move(data)});

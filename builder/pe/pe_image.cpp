@@ -92,6 +92,7 @@ bool ParseImage(const std::vector<uint8_t>& file, Image& image, std::string& err
     }
     image.coffOffset = image.peOffset + 4;
     const uint8_t* coff = &file[image.coffOffset];
+    image.machine = Read16(coff);
     const uint16_t sectionCount = Read16(coff + 2);
     image.pointerToSymbolTable = Read32(coff + 8);
     const uint16_t optionalSize = Read16(coff + 16);

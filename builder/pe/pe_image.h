@@ -53,6 +53,7 @@ struct DataDirectory {
 // Where each field of interest lives in the file, plus its parsed value.
 struct Image {
     bool is64 = false;
+    uint16_t machine = 0;       // the COFF header's machine: 0x14C x86, 0x8664 x64, ...
     size_t peOffset = 0;        // "PE\0\0"
     size_t coffOffset = 0;      // COFF file header
     size_t optionalOffset = 0;  // optional header

@@ -1,4 +1,4 @@
-#include "builder/compress/code_ranges.h"
+#include "builder/pack/program_code.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +37,12 @@ CodeRange RawBytesOf(const Bytes& image, int section)
     return CodeRange{field(table + 20), field(table + 16)};
 }
 
-TEST(CodeRanges, CodeSectionsOfX86AndX64Images)
+TEST(ProgramCode, CodeSectionsOfX86AndX64Images)
 {
     for (bool is64 : {false, true}) {
         SCOPED_TRACE(is64 ? "x64" : "x86");
         const Bytes image = Image(is64);
-        const ProgramCode code = FindProgramCode(image.data(), image.size());
+        const ProgramCode code = FindProgramCode(image);
         EXPECT_EQ(code.filter, is64 ? CODE_FILTER_X64 : CODE_FILTER_X86);
         const std::vector<CodeRange>& ranges = code.ranges;
         ASSERT_EQ(ranges.size(), 2u);
@@ -54,7 +54,7 @@ TEST(CodeRanges, CodeSectionsOfX86AndX64Images)
     }
 }
 
-TEST(CodeRanges, NoneWhereTheHeadersDoNotSayCode)
+TEST(ProgramCode, NoneWhereTheHeadersDoNotSayCode)
 {
     const Bytes image = Image(true);
     const uint32_t pe = image[0x3C] | image[0x3D] << 8;
@@ -76,29 +76,27 @@ TEST(CodeRanges, NoneWhereTheHeadersDoNotSayCode)
         {"cut inside the section table", Bytes(image.begin(), image.begin() + pe + 24 + 240 + 20)},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(FindProgramCode(c.bytes.data(), c.bytes.size()).ranges.empty()) << c.what;
+        EXPECT_TRUE(FindProgramCode(c.bytes).ranges.empty()) << c.what;
 }
 
-TEST(CodeRanges, CutToTheFileAndEachByteOnce)
+TEST(ProgramCode, EachByteOnceAndNoneOfACutFile)
 {
     Bytes image = Image(false);
     const CodeRange text = RawBytesOf(image, 0);
-    // A second code section over the same bytes and beyond, and the first cut short by the file's
-    // end.
+    // A second code section over the same bytes and beyond.
     const uint32_t pe = image[0x3C] | image[0x3D] << 8;
     const uint32_t third = pe + 24 + 224 + 40 * 2;
     const uint32_t overlapStart = text.start + 0x100;
     for (int b = 0; b < 4; ++b)
         image[third + 20 + b] = uint8_t(overlapStart >> (8 * b));
-    std::vector<CodeRange> ranges = FindProgramCode(image.data(), image.size()).ranges;
+    std::vector<CodeRange> ranges = FindProgramCode(image).ranges;
     ASSERT_EQ(ranges.size(), 1u);  // .init now starts inside .text and ends inside it
     EXPECT_EQ(ranges[0].start, text.start);
     EXPECT_EQ(ranges[0].length, text.length);
 
+    // A program cut short is damaged: its code is not trusted.
     Bytes cut(image.begin(), image.begin() + text.start + 0x80);
-    ranges = FindProgramCode(cut.data(), cut.size()).ranges;
-    ASSERT_EQ(ranges.size(), 1u);
-    EXPECT_EQ(ranges[0].length, 0x80u);
+    EXPECT_TRUE(FindProgramCode(cut).ranges.empty());
 }
 
 }  // namespace
