@@ -5,6 +5,7 @@
 
 #include "builder/command_line.h"
 #include "builder/commands.h"
+#include "builder/sys/large_pages.h"
 
 extern const char kBuilderVersion[];
 
@@ -21,6 +22,7 @@ static const char kUsage[] =
 
 int main(int argc, char** argv)
 {
+    UseLargePagesForPackages();
     if (argc < 2) {
         fputs(kUsage, stderr);
         return kExitUsage;
