@@ -68,7 +68,7 @@ namespace {
 
 // Bytes allocated beyond the expansion, so that matches can be copied in
 // whole 8-byte chunks (up to 24 bytes for a 19-byte match) without a byte loop.
-const uint32_t COPY_SLACK = 32;
+const uint32_t BLOCK_COPY_SLACK = 32;
 const uint32_t RUN_HEADER_MASK = (1u << BLOCK_RUN_HEADER_BITS) - 1;
 const uint32_t MATCH_ITEM_MASK = (1u << BLOCK_MATCH_ITEM_BITS) - 1;
 const uint32_t LENGTH_MASK = (1u << BLOCK_LENGTH_BITS) - 1;
@@ -225,7 +225,7 @@ BlockFailure MeasureExpansion(BitReader in, uint32_t symbolWidth, uint32_t* tota
             in.SkipFar(symbolBits);
         }
         produced += length;
-        if (produced + COPY_SLACK > 0xFFFFFFFFu || produced + COPY_SLACK > (size_t)-1)
+        if (produced + BLOCK_COPY_SLACK > 0xFFFFFFFFu || produced + BLOCK_COPY_SLACK > (size_t)-1)
             return BLOCK_TOO_LARGE;
     }
     *total = (uint32_t)produced;
@@ -297,7 +297,7 @@ BlockFailure Expand(const uint8_t* stored, uint32_t n, const BlockKey& key, uint
 {
     // A block this long was always refused (its first buffer, twice its
     // size, could not be counted in 32 bits); it stays refused.
-    if (2ull * n + COPY_SLACK > 0xFFFFFFFFu)
+    if (2ull * n + BLOCK_COPY_SLACK > 0xFFFFFFFFu)
         return BLOCK_TOO_LARGE;
 
     uint8_t alphabet[512];  // symbols are at most 9 bits wide
@@ -314,7 +314,7 @@ BlockFailure Expand(const uint8_t* stored, uint32_t n, const BlockKey& key, uint
     BlockFailure measured = MeasureExpansion(start, BlockSymbolWidth(alphabetSize), &total);
     if (measured != BLOCK_EXPANDS)
         return measured;
-    uint8_t* out = (uint8_t*)PackageAllocate((size_t)total + COPY_SLACK);
+    uint8_t* out = (uint8_t*)PackageAllocate((size_t)total + BLOCK_COPY_SLACK);
     if (!out)
         return BLOCK_OUT_OF_MEMORY;
     BitReader in = start;

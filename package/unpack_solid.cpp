@@ -167,7 +167,7 @@ const uint32_t SOLID_PAYLOAD_SLACK = 32;
 // Every expansion has this many bytes of slack after it, so that a match
 // may be copied in whole blocks of 16 bytes, reading and writing up to 15
 // bytes past its end.
-const uint32_t COPY_SLACK = 16;
+const uint32_t SOLID_COPY_SLACK = 16;
 
 // Copies a match whose source starts `distance` bytes before its target,
 // byte by byte in effect: where they overlap, bytes it has written are read
@@ -491,7 +491,7 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
         return failure;
     // The history and this node stay below 4 GiB, as SolidHistory::Add
     // keeps them: then no distance the checks pass can wrap.
-    if (size > 0xFFFFFFFFu - COPY_SLACK || size > 0xFFFFFFFFu - history.total)
+    if (size > 0xFFFFFFFFu - SOLID_COPY_SLACK || size > 0xFFFFFFFFu - history.total)
         return BLOCK_TOO_LARGE;
     if (largestPayload > history.chunkCapacity) {
         free(history.chunk);
@@ -501,7 +501,7 @@ BlockFailure Expand(const StoredBytes& stored, SolidHistory& history, uint8_t** 
             return BLOCK_OUT_OF_MEMORY;
         history.chunkCapacity = largestPayload;
     }
-    uint8_t* out = (uint8_t*)PackageAllocate(size + COPY_SLACK);
+    uint8_t* out = (uint8_t*)PackageAllocate(size + SOLID_COPY_SLACK);
     ChunkDecoder* decoder = (ChunkDecoder*)PackageAllocate(sizeof(ChunkDecoder));
     if (!out || !decoder) {
         free(out);
