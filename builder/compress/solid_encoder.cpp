@@ -69,6 +69,12 @@ void SolidEncoder::Add(const uint8_t* data, size_t n, const ProgramCode& code)
     PutHead(block.bytes, (uint32_t)n, windowBits_, code);
     std::vector<uint8_t>& bytes = text_.bytes;
     const uint32_t start = (uint32_t)bytes.size();
+    // Grown by half at a time up to what it holds in its steady state,
+    // exactly beyond: doubling a text of a large file would hold twice its
+    // size.
+    if (bytes.size() + n > bytes.capacity())
+        bytes.reserve(std::max(bytes.size() + n,
+                               std::min(bytes.capacity() + bytes.capacity() / 2, SteadyBytes())));
     bytes.insert(bytes.end(), data, data + n);
     // The text holds the filtered bytes: matches are found among them, and
     // they are what the decoder's history keeps.
@@ -79,6 +85,10 @@ void SolidEncoder::Add(const uint8_t* data, size_t n, const ProgramCode& code)
             at, std::min<uint32_t>(at + SOLID_CHUNK_LIMIT, (uint32_t)bytes.size()), node, {}});
         ++block.chunksLeft;
     }
+}
+
+void SolidEncoder::CodeWholeSegments()
+{
     while (!pending_.empty() && pending_.back().end - pending_.front().start >= segmentBytes_)
         CodeSegment();
 }
@@ -127,6 +137,9 @@ void SolidEncoder::CodeSegment()
         text_.bytes.erase(text_.bytes.begin(), text_.bytes.begin() + drop);
         for (Chunk& c : pending_)
             c.start -= drop, c.end -= drop;
+        // Room a large file needed goes once the file has been coded.
+        if (text_.bytes.capacity() > SteadyBytes() && text_.bytes.size() <= SteadyBytes())
+            text_.bytes.shrink_to_fit();
     }
 }
 
@@ -146,8 +159,8 @@ EncodeSolidBlocks(const std::vector<const std::vector<uint8_t>*>& nodes, const S
     };
     for (size_t k = 0; k < nodes.size(); ++k) {
         const std::vector<uint8_t>& node = *nodes[k];
-        encoder.Add(node.data(), node.size(),
-                    codes ? (*codes)[k] : ProgramCode());
+        encoder.Add(node.data(), node.size(), codes ? (*codes)[k] : ProgramCode());
+        encoder.CodeWholeSegments();
         takeReady();
     }
     encoder.Finish();

@@ -8,6 +8,7 @@
 #include "builder/compress/program_code.h"
 #include "builder/compress/solid_effort.h"
 #include "builder/compress/solid_parse.h"
+#include "package/solid_format.h"
 
 // The encoder of the second block format (package/solid_format.h). Every node
 // of a package that is coded in this format is one block, and the blocks
@@ -46,8 +47,12 @@ public:
                  uint32_t largestWindowBits = kLargestWindowBits);
     // Adds the next node's data (more than BLOCK_PLAIN_LIMIT bytes), whose
     // machine code, if any, `code` gives: ranges in order and apart, at most
-    // SOLID_MAX_CODE_RANGES of them, inside the node. Codes what it can.
+    // SOLID_MAX_CODE_RANGES of them, inside the node. The encoder keeps its
+    // own copy, filtered.
     void Add(const uint8_t* data, size_t n, const ProgramCode& code);
+    // Codes every whole segment added so far; the caller lets go of its
+    // copy of the data first, so that the two are not held while coding.
+    void CodeWholeSegments();
     // Codes the rest: every node added has its block.
     void Finish();
     // The next node's block, in the order added, once it is coded; false
@@ -57,6 +62,8 @@ public:
 
 private:
     void CodeSegment();
+    // The text's size between segments: the window, a segment and a chunk.
+    size_t SteadyBytes() const { return size_t(text_.window) + segmentBytes_ + SOLID_CHUNK_LIMIT; }
 
     struct Block {
         std::vector<uint8_t> bytes;

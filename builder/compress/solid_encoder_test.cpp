@@ -102,6 +102,7 @@ TEST(SolidBlocks, TheWindowBoundsHowFarBackBlocksCopy)
         std::vector<Bytes> blocks;
         for (const Bytes& node : nodes) {
             encoder.Add(node.data(), node.size(), ProgramCode());
+            encoder.CodeWholeSegments();
             for (Bytes b; encoder.Take(b);)
                 blocks.push_back(b);
         }

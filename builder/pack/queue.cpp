@@ -297,6 +297,7 @@ bool PackQueue::RunSolid(ProgressLine* progress, std::string& error)
             // window needs it.
             encoder.Add(data.data(), data.size(), FindProgramCode(data));
             std::vector<uint8_t>().swap(data);
+            encoder.CodeWholeSegments();
         }
         waiting.push_back(Waiting{i, coded, std::move(data)});
         if (!writeReady())
