@@ -87,16 +87,21 @@ void SolidEncoder::Add(const uint8_t* data, size_t n, const ProgramCode& code)
     }
 }
 
+// A text that outgrows the window and a segment is coded a segment at a
+// time; one that never does is coded in one go at the end (its index is no
+// larger than that of a window), so that a package smaller than the largest
+// window is indexed once.
 void SolidEncoder::CodeWholeSegments()
 {
-    while (!pending_.empty() && pending_.back().end - pending_.front().start >= segmentBytes_)
-        CodeSegment();
+    while (!pending_.empty() && text_.bytes.size() > size_t(text_.window) + segmentBytes_)
+        CodeSegment(segmentBytes_);
 }
 
 void SolidEncoder::Finish()
 {
+    const uint32_t whole = text_.bytes.size() <= text_.window ? 0xFFFFFFFFu : segmentBytes_;
     while (!pending_.empty())
-        CodeSegment();
+        CodeSegment(whole);
 }
 
 bool SolidEncoder::Take(std::vector<uint8_t>& block)
@@ -109,13 +114,13 @@ bool SolidEncoder::Take(std::vector<uint8_t>& block)
     return true;
 }
 
-// Codes the first segment's worth of pending chunks (at least one), then
-// lets go of the text that no later chunk's window reaches.
-void SolidEncoder::CodeSegment()
+// Codes up to `bytes` of the pending chunks (at least one), then lets go of
+// the text that no later chunk's window reaches.
+void SolidEncoder::CodeSegment(uint32_t bytes)
 {
     const uint32_t start = pending_.front().start;
     size_t count = 1;
-    while (count < pending_.size() && pending_[count].end - start <= segmentBytes_)
+    while (count < pending_.size() && pending_[count].end - start <= bytes)
         ++count;
     std::vector<Chunk> chunks(std::make_move_iterator(pending_.begin()),
                               std::make_move_iterator(pending_.begin() + count));

@@ -19,9 +19,10 @@
 // SOLID_CHUNK_LIMIT bytes) whose parses are independent: a chunk's matches
 // are found in the window before it and its repeat distances start afresh,
 // so the chunks are parsed on any number of threads and the blocks are the
-// same for any number. They are coded a segment (half a window) at a time,
-// with an index of the segment and the window before it, and the text
-// before that window is let go: memory follows the window, not the input.
+// same for any number. A text larger than the window is coded a segment
+// (half a window) at a time, with an index of the segment and the window
+// before it, and the text before that window is let go: memory follows the
+// window, not the input.
 //
 // Memory: the window and a segment of text (and the rest of a node larger
 // than that), 4 bytes per byte of them and 4 per segment byte for the
@@ -61,7 +62,7 @@ public:
     uint32_t WindowBits() const { return windowBits_; }
 
 private:
-    void CodeSegment();
+    void CodeSegment(uint32_t bytes);
     // The text's size between segments: the window, a segment and a chunk.
     size_t SteadyBytes() const { return size_t(text_.window) + segmentBytes_ + SOLID_CHUNK_LIMIT; }
 
