@@ -16,7 +16,7 @@ const uint8_t SOLID_TAG[4] = {0x74, 0x45, 0x76, 0x32};
 const uint32_t SOLID_VERSION = 2;
 // Zero bytes, tag, version byte, then the expanded size (4 bytes).
 const uint32_t SOLID_HEADER_BYTES = SOLID_ZERO_BYTES + 4 + 1 + 4;
-// A block whose expansion holds machine code is version 3: its head goes on
+// A version-3 block codes machine code through the code filter: its head goes on
 // with the code filter (1 byte, CODE_FILTER_X86 or _X64 of
 // package/code_filter.h), the number of code
 // ranges (1 byte, 1 to SOLID_MAX_CODE_RANGES), then each range's start and
@@ -122,7 +122,7 @@ inline uint32_t SolidDistanceBase(uint32_t slot)
 inline uint32_t SolidDistanceContext(uint32_t length)
 {
     return length - SOLID_MIN_MATCH < SOLID_DISTANCE_CONTEXTS - 1 ? length - SOLID_MIN_MATCH
-                                                                   : SOLID_DISTANCE_CONTEXTS - 1;
+                                                                  : SOLID_DISTANCE_CONTEXTS - 1;
 }
 // The repeat distances a chunk starts with.
 const uint32_t SOLID_INITIAL_REPEATS[SOLID_REPEATS] = {1, 2, 3, 4};

@@ -20,7 +20,7 @@ struct SolidHistory {
     uint32_t total = 0;
     uint8_t* chunk = nullptr;
     uint32_t chunkCapacity = 0;
-    // The filtered expansions of version-3 blocks, which the history owns.
+    // The filtered expansions of blocks with code ranges, which the history owns.
     uint8_t** owned = nullptr;
     uint32_t ownedCount = 0;
     uint32_t ownedCapacity = 0;
