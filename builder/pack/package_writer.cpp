@@ -8,7 +8,6 @@
 
 #include "builder/sys/file_io.h"
 #include "package/keystream.h"
-#include "package/little_endian.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
 #include "package/unpack_block.h"
@@ -84,34 +83,19 @@ bool PackageWriter::AddCodedNode(uint32_t key, std::vector<uint8_t>&& data,
     return PutCountedNode(key, std::move(stored), keepBlock, childCount, what);
 }
 
-void PackageWriter::CountNode(uint32_t key, const uint8_t* data, size_t n, uint32_t childCount)
+void PackageWriter::CountNode(uint32_t key, const uint8_t* data, size_t n, uint32_t childCount,
+                              bool codeFiltered)
 {
     checksum_ = UpdateNodeChecksum(checksum_, key, data, uint32_t(n), childCount);
+    if (codeFiltered)
+        heldTwice_ += n;
 }
-
-namespace {
-
-// Whether a second-format block codes its node through the code filter: a
-// version-3 block, or a version-4 one that names a filter.
-bool SolidBlockFiltered(const std::vector<uint8_t>& block)
-{
-    if (block.size() < SOLID_HEADER_BYTES + 2 ||
-        !IsSolidBlock(block.data(), uint32_t(block.size())))
-        return false;
-    const uint8_t version = block[SOLID_ZERO_BYTES + 4];
-    return version == SOLID_VERSION_FILTERED ||
-           (version == SOLID_VERSION_WINDOWED && block[SOLID_HEADER_BYTES + 1] != SOLID_NO_FILTER);
-}
-
-}  // namespace
 
 bool PackageWriter::PutCountedNode(uint32_t key, std::vector<uint8_t>&& stored, bool compressed,
                                    uint32_t childCount, const std::string& what)
 {
     if (!error.empty())
         return false;
-    if (compressed && SolidBlockFiltered(stored))
-        heldTwice_ += LittleEndian32(stored.data() + SOLID_ZERO_BYTES + 5);
     return Put(key, stored.data(), stored.size(), compressed, childCount, what, &stored);
 }
 

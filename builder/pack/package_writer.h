@@ -39,7 +39,9 @@ struct PackageWriter {
     // nodes that follow it have been read: counts the node's data in the
     // checksum, in stream order, and later puts it, stored as `stored` (a
     // second-format block when `compressed`, else the data itself).
-    void CountNode(uint32_t key, const uint8_t* data, size_t n, uint32_t childCount);
+    // `codeFiltered`: the node goes through the code filter (HeldTwice).
+    void CountNode(uint32_t key, const uint8_t* data, size_t n, uint32_t childCount,
+                   bool codeFiltered = false);
     bool PutCountedNode(uint32_t key, std::vector<uint8_t>&& stored, bool compressed,
                         uint32_t childCount, const std::string& what);
     // Bytes of the stream so far.

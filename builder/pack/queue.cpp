@@ -290,12 +290,13 @@ bool PackQueue::RunSolid(ProgressLine* progress, std::string& error)
                 return false;
             readBytes += data.size();
         }
-        writer_.CountNode(e.key, data.data(), data.size(), e.childCount);
         const bool coded = writer_.Compresses(data.size());
+        const ProgramCode code = coded ? FindProgramCode(data) : ProgramCode();
+        writer_.CountNode(e.key, data.data(), data.size(), e.childCount, !code.ranges.empty());
         if (coded) {
             // The encoder keeps its own copy, filtered, as long as its
             // window needs it.
-            encoder.Add(data.data(), data.size(), FindProgramCode(data));
+            encoder.Add(data.data(), data.size(), code);
             std::vector<uint8_t>().swap(data);
             encoder.CodeWholeSegments();
         }
