@@ -106,3 +106,49 @@ void UnfilterCode(uint8_t* node, uint32_t size, const CodeRange& range, uint8_t 
 {
     Transform<false>(node, size, range, filter == CODE_FILTER_X64);
 }
+
+uint32_t UnfilterCodePiece(uint8_t* piece, uint32_t from, uint32_t to, uint32_t size,
+                           const CodeRange* ranges, uint32_t count, uint8_t filter,
+                           CodeScan& scan)
+{
+    const bool x64 = filter == CODE_FILTER_X64;
+    const uint32_t bits = TargetBits(size);
+    for (; scan.range < count; ++scan.range, scan.next = scan.settled = 0) {
+        const CodeRange& range = ranges[scan.range];
+        if (range.length < 5)
+            continue;
+        if (to <= range.start)
+            return to;
+        // The piece from the range's byte `skipped` on; `available` of the
+        // range's bytes have come so far.
+        const uint32_t skipped = from > range.start ? from - range.start : 0;
+        uint8_t* code = piece + (range.start > from ? range.start - from : 0);
+        const uint32_t available =
+            to - range.start < range.length ? to - range.start : range.length;
+        const uint32_t last = range.length - 5;
+        uint32_t i = scan.next, settled = scan.settled;
+        while (i <= last && i < available) {
+            const uint8_t byte = code[i - skipped];
+            const uint8_t opcode = i > skipped ? code[i - 1 - skipped] : scan.before;
+            const bool operand = byte == 0xE8 || (x64 && (byte & 0xC7) == 0x05 && i > settled &&
+                                                  TakesRipOperand(opcode));
+            if (!operand) {
+                i = skipped + NextCandidate(code, i + 1 - skipped, available - skipped, x64);
+                continue;
+            }
+            if (i + 5 > available)
+                break;  // its operand has not all come
+            MapOperand<false>(code + i + 1 - skipped, range.start + i + 5, bits);
+            i += 5;
+            settled = i;
+        }
+        if (i <= last) {
+            if (i > skipped)
+                scan.before = code[i - 1 - skipped];
+            scan.next = i;
+            scan.settled = settled;
+            return range.start + i;
+        }
+    }
+    return to;
+}

@@ -37,3 +37,22 @@ struct CodeRange {
 void FilterCode(uint8_t* node, uint32_t size, const CodeRange& range, uint8_t filter);
 // The decoder's direction: targets back to operands, in place.
 void UnfilterCode(uint8_t* node, uint32_t size, const CodeRange& range, uint8_t filter);
+
+// Where the decoder's scan of one node stands when the node comes in pieces:
+// the range it is in, and its place there.
+struct CodeScan {
+    uint32_t range = 0;    // index of the range being scanned
+    uint32_t next = 0;     // the scan's next place, from the range's start
+    uint32_t settled = 0;  // the end of the last operand taken, from the range's start
+    uint8_t before = 0;    // the node's byte before `next`
+};
+
+// The decoder's direction for a node that comes in pieces, as a window
+// expands it: `piece` holds its bytes [from, to) of `size`. Maps the
+// operands that lie wholly inside and answers up to where the piece is
+// final; the caller hands in the bytes from there again, with those that
+// follow, and `to` == `size` finishes the node. The result is the same as
+// UnfilterCode's over the whole node, however it is cut.
+uint32_t UnfilterCodePiece(uint8_t* piece, uint32_t from, uint32_t to, uint32_t size,
+                           const CodeRange* ranges, uint32_t count, uint8_t filter,
+                           CodeScan& scan);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "package/code_filter.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,46 @@ TEST(CodeFilter, EveryInputComesBackWhereverTheRangeLies)
                 EXPECT_EQ(reference, original) << "the format's description undoes it the same way";
             }
         }
+    }
+}
+
+// A window hands the decoder each node in pieces of any size: undone piece
+// by piece, with the bytes not yet final handed in again, it comes back
+// exactly as undone whole, for one range or several.
+TEST(CodeFilter, UndoneInPiecesAsWhole)
+{
+    const Bytes inputs[] = {CodeLike(20000, 3), Bytes(700, 0xE8), Bytes(700, 0x8D), CodeLike(3000, 4)};
+    for (const Bytes& original : inputs) {
+        const uint32_t size = uint32_t(original.size());
+        const std::vector<CodeRange> layouts[] = {
+            {{0, size}}, {{5, size / 3}, {size / 3 + 9, 4}, {size / 2, size / 2 - 2}}};
+        for (const std::vector<CodeRange>& ranges : layouts)
+            for (uint8_t filter : {CODE_FILTER_X86, CODE_FILTER_X64})
+                for (uint32_t largest : {1u, 7u, 64u, 5000u}) {
+                    SCOPED_TRACE(testing::Message() << size << " bytes, " << ranges.size()
+                                                    << " ranges, filter " << int(filter)
+                                                    << ", pieces up to " << largest);
+                    Bytes filtered = original;
+                    for (const CodeRange& range : ranges)
+                        FilterCode(filtered.data(), size, range, filter);
+                    Bytes back, pending;
+                    CodeScan scan;
+                    uint32_t from = 0, fed = 0, turn = 0;
+                    while (back.size() < size) {
+                        ASSERT_LT(turn, 4 * size + 10) << "the pieces never finish";
+                        const uint32_t take = std::min(size - fed, 1 + (turn++ * 2654435761u >> 7) % largest);
+                        pending.insert(pending.end(), filtered.begin() + fed, filtered.begin() + fed + take);
+                        fed += take;
+                        const uint32_t final = UnfilterCodePiece(pending.data(), from, fed, size, ranges.data(),
+                                                                 uint32_t(ranges.size()), filter, scan);
+                        ASSERT_GE(final, from);
+                        ASSERT_LE(final, fed);
+                        back.insert(back.end(), pending.begin(), pending.begin() + (final - from));
+                        pending.erase(pending.begin(), pending.begin() + (final - from));
+                        from = final;
+                    }
+                    EXPECT_EQ(back, original);
+                }
     }
 }
 
