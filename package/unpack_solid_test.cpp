@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 #include "package/code_filter.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
+#include "package/solid_stream.h"
 #include "package/tree_load.h"
 #include "tests/util/package_bytes_test_util.h"
 #include "tests/util/solid_reference_test_util.h"
@@ -56,11 +58,54 @@ Bytes Concatenated(const std::vector<Bytes>& nodes)
 
 std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
+bool AppendTo(void* context, const uint8_t* bytes, uint32_t n)
+{
+    Bytes& out = *(Bytes*)context;
+    out.insert(out.end(), bytes, bytes + n);
+    return true;
+}
+
+// `earlier` as one windowed block of raw chunks.
+Bytes RawWindowedBlock(const Bytes& earlier, uint8_t bits);
+
+// Expands a windowed `block` through a stream, after the nodes `earlier`,
+// opened for the block's own window (the smallest when it has none).
+Expanded StreamExpand(const Bytes& block, const std::vector<Bytes>& earlier = {})
+{
+    const uint8_t stated = block.size() > SOLID_HEADER_BYTES ? block[SOLID_HEADER_BYTES] : 0;
+    const uint8_t bits = stated >= SOLID_MIN_WINDOW_BITS && stated <= SOLID_MAX_WINDOW_BITS
+                             ? stated
+                             : SOLID_MIN_WINDOW_BITS;
+    SolidStream stream;
+    Expanded result;
+    if (!stream.Open(bits)) {
+        ADD_FAILURE() << "no memory for a window of 2^" << int(bits);
+        return result;
+    }
+    Bytes ignored;
+    const Bytes before = RawWindowedBlock(Concatenated(earlier), bits);
+    EXPECT_TRUE(stream.Expand(before.data(), (uint32_t)before.size(), nullptr, 0, AppendTo,
+                              &ignored, &result.failure));
+    testpkg::ExactCopy exact(block);
+    result.ok = stream.Expand(exact.bytes, exact.size, nullptr, 0, AppendTo, &result.bytes,
+                              &result.failure);
+    return result;
+}
+
 // The installer's decoder and the reference agree on the block: the same
-// bytes, or both refuse it. Returns the installer's result.
+// bytes, or both refuse it; so does the stream, for a windowed block.
+// Returns the installer's result.
 Expanded ExpectAgreement(const Bytes& block, const std::vector<Bytes>& earlier = {})
 {
     Expanded fast = Expand(block, earlier);
+    if (block.size() > SOLID_ZERO_BYTES + 4 && block[SOLID_ZERO_BYTES + 4] == SOLID_VERSION_WINDOWED) {
+        const Expanded streamed = StreamExpand(block, earlier);
+        EXPECT_EQ(streamed.ok, fast.ok) << BlockFailureText(streamed.failure);
+        EXPECT_EQ(streamed.failure, fast.failure) << BlockFailureText(streamed.failure);
+        if (streamed.ok && fast.ok) {
+            EXPECT_EQ(streamed.bytes, fast.bytes);
+        }
+    }
     Bytes slow;
     bool slowOk = solid_reference::Expand(block, Concatenated(earlier), slow);
     EXPECT_EQ(fast.ok, slowOk) << BlockFailureText(fast.failure);
@@ -534,6 +579,50 @@ Bytes Windowed(const Bytes& block, uint8_t bits, uint8_t filter = SOLID_NO_FILTE
         out.push_back(SOLID_NO_FILTER);
     out.insert(out.end(), filtered.begin() + SOLID_HEADER_BYTES, filtered.end());
     return out;
+}
+
+Bytes RawWindowedBlock(const Bytes& earlier, uint8_t bits)
+{
+    Writer w;
+    for (size_t at = 0; at < earlier.size(); at += SOLID_CHUNK_LIMIT)
+        w.RawChunk(Bytes(earlier.begin() + at,
+                         earlier.begin() + std::min(earlier.size(), at + SOLID_CHUNK_LIMIT)));
+    return Windowed(w.Finish(), bits);
+}
+
+// A stream refuses what it cannot hold (a block without a window, or with a
+// larger one than it was opened for), stops when its sink does, and after a
+// restart has no history.
+TEST(SolidStream, RefusesWhatItCannotHoldAndStopsWithItsSink)
+{
+    Writer w;
+    w.RawChunk(BytesOf("some bytes to copy from later"));
+    const Bytes plain = w.Finish();
+    const Bytes copying = Windowed(OneChunk([](Writer& t) { t.Match(4, 29); }, {BytesOf("some bytes to copy from later")}),
+                                   SOLID_MIN_WINDOW_BITS);
+    SolidStream stream;
+    ASSERT_TRUE(stream.Open(SOLID_MIN_WINDOW_BITS));
+    BlockFailure failure = BLOCK_EXPANDS;
+    Bytes out;
+    EXPECT_FALSE(stream.Expand(plain.data(), (uint32_t)plain.size(), nullptr, 0, AppendTo, &out, &failure));
+    EXPECT_EQ(failure, BLOCK_BAD_WINDOW) << "a version-2 block has no window";
+    const Bytes wider = Windowed(plain, SOLID_MIN_WINDOW_BITS + 1);
+    EXPECT_FALSE(stream.Expand(wider.data(), (uint32_t)wider.size(), nullptr, 0, AppendTo, &out, &failure));
+    EXPECT_EQ(failure, BLOCK_BAD_WINDOW);
+
+    const Bytes first = Windowed(plain, SOLID_MIN_WINDOW_BITS);
+    auto refuse = [](void*, const uint8_t*, uint32_t) { return false; };
+    EXPECT_FALSE(stream.Expand(first.data(), (uint32_t)first.size(), nullptr, 0, refuse, nullptr, &failure));
+    EXPECT_EQ(failure, BLOCK_EXPANDS) << "the sink stopped it, not damage";
+
+    stream.Restart();
+    ASSERT_TRUE(stream.Expand(first.data(), (uint32_t)first.size(), nullptr, 0, nullptr, nullptr, &failure));
+    ASSERT_TRUE(stream.Expand(copying.data(), (uint32_t)copying.size(), nullptr, 0, AppendTo, &out, &failure))
+        << BlockFailureText(failure);
+    EXPECT_EQ(Text(out), "some");
+    stream.Restart();
+    EXPECT_FALSE(stream.Expand(copying.data(), (uint32_t)copying.size(), nullptr, 0, AppendTo, &out, &failure));
+    EXPECT_EQ(failure, BLOCK_DISTANCE_BEFORE_START);
 }
 
 // A windowed block reaches back as far as its window and no further; its

@@ -13,6 +13,7 @@
 #include "tests/util/pe_image_test_util.h"
 #include "tests/util/sample_bytes_test_util.h"
 #include "tests/util/solid_reference_test_util.h"
+#include "package/solid_stream.h"
 #include "package/unpack_solid.h"
 
 namespace {
@@ -27,7 +28,33 @@ std::vector<Bytes> Encode(const std::vector<Bytes>& nodes, const SolidEffort& ef
     return EncodeSolidBlocks(pointers, effort, jobs);
 }
 
-// Expands the blocks in order, each after the ones before, with both decoders.
+bool AppendTo(void* context, const uint8_t* bytes, uint32_t n)
+{
+    Bytes& out = *(Bytes*)context;
+    out.insert(out.end(), bytes, bytes + n);
+    return true;
+}
+
+// Expands the blocks in order through a stream opened for their window, as
+// the installer's install step does.
+void ExpectStreamed(const std::vector<Bytes>& nodes, const std::vector<Bytes>& blocks)
+{
+    uint8_t bits = SOLID_MIN_WINDOW_BITS;
+    for (const Bytes& b : blocks)
+        bits = std::max(bits, b[SOLID_HEADER_BYTES]);
+    SolidStream stream;
+    ASSERT_TRUE(stream.Open(bits));
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        Bytes out;
+        BlockFailure failure = BLOCK_EXPANDS;
+        ASSERT_TRUE(stream.Expand(blocks[i].data(), (uint32_t)blocks[i].size(), nullptr, 0,
+                                  AppendTo, &out, &failure))
+            << "node " << i << ": " << BlockFailureText(failure);
+        EXPECT_EQ(out, nodes[i]) << "node " << i;
+    }
+}
+
+// Expands the blocks in order, each after the ones before, with all three decoders.
 void ExpectRoundTrip(const std::vector<Bytes>& nodes, const std::vector<Bytes>& blocks)
 {
     ASSERT_EQ(nodes.size(), blocks.size());
@@ -50,6 +77,7 @@ void ExpectRoundTrip(const std::vector<Bytes>& nodes, const std::vector<Bytes>& 
     }
     for (uint8_t* out : expanded)
         free(out);
+    ExpectStreamed(nodes, blocks);
 }
 
 Bytes Repeated(const Bytes& piece, size_t times)
@@ -182,6 +210,33 @@ TEST(SolidBlocks, ProgramsGoThroughTheCodeFilter)
     std::vector<Bytes> unfiltered = EncodeSolidBlocks(pointers, SolidEffortBest(), 2);
     ExpectRoundTrip(nodes, unfiltered);
     EXPECT_LT(blocks[3].size(), unfiltered[3].size() * 9 / 10);
+}
+
+// A package many times its window streams through it: the window moves to
+// the front of the stream's buffer again and again, in the middle of nodes
+// and of programs whose filter is undone in pieces.
+TEST(SolidBlocks, StreamMuchLargerThanTheWindow)
+{
+    const Program program(true, 5);
+    std::vector<Bytes> nodes = {WordSoup(900000, 31), program.image, WordSoup(300000, 32),
+                                program.image, PseudoRandomBytes(400000, 33), program.image};
+    std::vector<ProgramCode> codes = {ProgramCode(), program.code, ProgramCode(),
+                                      program.code, ProgramCode(), program.code};
+    SolidEncoder encoder(SolidEffortFast(), 2, 0, SOLID_MIN_WINDOW_BITS);
+    std::vector<Bytes> blocks;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        encoder.Add(nodes[i].data(), nodes[i].size(), codes[i]);
+        encoder.CodeWholeSegments();
+        for (Bytes b; encoder.Take(b);)
+            blocks.push_back(b);
+    }
+    encoder.Finish();
+    for (Bytes b; encoder.Take(b);)
+        blocks.push_back(b);
+    ASSERT_EQ(blocks[1][SOLID_HEADER_BYTES], SOLID_MIN_WINDOW_BITS);
+    ASSERT_EQ(blocks[1][SOLID_HEADER_BYTES + 1], CODE_FILTER_X64);
+    ExpectStreamed(nodes, blocks);
+    EXPECT_LT(SolidStreamMemory(SOLID_MIN_WINDOW_BITS), 4u << 20);
 }
 
 TEST(SolidBlocks, RepeatedNodeCostsAlmostNothing)

@@ -1,0 +1,53 @@
+#pragma once
+#include <stdint.h>
+
+#include "package/keystream.h"
+#include "package/unpack_block.h"
+#include "package/unpack_solid.h"
+
+// Where a streamed node's bytes go as they come; false stops the expansion
+// (a write that failed). The bytes are only lent for the call.
+typedef bool (*StreamSink)(void* context, const uint8_t* bytes, uint32_t n);
+
+struct ChunkDecoder;
+
+// Expands the windowed second-format blocks of a package one after another,
+// in stream order, through one buffer: the window the blocks may copy from,
+// and room to expand into after it. When the room is used up, the last
+// window's worth of bytes moves to the front. Memory stays the window plus
+// a little, whatever the nodes' sizes; each node's bytes go to a sink
+// chunk by chunk, the code filter undone on the way.
+struct SolidStream {
+    uint8_t* buffer = nullptr;
+    uint32_t capacity = 0;
+    uint32_t window = 0;  // the largest window a block may have
+    uint32_t filled = 0;  // bytes of history at the front of the buffer
+    SolidHistory before;  // the decoder's view of those bytes: one entry, the buffer
+    uint8_t* payload = nullptr;  // one coded chunk's payload, descrambled
+    uint8_t* piece = nullptr;    // a chunk's bytes while the code filter is undone
+    ChunkDecoder* decoder = nullptr;
+
+    SolidStream() {}
+    ~SolidStream() { Close(); }
+    SolidStream(const SolidStream&) = delete;
+    SolidStream& operator=(const SolidStream&) = delete;
+
+    // Takes the memory for blocks of windows up to 2^windowBits; false
+    // when it runs out (or the window is outside the format's range).
+    bool Open(uint32_t windowBits);
+    // Forgets the history: the next block is the package's first again.
+    void Restart() { filled = 0; }
+    // Expands the next block (n stored bytes; with a table still scrambled,
+    // the first at package offset `offset`) and hands its bytes to `sink`
+    // (null: they are only kept as history). False when the block is
+    // damaged (`failure` says why) or the sink refused (`failure` is then
+    // BLOCK_EXPANDS). A block without a window, or with a larger one than
+    // the stream was opened for, is BLOCK_BAD_WINDOW.
+    bool Expand(const uint8_t* stored, uint32_t n, const KeystreamTable* table, uint32_t offset,
+                StreamSink sink, void* context, BlockFailure* failure);
+    void Close();
+};
+
+// The bytes a stream opened for 2^windowBits takes, for the installer's
+// memory figures.
+uint64_t SolidStreamMemory(uint32_t windowBits);
