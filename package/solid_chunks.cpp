@@ -1,6 +1,16 @@
 #include "package/solid_chunks.h"
 
 
+bool IsSolidBlock(const uint8_t* stored, uint32_t n)
+{
+    if (n < SOLID_ZERO_BYTES + sizeof SOLID_TAG)
+        return false;
+    for (uint32_t i = 0; i < SOLID_ZERO_BYTES; ++i)
+        if (stored[i])
+            return false;
+    return memcmp(stored + SOLID_ZERO_BYTES, SOLID_TAG, sizeof SOLID_TAG) == 0;
+}
+
 namespace {
 
 // Reads a byte of the head at `*at` and moves `*at` past it.

@@ -11,7 +11,10 @@
 #include "package/solid_format.h"
 #include "package/solid_model.h"
 #include "package/unpack_block.h"
-#include "package/unpack_solid.h"
+#include "package/solid_history.h"
+
+// Whether the n stored bytes (already descrambled) start a second-format block.
+bool IsSolidBlock(const uint8_t* stored, uint32_t n);
 
 // The stored bytes, descrambled on the way out when they are scrambled.
 struct StoredBytes {

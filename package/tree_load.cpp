@@ -4,6 +4,7 @@
 
 #include "package/package_memory.h"
 #include "package/package_reader.h"
+#include "package/solid_chunks.h"
 #include "package/unpack_solid.h"
 
 namespace {

@@ -1,3 +1,4 @@
+#include "package/solid_chunks.h"
 #include "package/unpack_solid.h"
 
 #include <gtest/gtest.h>

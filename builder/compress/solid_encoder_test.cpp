@@ -14,6 +14,7 @@
 #include "tests/util/sample_bytes_test_util.h"
 #include "tests/util/solid_reference_test_util.h"
 #include "package/solid_stream.h"
+#include "package/solid_chunks.h"
 #include "package/unpack_solid.h"
 
 namespace {
