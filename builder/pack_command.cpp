@@ -45,6 +45,9 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     unsigned format = kDefaultBlockFormat;
     if (cl.Has("--format") && !ParseBlockFormat(cl.Value("--format"), format))
         return cl.UsageError("--format must be 1 or 2");
+    const bool streamed = cl.Has("--stream");
+    if (streamed && (format != 2 || cl.Has("--no-checksum")))
+        return cl.UsageError("--stream needs format 2 and the checksum");
     PackInputs inputs;
     std::string error;
     if (cl.Has("--codepage") && !inputs.codePage.Parse(cl.Value("--codepage"), error))
@@ -65,7 +68,7 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     PackFindings findings;
     bool ok = ReadPackInputs(inputs, contents, findings);
     // The expanded contents alone may already be too many: say so before coding them.
-    std::string tooLarge = SetupMemoryWarning(output, 0, contents.inputBytes);
+    std::string tooLarge = streamed ? "" : SetupMemoryWarning(output, 0, contents.inputBytes);
     if (!tooLarge.empty())
         findings.warnings.push_back(tooLarge);
     PrintFindings(cl, findings);
@@ -85,6 +88,7 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
                                      files.size() + checksum + features);
     writer.Begin(seed, level, checksum);
     writer.format = format;
+    writer.streamed = streamed;
     PackQueue queue(writer, jobs);
     queue.Add(0, {}, rootChildren, "package root");
     if (features)
@@ -108,7 +112,7 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     progress.Finish();
     if (!packed)
         return cl.Fail(error);
-    if (tooLarge.empty()) {
+    if (tooLarge.empty() && !streamed) {
         tooLarge =
             SetupMemoryWarning(output, writer.Size(), contents.inputBytes + writer.HeldTwice());
         if (!tooLarge.empty()) {

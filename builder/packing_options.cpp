@@ -61,6 +61,10 @@ const PackingOption kOptions[] = {
     {"--strict", nullptr, nullptr, kForBoth, false, false,
      "fail on any warning (script check, long paths, missing icon= program, links out of DIR, "
      "over 3.75 GiB to load)"},
+    {"--stream", nullptr, nullptr, kForBoth, false, false,
+     "the streamed form (format 2 with a checksum): the setup checks the package as stored, "
+     "shows its first window without expanding anything, and expands the files as it writes "
+     "them, through a window of at most 64 MiB, whatever the application's size"},
     {"--no-checksum", nullptr, nullptr, kForBoth, false, false,
      "leave out the checksum node (the installer then cannot tell a damaged download)"},
     {"--classic", nullptr, nullptr, kForBoth, false, false,

@@ -12,14 +12,20 @@ void PackageJudge::Take(const PackageNode& node)
     const bool rootChild = parent && !parent->parent;
     if (rootChild && node.key == NODE_CHECKSUM && parent->ChildAt(0) == &node) {
         // The checksum node: the root's first child (package_checksum.h).
-        bool wellFormed = node.Size() == CHECKSUM_NODE_SIZE && node.childCount == 0 &&
-                          node.Data() && LittleEndian32(node.Data()) == CHECKSUM_CRC32C;
-        checksum = wellFormed ? CHECKSUM_MATCHES : CHECKSUM_MALFORMED;
-        if (wellFormed)
+        const uint32_t algorithm = ChecksumAlgorithm(node);
+        checksum = algorithm ? CHECKSUM_MATCHES : CHECKSUM_MALFORMED;
+        if (algorithm)
             stored = LittleEndian32(node.Data() + 4);
+        storedBytes = algorithm == CHECKSUM_CRC32C_STORED;
+        checksumAt = node.storedAt;
         return;
     }
-    crc = UpdateNodeChecksum(crc, node.key, node.Data(), node.Size(), node.childCount);
+    if (!storedBytes)
+        crc = UpdateNodeChecksum(crc, node.key, node.Data(), node.Size(), node.childCount);
+    // Only a file's contents may wait for the install step: the start-up
+    // steps read every other node.
+    if (node.deferred && !(rootChild && node.key == NODE_FILE))
+        misplacedStream = true;
     if (rootChild && node.key == NODE_SCRIPT)
         hasScript = true;
     // A file node's path is its first NODE_FILE child (file_entry.h).
@@ -40,8 +46,13 @@ PackageVerdict PackageJudge::Verdict() const
 {
     if (checksum == CHECKSUM_MALFORMED)
         return PACKAGE_CHECKSUM_MALFORMED;
-    if (checksum == CHECKSUM_MATCHES && (crc ^ CRC32C_START) != stored)
+    const uint32_t computed = !storedBytes ? crc ^ CRC32C_START
+                              : package    ? StoredPackageChecksum(package, packageSize, checksumAt)
+                                           : ~stored;
+    if (checksum == CHECKSUM_MATCHES && computed != stored)
         return PACKAGE_CHECKSUM_MISMATCH;
+    if (misplacedStream)
+        return PACKAGE_STREAM_MISPLACED;
     if (!hasScript)
         return PACKAGE_NO_SCRIPT;
     return unsafePath ? PACKAGE_UNSAFE_PATH : PACKAGE_ACCEPTED;
@@ -56,9 +67,12 @@ static void JudgeSubtree(PackageJudge& judge, const PackageNode& node)
     }
 }
 
-PackageVerdict JudgePackageTree(const PackageNode& root)
+PackageVerdict JudgePackageTree(const PackageNode& root, const uint8_t* package,
+                                uint32_t packageSize)
 {
     PackageJudge judge;
+    judge.package = package;
+    judge.packageSize = packageSize;
     JudgeSubtree(judge, root);
     return judge.Verdict();
 }
@@ -91,6 +105,8 @@ PackageVerdict LoadAndJudgePackage(PackageReader& reader, PackageNode& root, con
         return PACKAGE_NOT_LOADED;
     }
     JudgedLoad load{PackageJudge(), loaded, context};
+    load.judge.package = reader.bytes;
+    load.judge.packageSize = reader.size;
     if (!LoadPackageTree(root, reader, report, JudgedLoad::Take, &load))
         return PACKAGE_NOT_LOADED;
     return load.judge.Verdict();

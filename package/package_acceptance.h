@@ -17,6 +17,7 @@ enum PackageVerdict {
     PACKAGE_CHECKSUM_MALFORMED,
     PACKAGE_NO_SCRIPT,    // without it there is no name, title or shortcut list
     PACKAGE_UNSAFE_PATH,  // a file would be written outside the install directory
+    PACKAGE_STREAM_MISPLACED,  // a block left for the install step is not a file's contents
 };
 
 // The installer's reason in words, e.g. "the checksum does not match".
@@ -28,6 +29,13 @@ struct PackageJudge {
     uint32_t crc = CRC32C_START;  // over every node but the checksum node
     uint32_t stored = 0;
     ChecksumState checksum = CHECKSUM_ABSENT;
+    // A checksum of the stored bytes: over the package as it lies in
+    // memory, the checksum node's data at `checksumAt` left out.
+    bool storedBytes = false;
+    uint32_t checksumAt = 0;
+    const uint8_t* package = nullptr;
+    uint32_t packageSize = 0;
+    bool misplacedStream = false;
     bool hasScript = false;
     bool unsafePath = false;
     const PackageNode* lastFile = nullptr;  // the file node whose path was seen last
@@ -37,8 +45,10 @@ struct PackageJudge {
     PackageVerdict Verdict() const;
 };
 
-// Judges a tree that loaded in full.
-PackageVerdict JudgePackageTree(const PackageNode& root);
+// Judges a tree that loaded in full from the package bytes `package` (its
+// reader's), which a checksum of the stored bytes needs.
+PackageVerdict JudgePackageTree(const PackageNode& root, const uint8_t* package = nullptr,
+                                uint32_t packageSize = 0);
 
 // Opens the reader over the bytes, loads the whole tree into root and judges
 // it. `report` (when given) tells why a load stopped (LOAD_OUT_OF_MEMORY: the

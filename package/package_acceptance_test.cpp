@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "package/file_entry.h"
+#include "package/little_endian.h"
 #include "package/package_reader.h"
+#include "package/solid_format.h"
 #include "tests/util/package_bytes_test_util.h"
 
 namespace {
@@ -65,7 +68,7 @@ PackageVerdict OldStartUpRule(const Bytes& package)
     if (!reader.OpenMemory(package.data(), uint32_t(package.size())) ||
         !LoadPackageTree(root, reader, nullptr))
         return PACKAGE_NOT_LOADED;
-    switch (CheckPackageChecksum(root)) {
+    switch (CheckPackageChecksum(root, nullptr, nullptr, package.data(), uint32_t(package.size()))) {
     case CHECKSUM_MISMATCH:
         return PACKAGE_CHECKSUM_MISMATCH;
     case CHECKSUM_MALFORMED:
@@ -91,7 +94,8 @@ PackageVerdict Judged(const Bytes& package)
     PackageVerdict whileLoading =
         LoadAndJudgePackage(reader, root, package.data(), uint32_t(package.size()));
     if (whileLoading != PACKAGE_NOT_LOADED)
-        EXPECT_EQ(whileLoading, JudgePackageTree(root)) << "the tree walk judges as the load";
+        EXPECT_EQ(whileLoading, JudgePackageTree(root, package.data(), uint32_t(package.size())))
+            << "the tree walk judges as the load";
     return whileLoading;
 }
 
@@ -121,7 +125,7 @@ TEST(PackageAcceptance, TakesWhatStartUpTakesAndSaysWhyNot)
         {"with the feature node", MakePackage(WithChecksum(withFeatures)), PACKAGE_ACCEPTED},
         {"checksum node not first", MakePackage(Parent(0, checksumLater)), PACKAGE_ACCEPTED},
         {"one flipped bit", MakePackage(flipped), PACKAGE_CHECKSUM_MISMATCH},
-        {"unknown algorithm", MakePackage(WithChecksum(SoundChildren(), 2)),
+        {"unknown algorithm", MakePackage(WithChecksum(SoundChildren(), 3)),
          PACKAGE_CHECKSUM_MALFORMED},
         {"checksum node of 9 bytes", MakePackage(badSize), PACKAGE_CHECKSUM_MALFORMED},
         {"no script", MakePackage(WithChecksum(noScript)), PACKAGE_NO_SCRIPT},
@@ -133,6 +137,88 @@ TEST(PackageAcceptance, TakesWhatStartUpTakesAndSaysWhyNot)
         EXPECT_EQ(c.verdict, Judged(c.package)) << c.name;
         EXPECT_EQ(OldStartUpRule(c.package), Judged(c.package)) << c.name;
     }
+}
+
+// A second-format block of one raw chunk holding `content`, with a window
+// (version 4) or without (version 2).
+Bytes RawSolidBlock(const Bytes& content, bool windowed = true)
+{
+    Bytes block(SOLID_ZERO_BYTES, 0);
+    block.insert(block.end(), SOLID_TAG, SOLID_TAG + sizeof SOLID_TAG);
+    block.push_back(uint8_t(windowed ? SOLID_VERSION_WINDOWED : SOLID_VERSION));
+    testpkg::PutU32(block, uint32_t(content.size()));
+    if (windowed) {
+        block.push_back(SOLID_MIN_WINDOW_BITS);
+        block.push_back(SOLID_NO_FILTER);
+    }
+    block.push_back(SOLID_CHUNK_RAW);
+    testpkg::PutU32(block, uint32_t(content.size()));
+    testpkg::PutU32(block, uint32_t(content.size()));
+    block.insert(block.end(), content.begin(), content.end());
+    return block;
+}
+
+// The streamed form: a checksum node of the stored bytes first, its value
+// the CRC of the scrambled package with its own 8 bytes left out.
+Bytes StreamedPackage(std::vector<Node> children)
+{
+    children.insert(children.begin(), Leaf(NODE_CHECKSUM, Bytes(8, 0)));
+    Bytes package = MakePackage(Parent(0, children));
+    // header, the root's head and child count, the checksum node's head
+    const size_t at = PACKAGE_HEADER_SIZE + 16 + 4 + 16;
+    uint32_t crc = UpdateCrc32c(CRC32C_START, package.data(), at);
+    crc = UpdateCrc32c(crc, package.data() + at + 8, package.size() - at - 8) ^ CRC32C_START;
+    Bytes fields;
+    testpkg::PutU32(fields, CHECKSUM_CRC32C_STORED);
+    testpkg::PutU32(fields, crc);
+    KeystreamTable table;
+    table.Build(LittleEndian32(package.data() + 4));
+    table.Apply(fields.data(), 8, uint32_t(at));
+    std::copy(fields.begin(), fields.end(), package.begin() + at);
+    return package;
+}
+
+// In the streamed form the start-up load leaves the files' windowed blocks
+// stored and checks the stored bytes instead; a block it cannot leave for
+// the install step is refused before the first window.
+TEST(PackageAcceptance, StreamedFormIsCheckedAsStoredAndLeavesFilesStored)
+{
+    const Bytes contents = BytesOf(std::string(3000, 'z') + "the end");
+    auto fileWith = [&](const Bytes& block) {
+        std::vector<Node> children = SoundChildren();
+        Node file = Parent(NODE_FILE, {Leaf(NODE_FILE, BytesOf(std::string("big.bin") + '\0'))});
+        file.data = block;
+        file.flags = NODE_FLAG_COMPRESSED;
+        children.push_back(file);
+        return children;
+    };
+    const Bytes sound = StreamedPackage(fileWith(RawSolidBlock(contents)));
+    {
+        PackageReader reader;
+        PackageNode root;
+        ASSERT_EQ(PACKAGE_ACCEPTED, LoadAndJudgePackage(reader, root, sound.data(), uint32_t(sound.size())));
+        const PackageNode* file = root.ChildAt(root.childCount - 1);
+        EXPECT_TRUE(file->deferred);
+        EXPECT_EQ(file->Data(), nullptr) << "nothing expanded at start-up";
+        EXPECT_EQ(file->Size(), contents.size());
+    }
+    Bytes flipped = sound;
+    flipped[flipped.size() - 100] ^= 0x04;  // inside the stored file's block
+    std::vector<Node> licenceStored = SoundChildren();
+    licenceStored[1] = Leaf(NODE_LICENSE, RawSolidBlock(BytesOf("Licence")), NODE_FLAG_COMPRESSED);
+    struct Case {
+        const char* name;
+        Bytes package;
+        PackageVerdict verdict;
+    } cases[] = {
+        {"plain files only", StreamedPackage(SoundChildren()), PACKAGE_ACCEPTED},
+        {"one flipped bit in a stored block", flipped, PACKAGE_CHECKSUM_MISMATCH},
+        {"the licence left stored", StreamedPackage(licenceStored), PACKAGE_STREAM_MISPLACED},
+        {"a block without a window", StreamedPackage(fileWith(RawSolidBlock(contents, false))),
+         PACKAGE_NOT_LOADED},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.verdict, Judged(c.package)) << c.name;
 }
 
 TEST(PackageAcceptance, EveryBitFlipIsJudgedAsStartUpJudgedIt)
@@ -154,7 +240,8 @@ TEST(PackageAcceptance, EveryVerdictHasItsOwnText)
 {
     const PackageVerdict all[] = {PACKAGE_ACCEPTED,          PACKAGE_NOT_LOADED,
                                   PACKAGE_CHECKSUM_MISMATCH, PACKAGE_CHECKSUM_MALFORMED,
-                                  PACKAGE_NO_SCRIPT,         PACKAGE_UNSAFE_PATH};
+                                  PACKAGE_NO_SCRIPT,         PACKAGE_UNSAFE_PATH,
+                                  PACKAGE_STREAM_MISPLACED};
     std::set<std::string> texts;
     for (PackageVerdict v : all)
         texts.insert(PackageVerdictText(v));

@@ -17,6 +17,8 @@ const char* PackageVerdictText(PackageVerdict verdict)
         return "the package has no setup script";
     case PACKAGE_UNSAFE_PATH:
         return "a file path leaves the install directory";
+    case PACKAGE_STREAM_MISPLACED:
+        return "a block left for the install step is not a file's contents";
     }
     return "unknown verdict";
 }

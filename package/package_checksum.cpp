@@ -45,16 +45,38 @@ uint32_t UpdateNodeChecksum(uint32_t crc, uint32_t key, const uint8_t* data, uin
     return UpdateWord(crc, childCount);
 }
 
-ChecksumState CheckPackageChecksum(const PackageNode& root, uint32_t* stored, uint32_t* computed)
+uint32_t StoredPackageChecksum(const uint8_t* package, uint32_t size, uint32_t skippedAt)
+{
+    uint32_t crc = CRC32C_START;
+    const uint32_t before = skippedAt < size ? skippedAt : size;
+    crc = UpdateCrc32c(crc, package, before);
+    if (size - before > CHECKSUM_NODE_SIZE)
+        crc = UpdateCrc32c(crc, package + before + CHECKSUM_NODE_SIZE,
+                           size - before - CHECKSUM_NODE_SIZE);
+    return crc ^ CRC32C_START;
+}
+
+uint32_t ChecksumAlgorithm(const PackageNode& node)
+{
+    if (node.Size() != CHECKSUM_NODE_SIZE || node.childCount != 0 || !node.Data())
+        return 0;
+    const uint32_t algorithm = LittleEndian32(node.Data());
+    return algorithm == CHECKSUM_CRC32C || algorithm == CHECKSUM_CRC32C_STORED ? algorithm : 0;
+}
+
+ChecksumState CheckPackageChecksum(const PackageNode& root, uint32_t* stored, uint32_t* computed,
+                                   const uint8_t* package, uint32_t size)
 {
     const PackageNode* node = ChecksumNode(root);
     if (!node)
         return CHECKSUM_ABSENT;
-    if (node->Size() != CHECKSUM_NODE_SIZE || node->childCount != 0 || !node->Data() ||
-        LittleEndian32(node->Data()) != CHECKSUM_CRC32C)
+    const uint32_t algorithm = ChecksumAlgorithm(*node);
+    if (!algorithm)
         return CHECKSUM_MALFORMED;
     uint32_t want = LittleEndian32(node->Data() + 4);
-    uint32_t got = UpdateTree(CRC32C_START, root, node) ^ CRC32C_START;
+    uint32_t got = algorithm == CHECKSUM_CRC32C_STORED
+                       ? (package ? StoredPackageChecksum(package, size, node->storedAt) : ~want)
+                       : UpdateTree(CRC32C_START, root, node) ^ CRC32C_START;
     if (stored)
         *stored = want;
     if (computed)

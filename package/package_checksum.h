@@ -15,6 +15,11 @@
 struct PackageNode;
 
 const uint32_t CHECKSUM_CRC32C = 1;
+// The same CRC over the package's bytes as stored (scrambled and
+// compressed), all but the checksum node's 8 data bytes: checked without
+// expanding anything, it marks the streamed form, whose install step
+// expands the files' windowed blocks as it writes them (package_stream.h).
+const uint32_t CHECKSUM_CRC32C_STORED = 2;
 const uint32_t CHECKSUM_NODE_SIZE = 8;
 
 // The running checksum of one node as the writer adds it (key, data size,
@@ -30,7 +35,17 @@ enum ChecksumState {
                          // algorithm
 };
 
-// Checks a loaded tree. `stored` and `computed` (when given) receive the two
-// checksums when the node is well-formed.
+// The checksum of the package bytes as stored, the 8 at `skippedAt` left out.
+uint32_t StoredPackageChecksum(const uint8_t* package, uint32_t size, uint32_t skippedAt);
+
+// The algorithm a well-formed checksum node names, or 0 when the node is
+// not a checksum node (wrong size, children, an unknown algorithm).
+uint32_t ChecksumAlgorithm(const PackageNode& node);
+
+// Checks a loaded tree; a checksum of the stored bytes needs the package's
+// bytes (`package`, `size`), and without them does not match. `stored` and
+// `computed` (when given) receive the two checksums when the node is
+// well-formed.
 ChecksumState CheckPackageChecksum(const PackageNode& root, uint32_t* stored = nullptr,
-                                   uint32_t* computed = nullptr);
+                                   uint32_t* computed = nullptr, const uint8_t* package = nullptr,
+                                   uint32_t size = 0);

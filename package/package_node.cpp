@@ -42,6 +42,8 @@ void PackageNode::Reset()
     size = 0;
     children = nullptr;
     childCount = 0;
+    storedAt = storedSize = 0;
+    deferred = false;
 }
 
 PackageNode* PackageNode::ChildAt(uint32_t index) const

@@ -29,6 +29,13 @@ struct PackageNode {
     uint32_t size = 0;
     PackageNode** children = nullptr;
     uint32_t childCount = 0;
+    // Where the node's data lies in the package, as stored.
+    uint32_t storedAt = 0;
+    uint32_t storedSize = 0;
+    // Its data is a windowed block left stored: the install step expands
+    // it, in stream order, through a window (package_stream.h). `data` is
+    // then null and `size` the expanded size.
+    bool deferred = false;
 
     constexpr PackageNode() {}
     ~PackageNode() { Reset(); }

@@ -1,7 +1,9 @@
 #include "package/tree_load.h"
 
+#include <stdlib.h>
 #include <string.h>
 
+#include "package/package_checksum.h"
 #include "package/package_memory.h"
 #include "package/package_reader.h"
 #include "package/solid_chunks.h"
@@ -15,6 +17,9 @@ struct TreeLoad {
     NodeLoaded loaded;
     void* context;
     SolidHistory history;  // the second-format nodes so far, for their successors
+    // The package is in the streamed form (its checksum covers the stored
+    // bytes): second-format blocks stay stored, for the install step.
+    bool deferSolid = false;
 
     bool Fail(LoadFailure failure)
     {
@@ -49,6 +54,8 @@ struct TreeLoad {
         report.flags = head[3];
         report.storedSize = storedSize;
 
+        node->storedAt = reader.offset;
+        node->storedSize = storedSize;
         uint32_t available = reader.Remaining();
         report.bytesLeft = available;
         if (available < reserved || storedSize > available - reserved)
@@ -70,16 +77,22 @@ struct TreeLoad {
                 solid = IsSolidBlock(head, sizeof head);
             }
             report.blockFormat = storedSize > BLOCK_PLAIN_LIMIT ? (solid ? 2 : 1) : 0;
-            if (solid)
+            if (solid && deferSolid) {
+                if (!DeferBlock(node, scrambled, storedSize, start))
+                    return Fail(report.blockFailure == BLOCK_OUT_OF_MEMORY ? LOAD_OUT_OF_MEMORY
+                                                                           : LOAD_BLOCK_DAMAGED);
+            } else if (solid)
                 node->data = UnpackSolidBlock(scrambled, storedSize, &reader.table, start, history,
                                               &expandedSize, &report.blockFailure);
             else
                 node->data = UnpackScrambledBlock(scrambled, storedSize, reader.table, start,
                                                   &expandedSize, &report.blockFailure);
-            if (!node->data)
-                return Fail(report.blockFailure == BLOCK_OUT_OF_MEMORY ? LOAD_OUT_OF_MEMORY
-                                                                       : LOAD_BLOCK_DAMAGED);
-            node->size = expandedSize;
+            if (!node->deferred) {
+                if (!node->data)
+                    return Fail(report.blockFailure == BLOCK_OUT_OF_MEMORY ? LOAD_OUT_OF_MEMORY
+                                                                           : LOAD_BLOCK_DAMAGED);
+                node->size = expandedSize;
+            }
         } else {
             node->data = (uint8_t*)PackageAllocate(storedSize ? storedSize : 1);
             if (!node->data)
@@ -107,6 +120,40 @@ struct TreeLoad {
         return true;
     }
 
+    // Checks a windowed block's head and chunk heads and leaves it stored:
+    // the node gets its expanded size and no data.
+    bool DeferBlock(PackageNode* node, const uint8_t* scrambled, uint32_t storedSize,
+                    uint32_t start)
+    {
+        // On the heap: the ranges take 768 bytes, and the installer's stack is small.
+        CodeFilter* filter = (CodeFilter*)PackageAllocate(sizeof(CodeFilter));
+        if (!filter) {
+            report.blockFailure = BLOCK_OUT_OF_MEMORY;
+            return false;
+        }
+        const StoredBytes stored{scrambled, storedSize, &reader.table, start};
+        uint32_t size = 0, chunksStart = 0, largestPayload = 0;
+        BlockFailure why = ReadHead(stored, &size, *filter, &chunksStart);
+        if (why == BLOCK_EXPANDS && filter->window == 0)
+            why = BLOCK_BAD_WINDOW;  // the install step can only stream windowed blocks
+        if (why == BLOCK_EXPANDS)
+            why = CheckChunkHeads(stored, chunksStart, size, &largestPayload);
+        free(filter);
+        report.blockFailure = why;
+        node->size = size;
+        node->deferred = why == BLOCK_EXPANDS;
+        return node->deferred;
+    }
+
+    // The root's first child, a checksum of the stored bytes, says the
+    // package is in the streamed form.
+    void NoteStreamedForm(const PackageNode& node, const PackageNode* parent, uint32_t level)
+    {
+        if (level == 2 && parent->children[0] == &node && node.key == NODE_CHECKSUM &&
+            ChecksumAlgorithm(node) == CHECKSUM_CRC32C_STORED)
+            deferSolid = true;
+    }
+
     bool LoadNode(PackageNode* node, PackageNode* parent, uint32_t level, uint32_t reserved)
     {
         node->Reset();
@@ -121,6 +168,7 @@ struct TreeLoad {
             node->parent = parent;
             return false;
         }
+        NoteStreamedForm(*node, parent, level);
         if (loaded)
             loaded(context, *node, NodeOrigin{offset, level, report.storedSize, report.blockFormat});
         for (uint32_t i = 0; i < node->childCount; ++i) {

@@ -1,5 +1,7 @@
 #include "builder/pack/package_writer.h"
 
+#include <string.h>
+
 #include <memory>
 
 #ifdef __GLIBC__
@@ -146,9 +148,38 @@ void PackageWriter::FillChecksum()
         pieces_[checksumPiece_][checksumAt_ + i] = uint8_t(words[i / 4] >> (8 * (i % 4)));
 }
 
+// Runs after the scrambling, over the bytes as they will be stored; the
+// checksum's own 8 bytes are left out and then written, scrambled.
+void PackageWriter::FillStoredChecksum(const KeystreamTable& table)
+{
+    if (!withChecksum_ || nodesPut_ < 2)
+        return;
+    uint64_t at = checksumAt_;
+    for (size_t i = 0; i < checksumPiece_; ++i)
+        at += pieces_[i].size();
+    uint32_t crc = CRC32C_START;
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+        const std::vector<uint8_t>& piece = pieces_[i];
+        if (i != checksumPiece_) {
+            crc = UpdateCrc32c(crc, piece.data(), piece.size());
+            continue;
+        }
+        crc = UpdateCrc32c(crc, piece.data(), checksumAt_);
+        const size_t after = checksumAt_ + CHECKSUM_NODE_SIZE;
+        crc = UpdateCrc32c(crc, piece.data() + after, piece.size() - after);
+    }
+    const uint32_t words[2] = {CHECKSUM_CRC32C_STORED, crc ^ CRC32C_START};
+    uint8_t bytes[CHECKSUM_NODE_SIZE];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = uint8_t(words[i / 4] >> (8 * (i % 4)));
+    table.Apply(bytes, CHECKSUM_NODE_SIZE, uint32_t(at));
+    memcpy(pieces_[checksumPiece_].data() + checksumAt_, bytes, CHECKSUM_NODE_SIZE);
+}
+
 void PackageWriter::Scramble()
 {
-    FillChecksum();
+    if (!streamed)
+        FillChecksum();
     auto table = std::make_unique<KeystreamTable>();  // 24 KB: not for the stack
     table->Build(seed);
     uint32_t offset = 0;
@@ -159,6 +190,8 @@ void PackageWriter::Scramble()
             table->Apply(piece.data() + skip, uint32_t(piece.size() - skip), offset + skip);
         offset += uint32_t(piece.size());
     }
+    if (streamed)
+        FillStoredChecksum(*table);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "builder/compress/block_compressor.h"
+#include "package/keystream.h"
 #include "package/package_checksum.h"
 
 // Builds a package stream node by node in pre-order: a node's head and data,
@@ -17,6 +18,10 @@ struct PackageWriter {
     // solid blocks that copy from the ones before (builder/compress/solid_encoder.h).
     unsigned format = 1;
     std::string error;  // set once a node does not fit the format
+    // The streamed form: the checksum covers the stored bytes, and only the
+    // files' contents are second-format blocks (set before Begin, with a
+    // checksum and format 2).
+    bool streamed = false;
 
     // With `checksum`, the checksum node follows the root as its first child
     // (count it among the root's children) and is filled in at the end.
@@ -61,6 +66,7 @@ private:
     std::vector<uint8_t>& Tail();
     void Scramble();
     void FillChecksum();
+    void FillStoredChecksum(const KeystreamTable& table);
     std::vector<std::vector<uint8_t>> pieces_;
     bool withChecksum_ = false;
     uint64_t nodesPut_ = 0;

@@ -248,10 +248,16 @@ bool PackQueue::RunSolid(ProgressLine* progress, std::string& error)
 {
     size_t files = 0, filesDone = 0;
     uint64_t fileBytes = 0, readBytes = 0, textBytes = 0;
+    // In the streamed form only the files' contents join the text: the
+    // installer reads every other node at start-up, before it expands any
+    // of them, so those go in the first format, each on its own.
+    auto joinsText = [&](const Entry& e, size_t n) {
+        return writer_.Compresses(n) && (!writer_.streamed || !e.path.empty());
+    };
     for (const Entry& e : entries_) {
         if (!e.path.empty())
             ++files, fileBytes += e.size;
-        if (writer_.Compresses(e.size))
+        if (joinsText(e, e.size))
             textBytes += e.size;
     }
     SolidEncoder encoder(SolidEffortFor(writer_.level), jobs_, textBytes);
@@ -259,8 +265,9 @@ bool PackQueue::RunSolid(ProgressLine* progress, std::string& error)
     // waits for its block, a plain one (and every one after it) with its data.
     struct Waiting {
         size_t entry;
-        bool coded;
+        bool coded;  // in the text: its block comes from the encoder
         std::vector<uint8_t> data;
+        bool compressed = false;  // `data` is a first-format block
     };
     std::deque<Waiting> waiting;
     auto writeReady = [&] {
@@ -270,8 +277,8 @@ bool PackQueue::RunSolid(ProgressLine* progress, std::string& error)
             if (w.coded && !encoder.Take(block))
                 return true;
             const Entry& e = entries_[w.entry];
-            if (!writer_.PutCountedNode(e.key, std::move(w.coded ? block : w.data), w.coded,
-                                        e.childCount, e.what)) {
+            if (!writer_.PutCountedNode(e.key, std::move(w.coded ? block : w.data),
+                                        w.coded || w.compressed, e.childCount, e.what)) {
                 error = writer_.error;
                 return false;
             }
@@ -290,17 +297,23 @@ bool PackQueue::RunSolid(ProgressLine* progress, std::string& error)
                 return false;
             readBytes += data.size();
         }
-        const bool coded = writer_.Compresses(data.size());
+        const bool coded = joinsText(e, data.size());
         const ProgramCode code = coded ? FindProgramCode(data) : ProgramCode();
         writer_.CountNode(e.key, data.data(), data.size(), e.childCount, !code.ranges.empty());
+        bool compressed = false;
         if (coded) {
             // The encoder keeps its own copy, filtered, as long as its
             // window needs it.
             encoder.Add(data.data(), data.size(), code);
             std::vector<uint8_t>().swap(data);
             encoder.CodeWholeSegments();
+        } else if (writer_.Compresses(data.size())) {
+            std::vector<uint8_t> block = PackBlock(data.data(), data.size(), writer_.level);
+            compressed = !block.empty() && block.size() < data.size();
+            if (compressed)
+                data = std::move(block);
         }
-        waiting.push_back(Waiting{i, coded, std::move(data)});
+        waiting.push_back(Waiting{i, coded, std::move(data), compressed});
         if (!writeReady())
             return false;
         if (progress)

@@ -11,6 +11,7 @@
 #include "package/package_checksum.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
+#include "package/package_stream.h"
 #include "package/tree_load.h"
 
 namespace {
@@ -54,12 +55,39 @@ bool ToExtractPath(const PackageNode& file, std::string& relative, std::string& 
     return true;
 }
 
+bool Sink(void* context, const uint8_t* bytes, uint32_t n)
+{
+    return (*(const PieceWriter*)context)(bytes, n);
+}
+
+// Writes a file whose contents the stream expands as they are written.
+bool WriteStreamed(PackageStream& stream, const PackageNode& file, const std::string& target,
+                   std::string& error)
+{
+    return WriteFileCreatingFolders(
+        target,
+        [&](const PieceWriter& write) {
+            BlockFailure failure = BLOCK_EXPANDS;
+            if (stream.Expand(file, Sink, (void*)&write, &failure))
+                return true;
+            if (failure != BLOCK_EXPANDS)
+                error = target + ": the package is damaged: " + BlockFailureText(failure);
+            return false;
+        },
+        error);
+}
+
 }  // namespace
 
 bool LoadPackageForExtract(const std::vector<uint8_t>& package, PackageNode& root,
-                           std::string& error)
+                           std::string& error, PackageReader* kept)
 {
-    auto reader = std::make_unique<PackageReader>();
+    std::unique_ptr<PackageReader> own;
+    PackageReader* reader = kept;
+    if (!reader) {
+        own = std::make_unique<PackageReader>();
+        reader = own.get();
+    }
     reader->OpenMemory(package.data(), uint32_t(package.size()));
     LoadReport report;
     if (LoadPackageTree(root, *reader, &report))
@@ -75,11 +103,14 @@ bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& fold
                     const CodePage& codePage, bool ignoreChecksum)
 {
     PackageNode root;
-    if (!LoadPackageForExtract(package, root, error))
+    // The reader stays: the files of a streamed package are expanded from
+    // its bytes as they are written.
+    auto reader = std::make_unique<PackageReader>();
+    if (!LoadPackageForExtract(package, root, error, reader.get()))
         return false;
     // The installer's rule (package_acceptance.h). A path that leaves the
     // folder is refused below, file by file, with its node named.
-    const PackageVerdict verdict = JudgePackageTree(root);
+    const PackageVerdict verdict = JudgePackageTree(root, package.data(), uint32_t(package.size()));
     if (verdict == PACKAGE_CHECKSUM_MISMATCH || verdict == PACKAGE_CHECKSUM_MALFORMED) {
         std::string what = PackageVerdictText(verdict);
         if (!ignoreChecksum) {
@@ -141,9 +172,17 @@ bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& fold
         }
     }
 
+    PackageStream stream;
+    if (!stream.Open(root, *reader)) {
+        error = "out of memory for the window the files are expanded through";
+        return false;
+    }
     for (const Output& out : outputs) {
         const std::string target = folder + "/" + out.relative;
-        if (out.isText) {
+        if (out.node->deferred) {
+            if (!WriteStreamed(stream, *out.node, target, error))
+                return false;
+        } else if (out.isText) {
             std::string text =
                 codePage.ToUtf8(std::string((const char*)out.node->Data(), out.node->Size()));
             if (!WriteFileCreatingFolders(target, (const uint8_t*)text.data(), text.size(), error))

@@ -6,11 +6,12 @@
 #include "builder/sys/text_encoding.h"
 
 struct PackageNode;
+struct PackageReader;
 
 // The load `extract` starts with: the installer's own reader; `error` says
 // where and why a package does not load.
 bool LoadPackageForExtract(const std::vector<uint8_t>& package, PackageNode& root,
-                           std::string& error);
+                           std::string& error, PackageReader* reader = nullptr);
 
 // Writes what a package holds below `folder`: script.txt, license.txt and
 // uninstaller.bin (the first node of each key) and files/<path> for every

@@ -143,6 +143,7 @@ void PackageListing::Clear()
     checksum = CHECKSUM_ABSENT;
     verdict = PACKAGE_NOT_LOADED;
     checksumStored = checksumComputed = 0;
+    streamed = false;
     error[0] = 0;
 }
 
@@ -176,9 +177,12 @@ bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing)
             lister.Append(failed, report.key, report.flags, report.childCount);
         }
     } else {
-        listing.checksum =
-            CheckPackageChecksum(*root, &listing.checksumStored, &listing.checksumComputed);
-        listing.verdict = JudgePackageTree(*root);
+        listing.checksum = CheckPackageChecksum(*root, &listing.checksumStored,
+                                                &listing.checksumComputed, bytes, size);
+        const PackageNode* first = root->ChildAt(0);
+        listing.streamed = first && first->key == NODE_CHECKSUM &&
+                           ChecksumAlgorithm(*first) == CHECKSUM_CRC32C_STORED;
+        listing.verdict = JudgePackageTree(*root, bytes, size);
     }
     if (listing.complete && lister.outOfMemory) {
         listing.complete = false;
@@ -232,11 +236,13 @@ void WritePackageListing(const PackageListing& listing, const ListingOutput& out
             Put(out, "no checksum\n");
             break;
         case CHECKSUM_MATCHES:
-            Put(out, "checksum: CRC-32C %08x ok\n", listing.checksumStored);
+            Put(out, "checksum: CRC-32C%s %08x ok\n", listing.streamed ? " of the stored bytes" : "",
+                listing.checksumStored);
             break;
         case CHECKSUM_MISMATCH:
-            Put(out, "checksum: CRC-32C %08x MISMATCH (the contents give %08x)\n",
-                listing.checksumStored, listing.checksumComputed);
+            Put(out, "checksum: CRC-32C%s %08x MISMATCH (the %s give %08x)\n",
+                listing.streamed ? " of the stored bytes" : "", listing.checksumStored,
+                listing.streamed ? "stored bytes" : "contents", listing.checksumComputed);
             break;
         case CHECKSUM_MALFORMED:
             Put(out, "checksum: MALFORMED checksum node\n");

@@ -126,7 +126,8 @@ bool WriteFileAtomically(const std::string& path, const std::vector<std::vector<
     return WriteFileAtomically(path, spans, error);
 }
 
-bool WriteFileCreatingFolders(const std::string& path, const uint8_t* bytes, size_t n,
+bool WriteFileCreatingFolders(const std::string& path,
+                              const std::function<bool(const PieceWriter& write)>& produce,
                               std::string& error)
 {
     if (!MakeFolders(path, error))
@@ -136,14 +137,25 @@ bool WriteFileCreatingFolders(const std::string& path, const uint8_t* bytes, siz
         error = Problem(path, "cannot create");
         return false;
     }
-    bool ok = WriteAll(fd, bytes, n);
-    if (!ok)
+    bool written = true;
+    bool ok = produce([&](const uint8_t* bytes, size_t n) {
+        written = WriteAll(fd, bytes, n);
+        return written;
+    });
+    if (!written)
         error = Problem(path, "cannot write");
     if (close(fd) != 0 && ok) {
         ok = false;
         error = Problem(path, "cannot write");
     }
     return ok;
+}
+
+bool WriteFileCreatingFolders(const std::string& path, const uint8_t* bytes, size_t n,
+                              std::string& error)
+{
+    return WriteFileCreatingFolders(
+        path, [&](const PieceWriter& write) { return write(bytes, n); }, error);
 }
 
 bool WriteFileCreatingFolders(const std::string& path, const std::vector<uint8_t>& bytes,

@@ -1,5 +1,6 @@
 #pragma once
 #include <stdint.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,4 +25,11 @@ bool WriteFileAtomically(const std::string& path, const std::vector<std::vector<
 bool WriteFileCreatingFolders(const std::string& path, const std::vector<uint8_t>& bytes,
                               std::string& error);
 bool WriteFileCreatingFolders(const std::string& path, const uint8_t* bytes, size_t n,
+                              std::string& error);
+// The same for bytes that come in pieces: `produce` hands each to `write`
+// in order, and answers false when it stops short (it then sets `error`)
+// or when `write` did.
+typedef std::function<bool(const uint8_t* bytes, size_t n)> PieceWriter;
+bool WriteFileCreatingFolders(const std::string& path,
+                              const std::function<bool(const PieceWriter& write)>& produce,
                               std::string& error);
