@@ -8,6 +8,7 @@
 #include "install/uninstall_log.h"
 #include "package/file_entry.h"
 #include "package/package_node.h"
+#include "package/package_stream.h"
 #include "package/safe_path.h"
 
 // Files go out in pieces copied through one reused buffer. Handing the
@@ -17,21 +18,55 @@
 // a fifth of the time); the copy costs little anywhere.
 static uint8_t g_writeBuffer[256 * 1024];
 
-ExtractResult WriteWholeFile(const char* path, const uint8_t* data, uint32_t size)
+static bool WritePieces(void* file, const uint8_t* data, uint32_t size)
 {
-    FILE* file = fopen(path, "wb");
-    if (!file)
-        return EXTRACT_OPEN_FAILED;
     bool whole = true;
     for (uint32_t done = 0; done < size && whole;) {
         uint32_t piece = size - done;
         if (piece > sizeof(g_writeBuffer))
             piece = sizeof(g_writeBuffer);
         memcpy(g_writeBuffer, data + done, piece);
-        whole = fwrite(g_writeBuffer, 1, piece, file) == piece;
+        whole = fwrite(g_writeBuffer, 1, piece, (FILE*)file) == piece;
         done += piece;
     }
+    return whole;
+}
+
+uint32_t FileContents::Size() const
+{
+    return node->Size();
+}
+
+bool FileContents::Produce(StreamSink sink, void* context, bool* damaged) const
+{
+    *damaged = false;
+    if (!node->deferred)
+        return node->Size() == 0 || sink(context, node->Data(), node->Size());
+    BlockFailure failure = BLOCK_EXPANDS;
+    if (stream && stream->Expand(*node, sink, context, &failure))
+        return true;
+    *damaged = !stream || failure != BLOCK_EXPANDS;
+    return false;
+}
+
+ExtractResult WriteFileContents(const char* path, const FileContents& contents)
+{
+    FILE* file = fopen(path, "wb");
+    if (!file)
+        return EXTRACT_OPEN_FAILED;
+    bool damaged = false;
+    bool whole = contents.Produce(WritePieces, file, &damaged);
     // A failed close can lose the last buffered bytes: that is a short write too.
+    whole = fclose(file) == 0 && whole;
+    return damaged ? EXTRACT_DAMAGED : whole ? EXTRACT_OK : EXTRACT_WRITE_SHORT;
+}
+
+ExtractResult WriteWholeFile(const char* path, const uint8_t* data, uint32_t size)
+{
+    FILE* file = fopen(path, "wb");
+    if (!file)
+        return EXTRACT_OPEN_FAILED;
+    bool whole = WritePieces(file, data, size);
     whole = fclose(file) == 0 && whole;
     return whole ? EXTRACT_OK : EXTRACT_WRITE_SHORT;
 }
@@ -76,9 +111,15 @@ static void LogFileAhead(const char* installDir, const FileTarget& target)
     UninstallLog::Flush();
 }
 
-ExtractResult ExtractFiles(const PackageNode& root, const char* installDir,
-                           const FileSystemOps& ops, char* failedPath, uint32_t failedPathSize)
+ExtractResult ExtractFiles(const PackageNode& root, const PackageReader* reader,
+                           const char* installDir, const FileSystemOps& ops, char* failedPath,
+                           uint32_t failedPathSize)
 {
+    // Only a package in the streamed form has stored files; the window
+    // they expand through is taken here and let go when the files are out.
+    PackageStream stream;
+    if (reader && !stream.Open(root, *reader))
+        return EXTRACT_OUT_OF_MEMORY;
     for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0;
          i = root.FindChild(NODE_FILE, (uint32_t)i + 1)) {
         const PackageNode* file = root.ChildAt((uint32_t)i);
@@ -94,7 +135,7 @@ ExtractResult ExtractFiles(const PackageNode& root, const char* installDir,
             LogFileAhead(installDir, target);
             if (target.directoryPart[0])
                 MakeDirectoryLevels(ops, installDir, target.directoryPart);
-            result = ops.writeFile(target.outputPath, file->Data(), file->Size());
+            result = ops.writeFile(target.outputPath, FileContents{file, reader ? &stream : nullptr});
         }
         if (result != EXTRACT_OK) {
             // Only shown to the user: a cut path still tells which file.
@@ -111,6 +152,11 @@ ExtractResult ExtractFiles(const PackageNode& root, const char* installDir,
 
 void FormatWriteFailure(char* dest, uint32_t destSize, ExtractResult kind, const char* path)
 {
+    if (kind == EXTRACT_DAMAGED || kind == EXTRACT_OUT_OF_MEMORY) {
+        FixedText(dest, destSize, TEXT_CUT_TO_FIT)
+            .Append(kind == EXTRACT_DAMAGED ? INSTALLER_DAMAGED_TEXT : NOT_ENOUGH_MEMORY_TEXT);
+        return;
+    }
     const char* advice =
         kind == EXTRACT_WRITE_SHORT
             ? ". You may be out of disk space. Please choose a different disk or free up some space."

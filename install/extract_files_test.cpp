@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "install/extract_files.h"
+#include "package/package_reader.h"
+#include "package/tree_load.h"
+#include "tests/util/package_bytes_test_util.h"
+#include "tests/util/solid_reference_test_util.h"
 #include "tests/util/install_tree_test_util.h"
 #include "tests/util/install_path_cases_test_util.h"
 
@@ -39,13 +43,23 @@ void FakeMakeDirectory(const char* path)
     WatchLog();
 }
 
-ExtractResult FakeWriteFile(const char* path, const uint8_t* data, uint32_t size)
+bool Append(void* context, const uint8_t* bytes, uint32_t n)
+{
+    ((std::string*)context)->append((const char*)bytes, n);
+    return true;
+}
+
+ExtractResult FakeWriteFile(const char* path, const FileContents& contents)
 {
     g_disk->calls.push_back(std::string("write ") + path);
     WatchLog();
     if (path == g_disk->failOpen)
         return EXTRACT_OPEN_FAILED;
-    g_disk->files[path] = std::string((const char*)data, size);
+    std::string& file = g_disk->files[path];
+    file.clear();
+    bool damaged = false;
+    if (!contents.Produce(Append, &file, &damaged))
+        return damaged ? EXTRACT_DAMAGED : EXTRACT_WRITE_SHORT;
     return path == g_disk->failShort ? EXTRACT_WRITE_SHORT : EXTRACT_OK;
 }
 
@@ -67,7 +81,7 @@ struct ExtractFixture : ::testing::Test {
         root.Reset();
         g_disk = nullptr;
     }
-    ExtractResult Run() { return ExtractFiles(root, "I", kFakeOps, failed, sizeof failed); }
+    ExtractResult Run() { return ExtractFiles(root, nullptr, "I", kFakeOps, failed, sizeof failed); }
 };
 
 }  // namespace
@@ -276,4 +290,67 @@ TEST_F(ExtractFixture, WritesEachPathWhereExtractDoes)
         else
             EXPECT_TRUE(written.empty()) << c.path;
     }
+}
+
+// A package in the streamed form: its stored files expand as they are
+// written, through one window, in package order, a skipped file's block
+// only as history; a later file copies from an earlier one. Run again, as
+// after a failed write, it starts again from the first file. A block that
+// does not expand stops the install as damaged, the file already logged.
+TEST_F(ExtractFixture, StreamedFilesExpandAsTheyAreWritten)
+{
+    using testpkg::Bytes;
+    using testpkg::BytesOf;
+    auto file = [](const std::string& path, const Bytes& block) {
+        testpkg::Node node = testpkg::Leaf(NODE_FILE, block, NODE_FLAG_COMPRESSED);
+        node.children.push_back(
+            testpkg::Leaf(NODE_FILE, BytesOf(std::string(path.c_str(), path.size() + 1))));
+        return node;
+    };
+    const Bytes first = BytesOf(std::string(60, 'a') + " the first file");
+    auto copying = [&](const Bytes& before, uint32_t distance) {
+        solid_reference::Writer w(before);
+        w.StartChunk();
+        w.Match(20, distance);
+        w.EndChunk();
+        return testpkg::ToWindowed(w.Finish(), SOLID_MIN_WINDOW_BITS);
+    };
+    const Bytes skipped = BytesOf("a block that only makes history, 42 bytes");
+    Bytes both = first;
+    both.insert(both.end(), skipped.begin(), skipped.end());
+    auto package = [&](uint32_t distance) {
+        return testpkg::StreamedPackage(
+            {testpkg::Leaf(NODE_SCRIPT, BytesOf("appname=x")),
+             file("one.txt", testpkg::RawSolidBlock(first)),
+             file("..\\skipped.txt", testpkg::RawSolidBlock(skipped)),
+             file("plain.txt", BytesOf("stored plain")),
+             file("copy.txt", copying(both, distance))});
+    };
+    const Bytes sound = package(uint32_t(both.size()));
+    PackageReader reader;
+    ASSERT_TRUE(reader.OpenMemory(sound.data(), uint32_t(sound.size())));
+    ASSERT_TRUE(LoadPackageTree(root, reader, nullptr));
+    ASSERT_TRUE(root.ChildAt(2)->deferred);
+    for (int run = 0; run < 2; ++run) {
+        disk.files.clear();
+        ASSERT_EQ(EXTRACT_OK, ExtractFiles(root, &reader, "I", kFakeOps, failed, sizeof failed));
+        EXPECT_EQ(std::string(first.begin(), first.end()), disk.files["I\\one.txt"]);
+        EXPECT_EQ("stored plain", disk.files["I\\plain.txt"]);
+        EXPECT_EQ(std::string(20, 'a'), disk.files["I\\copy.txt"]);
+        EXPECT_EQ(0u, disk.files.count("I\\..\\skipped.txt"));
+    }
+
+    const Bytes damaged = package(uint32_t(both.size()) + 1);  // before the first byte
+    PackageReader damagedReader;
+    PackageNode damagedRoot;
+    ASSERT_TRUE(damagedReader.OpenMemory(damaged.data(), uint32_t(damaged.size())));
+    ASSERT_TRUE(LoadPackageTree(damagedRoot, damagedReader, nullptr));
+    const std::string logged = log.Text();
+    EXPECT_EQ(EXTRACT_DAMAGED,
+              ExtractFiles(damagedRoot, &damagedReader, "I", kFakeOps, failed, sizeof failed));
+    EXPECT_EQ("I\\copy.txt", std::string(failed));
+    EXPECT_NE(std::string::npos, log.Text().find("file=I\\copy.txt", logged.size()));
+    char message[MESSAGE_SIZE];
+    FormatWriteFailure(message, sizeof message, EXTRACT_DAMAGED, failed);
+    EXPECT_STREQ(INSTALLER_DAMAGED_TEXT, message);
 }

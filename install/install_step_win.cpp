@@ -185,10 +185,10 @@ static void MakeDirectory(const char* path)
     CreateDirectoryA(path, nullptr);
 }
 
-static const FileSystemOps kWindowsFileOps = {MakeDirectory, WriteWholeFile};
+static const FileSystemOps kWindowsFileOps = {MakeDirectory, WriteFileContents};
 
-bool RunInstallStep(const InstallRequest& request, char* failureMessage,
-                    uint32_t failureMessageSize)
+InstallOutcome RunInstallStep(const InstallRequest& request, char* failureMessage,
+                              uint32_t failureMessageSize)
 {
     char windowsDirField[UNINSTALL_COMMAND_SIZE];
     UINT length = GetWindowsDirectoryA(windowsDirField, sizeof(windowsDirField));
@@ -214,11 +214,13 @@ bool RunInstallStep(const InstallRequest& request, char* failureMessage,
     bool written = haveKey && !listed && WriteEntry(request, key.path, windowsDir, lead);
 
     char failedPath[OUTPUT_PATH_SIZE];
-    ExtractResult result = ExtractFiles(*request.root, request.installDir, kWindowsFileOps,
-                                        failedPath, sizeof(failedPath));
+    ExtractResult result = ExtractFiles(*request.root, request.reader, request.installDir,
+                                        kWindowsFileOps, failedPath, sizeof(failedPath));
     if (result != EXTRACT_OK) {
         FormatWriteFailure(failureMessage, failureMessageSize, result, failedPath);
-        return false;
+        return result == EXTRACT_DAMAGED || result == EXTRACT_OUT_OF_MEMORY
+                   ? INSTALL_UNUSABLE
+                   : INSTALL_WRITE_FAILED;
     }
 
     char group[GROUP_FIELD_SIZE];
@@ -232,5 +234,5 @@ bool RunInstallStep(const InstallRequest& request, char* failureMessage,
         written = WriteEntry(request, key.path, windowsDir, lead);
     if (written)
         UninstallLog::ForEachCarriedKey(RemoveEarlierEntry, &entry);
-    return true;
+    return INSTALL_DONE;
 }

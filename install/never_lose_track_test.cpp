@@ -45,8 +45,10 @@ void MakeFolder(const char* path)
     mkdir(path, 0700);
 }
 
-ExtractResult WriteOrStop(const char* path, const uint8_t* data, uint32_t size)
+ExtractResult WriteOrStop(const char* path, const FileContents& contents)
 {
+    const uint8_t* data = contents.node->Data();
+    const uint32_t size = contents.Size();
     if (g_injected.calls++ != g_injected.stopAt)
         return WriteWholeFile(path, data, size);
     if (g_injected.stop == STOP_OPEN_FAILS)
@@ -110,7 +112,7 @@ TEST(NeverLoseTrack, AnInstallStoppedAfterAnyFileLeavesEveryFileOnDiskNamed)
                 g_injected = {stopAt, stop, 0};
                 char failed[OUTPUT_PATH_SIZE];
                 ExtractResult result =
-                    ExtractFiles(root, I.c_str(), kStoppingOps, failed, sizeof failed);
+                    ExtractFiles(root, nullptr, I.c_str(), kStoppingOps, failed, sizeof failed);
                 EXPECT_EQ(stopAt == files             ? EXTRACT_OK
                           : stop == STOP_OPEN_FAILS ? EXTRACT_OPEN_FAILED
                                                     : EXTRACT_WRITE_SHORT,

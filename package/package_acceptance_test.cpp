@@ -139,45 +139,6 @@ TEST(PackageAcceptance, TakesWhatStartUpTakesAndSaysWhyNot)
     }
 }
 
-// A second-format block of one raw chunk holding `content`, with a window
-// (version 4) or without (version 2).
-Bytes RawSolidBlock(const Bytes& content, bool windowed = true)
-{
-    Bytes block(SOLID_ZERO_BYTES, 0);
-    block.insert(block.end(), SOLID_TAG, SOLID_TAG + sizeof SOLID_TAG);
-    block.push_back(uint8_t(windowed ? SOLID_VERSION_WINDOWED : SOLID_VERSION));
-    testpkg::PutU32(block, uint32_t(content.size()));
-    if (windowed) {
-        block.push_back(SOLID_MIN_WINDOW_BITS);
-        block.push_back(SOLID_NO_FILTER);
-    }
-    block.push_back(SOLID_CHUNK_RAW);
-    testpkg::PutU32(block, uint32_t(content.size()));
-    testpkg::PutU32(block, uint32_t(content.size()));
-    block.insert(block.end(), content.begin(), content.end());
-    return block;
-}
-
-// The streamed form: a checksum node of the stored bytes first, its value
-// the CRC of the scrambled package with its own 8 bytes left out.
-Bytes StreamedPackage(std::vector<Node> children)
-{
-    children.insert(children.begin(), Leaf(NODE_CHECKSUM, Bytes(8, 0)));
-    Bytes package = MakePackage(Parent(0, children));
-    // header, the root's head and child count, the checksum node's head
-    const size_t at = PACKAGE_HEADER_SIZE + 16 + 4 + 16;
-    uint32_t crc = UpdateCrc32c(CRC32C_START, package.data(), at);
-    crc = UpdateCrc32c(crc, package.data() + at + 8, package.size() - at - 8) ^ CRC32C_START;
-    Bytes fields;
-    testpkg::PutU32(fields, CHECKSUM_CRC32C_STORED);
-    testpkg::PutU32(fields, crc);
-    KeystreamTable table;
-    table.Build(LittleEndian32(package.data() + 4));
-    table.Apply(fields.data(), 8, uint32_t(at));
-    std::copy(fields.begin(), fields.end(), package.begin() + at);
-    return package;
-}
-
 // In the streamed form the start-up load leaves the files' windowed blocks
 // stored and checks the stored bytes instead; a block it cannot leave for
 // the install step is refused before the first window.
@@ -192,7 +153,7 @@ TEST(PackageAcceptance, StreamedFormIsCheckedAsStoredAndLeavesFilesStored)
         children.push_back(file);
         return children;
     };
-    const Bytes sound = StreamedPackage(fileWith(RawSolidBlock(contents)));
+    const Bytes sound = testpkg::StreamedPackage(fileWith(testpkg::RawSolidBlock(contents)));
     {
         PackageReader reader;
         PackageNode root;
@@ -205,16 +166,16 @@ TEST(PackageAcceptance, StreamedFormIsCheckedAsStoredAndLeavesFilesStored)
     Bytes flipped = sound;
     flipped[flipped.size() - 100] ^= 0x04;  // inside the stored file's block
     std::vector<Node> licenceStored = SoundChildren();
-    licenceStored[1] = Leaf(NODE_LICENSE, RawSolidBlock(BytesOf("Licence")), NODE_FLAG_COMPRESSED);
+    licenceStored[1] = Leaf(NODE_LICENSE, testpkg::RawSolidBlock(BytesOf("Licence")), NODE_FLAG_COMPRESSED);
     struct Case {
         const char* name;
         Bytes package;
         PackageVerdict verdict;
     } cases[] = {
-        {"plain files only", StreamedPackage(SoundChildren()), PACKAGE_ACCEPTED},
+        {"plain files only", testpkg::StreamedPackage(SoundChildren()), PACKAGE_ACCEPTED},
         {"one flipped bit in a stored block", flipped, PACKAGE_CHECKSUM_MISMATCH},
-        {"the licence left stored", StreamedPackage(licenceStored), PACKAGE_STREAM_MISPLACED},
-        {"a block without a window", StreamedPackage(fileWith(RawSolidBlock(contents, false))),
+        {"the licence left stored", testpkg::StreamedPackage(licenceStored), PACKAGE_STREAM_MISPLACED},
+        {"a block without a window", testpkg::StreamedPackage(fileWith(testpkg::RawSolidBlock(contents, false))),
          PACKAGE_NOT_LOADED},
     };
     for (const Case& c : cases)

@@ -115,7 +115,7 @@ bool SolidStream::Expand(const uint8_t* storedBytes, uint32_t n, const Keystream
         why = BLOCK_BAD_WINDOW;
     if (why == BLOCK_EXPANDS)
         why = CheckChunkHeads(stored, at, size, &largestPayload);
-    NodeOutput output{sink, context, *filter, size, piece};
+    NodeOutput output{sink, context, *filter, size, piece, 0, 0, CodeScan()};
     bool sinkTook = true;
     while (why == BLOCK_EXPANDS && sinkTook && at < n) {
         ChunkHead chunk;

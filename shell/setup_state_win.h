@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "package/package_node.h"
+#include "package/package_reader.h"
 #include "script/script_keys.h"
 #include "script/setup_script.h"
 
@@ -32,6 +33,7 @@ struct SetupRoot : PackageNode {
 struct SetupState {
     HINSTANCE instance = nullptr;
     SetupRoot root;
+    const PackageReader* reader = nullptr;  // the package's bytes, which the root was loaded from
     ScriptView script;  // NODE_SCRIPT's data, not zero-terminated
     char appName[APPNAME_FIELD_SIZE] = "";  // "Unknown" unless the script names it
     char title[TITLE_FIELD_SIZE] = "";

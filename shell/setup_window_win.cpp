@@ -44,19 +44,20 @@ static void RunStep(HWND window, int templateId, DLGPROC proc, UINT next)
         DestroyWindow(window);
 }
 
-// Runs the install step over the setup state; after a write failure the
-// user is told which file (not under /S: no window), before the directory
-// step comes back.
-static bool InstallCompleted(HWND window)
+// Runs the install step over the setup state; after a failure the user is
+// told why (not under /S: no window).
+static InstallOutcome RunInstall(HWND window)
 {
-    const InstallRequest request = {&g_setup.root, g_setup.script, g_setup.installDir,
-                                    g_setup.title, g_setup.features};
+    const InstallRequest request = {&g_setup.root, g_setup.reader, g_setup.script,
+                                    g_setup.installDir, g_setup.title, g_setup.features};
     char failure[MESSAGE_SIZE];
-    const bool completed = RunInstallStep(request, failure, sizeof failure);
-    g_setup.exitCode = completed ? SETUP_EXIT_INSTALLED : SETUP_EXIT_FAILED;
-    if (!completed && window)
+    const InstallOutcome outcome = RunInstallStep(request, failure, sizeof failure);
+    g_setup.exitCode = outcome == INSTALL_DONE ? SETUP_EXIT_INSTALLED : SETUP_EXIT_FAILED;
+    if (outcome == INSTALL_WRITE_FAILED && window)
         MessageBoxA(window, failure, nullptr, MB_OK);
-    return completed;
+    if (outcome == INSTALL_UNUSABLE && window)
+        MessageBoxA(window, failure, "Setup", MB_OK | MB_ICONERROR);
+    return outcome;
 }
 
 int RunQuietInstall()
@@ -65,7 +66,7 @@ int RunQuietInstall()
     ProposeInstallDir(typed, sizeof typed);
     if (!ConfirmInstallDir(nullptr, typed))
         return SETUP_EXIT_FAILED;
-    InstallCompleted(nullptr);
+    RunInstall(nullptr);
     UninstallLog::Close();
     return g_setup.exitCode;
 }
@@ -93,8 +94,19 @@ LRESULT CALLBACK SetupWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         RunStep(window, IDD_INSTALL_DIR, InstallDirDlgProc, WM_SETUP_INSTALL);
         return 0;
     case WM_SETUP_INSTALL:
-        PostMessageA(window, InstallCompleted(window) ? WM_SETUP_COMPLETE : WM_SETUP_DIRECTORY, 0,
-                     0);
+        // After a write failure the directory step comes back; a package
+        // that turned out unusable ends the setup.
+        switch (RunInstall(window)) {
+        case INSTALL_DONE:
+            PostMessageA(window, WM_SETUP_COMPLETE, 0, 0);
+            break;
+        case INSTALL_WRITE_FAILED:
+            PostMessageA(window, WM_SETUP_DIRECTORY, 0, 0);
+            break;
+        case INSTALL_UNUSABLE:
+            DestroyWindow(window);
+            break;
+        }
         return 0;
     case WM_SETUP_COMPLETE:
         RunStep(window, IDD_COMPLETE, CompleteDlgProc, 0);

@@ -7,6 +7,7 @@
 #include "shell/setup_command_line.h"
 #include "shell/setup_state_win.h"
 #include "shell/setup_window_win.h"
+#include "install/extract_files.h"
 #include "install/fixed_text.h"
 #include "resources/resource_ids.h"
 
@@ -76,11 +77,11 @@ static int RunSetup(PackageReader& reader)
         if (ReadCommandLine().silent)
             return SETUP_EXIT_FAILED;
         MessageBoxA(nullptr,
-                    outOfMemory ? "There is not enough memory to unpack this installation."
-                                : "The installer is damaged and cannot continue.",
+                    outOfMemory ? NOT_ENOUGH_MEMORY_TEXT : INSTALLER_DAMAGED_TEXT,
                     "Setup", MB_OK | MB_ICONERROR);
         return SETUP_EXIT_FAILED;
     }
+    g_setup.reader = &reader;
     SetScriptView();
     ReadNames();
     const SetupCommandLine args = ReadCommandLine();

@@ -6,11 +6,17 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "package/crc32c.h"
 #include "package/keystream.h"
+#include "package/little_endian.h"
+#include "package/package_checksum.h"
+#include "package/package_node.h"
 #include "package/package_reader.h"
+#include "package/solid_format.h"
 
 namespace testpkg {
 
@@ -186,5 +192,55 @@ struct BlockBuilder {
         return out;
     }
 };
+
+// A second-format block of one raw chunk holding `content`, with a window
+// (version 4) or without (version 2).
+inline Bytes RawSolidBlock(const Bytes& content, bool windowed = true)
+{
+    Bytes block(SOLID_ZERO_BYTES, 0);
+    block.insert(block.end(), SOLID_TAG, SOLID_TAG + sizeof SOLID_TAG);
+    block.push_back(uint8_t(windowed ? SOLID_VERSION_WINDOWED : SOLID_VERSION));
+    PutU32(block, uint32_t(content.size()));
+    if (windowed) {
+        block.push_back(SOLID_MIN_WINDOW_BITS);
+        block.push_back(SOLID_NO_FILTER);
+    }
+    block.push_back(SOLID_CHUNK_RAW);
+    PutU32(block, uint32_t(content.size()));
+    PutU32(block, uint32_t(content.size()));
+    block.insert(block.end(), content.begin(), content.end());
+    return block;
+}
+
+// The streamed form: a checksum node of the stored bytes first, its value
+// the CRC of the scrambled package with its own 8 bytes left out.
+inline Bytes StreamedPackage(std::vector<Node> children)
+{
+    children.insert(children.begin(), Leaf(NODE_CHECKSUM, Bytes(8, 0)));
+    Bytes package = MakePackage(Parent(0, children));
+    // header, the root's head and child count, the checksum node's head
+    const size_t at = PACKAGE_HEADER_SIZE + 16 + 4 + 16;
+    uint32_t crc = UpdateCrc32c(CRC32C_START, package.data(), at);
+    crc = UpdateCrc32c(crc, package.data() + at + 8, package.size() - at - 8) ^ CRC32C_START;
+    Bytes fields;
+    PutU32(fields, CHECKSUM_CRC32C_STORED);
+    PutU32(fields, crc);
+    KeystreamTable table;
+    table.Build(LittleEndian32(package.data() + 4));
+    table.Apply(fields.data(), 8, uint32_t(at));
+    std::copy(fields.begin(), fields.end(), package.begin() + at);
+    return package;
+}
+
+// A version-2 block without code ranges as a windowed (version-4) one.
+inline Bytes ToWindowed(const Bytes& block, uint8_t bits)
+{
+    Bytes out(block.begin(), block.begin() + SOLID_HEADER_BYTES);
+    out[SOLID_ZERO_BYTES + 4] = SOLID_VERSION_WINDOWED;
+    out.push_back(bits);
+    out.push_back(SOLID_NO_FILTER);
+    out.insert(out.end(), block.begin() + SOLID_HEADER_BYTES, block.end());
+    return out;
+}
 
 }  // namespace testpkg
