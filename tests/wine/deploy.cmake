@@ -8,3 +8,7 @@ tevo_add_wine_test(wine_setup_deploy TIMEOUT 600
 # unplain, a setup killed while it writes.
 tevo_add_wine_test(wine_deploy_faults TIMEOUT 600
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/deploy_faults.py)
+# Big applications: setups in the streamed form install what was packed, and
+# one killed while it writes uninstalls completely.
+tevo_add_wine_test(wine_big_applications TIMEOUT 600
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/big_applications.py)

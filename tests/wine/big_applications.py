@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Setups in the streamed form (tevo-build --stream), as big applications
+are shipped: the files are expanded as they are written, through one window,
+programs through the code filter; what was installed is byte for byte what
+was packed, a later file copying from an earlier one; a setup killed while
+it writes leaves a product that uninstalls completely."""
+
+import os
+import time
+
+from wineharness import check, check_equal, main
+import install_common as ic
+from setup_deploy import make_setup, run_quiet
+from deploy_faults import entries_named, files_below, quiet_uninstall, script, unnamed_files
+
+BASE = "C:\\Program Files\\tEvo\\"
+
+
+def programs(s):
+    """Real Windows programs as files: the stub and the uninstaller."""
+    with open(s.bin("tevo-stub.exe"), "rb") as f:
+        stub = f.read()
+    with open(s.bin("uninstall/tevo-uninstall.exe"), "rb") as f:
+        uninstaller = f.read()
+    return stub, uninstaller
+
+
+def test_a_streamed_setup_installs_what_was_packed(s):
+    stub, uninstaller = programs(s)
+    pattern = bytes(range(256)) * 4096
+    files = [("bin\\stub.exe", stub), ("bin\\uninstall.exe", uninstaller),
+             ("data\\pattern.bin", pattern), ("data\\again.bin", pattern[7:] + stub),
+             ("empty.txt", b""), ("readme.txt", b"Read me.\r\n" * 40)]
+    setup = make_setup(s, "streamed", script("Streamed", "Streamed 1.0"), files, "--stream")
+    folder = BASE + "Streamed"
+    check_equal(run_quiet(s, setup, "/S"), 0, "exit code of /S")
+    for path, data in files:
+        check_equal(ic.read(s, folder + "\\" + path), data, path)
+    check_equal(unnamed_files(s, folder), [], "the log names every file")
+    check_equal(quiet_uninstall(s, "Streamed 1.0"), 0, "its uninstall")
+    check(not ic.exists(s, folder), "nothing of it is left")
+
+
+def test_a_killed_streamed_install_is_uninstalled_completely(s):
+    pattern = bytes(range(251)) * 1100
+    files = [("data\\part%03d.bin" % n, pattern[n:n + (1 << 18)]) for n in range(240)]
+    setup = make_setup(s, "bigstream", script("BigStream", "BigStream 1.0"), files, "--level",
+                       "fast", "--stream")
+    folder = BASE + "BigStream"
+    proc = s.start(setup, "/S")
+    data = s.unix_path(folder) + "/data"
+    deadline = time.time() + 120
+    while time.time() < deadline and not (os.path.isdir(data) and len(os.listdir(data)) >= 20):
+        time.sleep(0.005)
+    proc.kill()
+    proc.wait()
+    written = files_below(s, folder)
+    check(20 <= len(written) < len(files), "killed during the install: %d files" % len(written))
+    check_equal(unnamed_files(s, folder), [], "the log names every file on disk")
+    check_equal(entries_named(s, "BigStream"), ["BigStream 1.0"], "the product is listed")
+    check_equal(quiet_uninstall(s, "BigStream 1.0"), 0, "its uninstall")
+    check(not ic.exists(s, folder), "nothing of it is left")
+
+
+if __name__ == "__main__":
+    main(test_a_streamed_setup_installs_what_was_packed,
+         test_a_killed_streamed_install_is_uninstalled_completely)
