@@ -37,9 +37,33 @@ uint32_t FileContents::Size() const
     return node->Size();
 }
 
+namespace {
+// A sink that tells the progress of each piece it passed on.
+struct CountedSink {
+    StreamSink sink;
+    void* context;
+    const ExtractProgress* progress;
+
+    static bool Take(void* self, const uint8_t* bytes, uint32_t n)
+    {
+        const CountedSink& counted = *(const CountedSink*)self;
+        if (!counted.sink(counted.context, bytes, n))
+            return false;
+        if (counted.progress->bytesWritten)
+            counted.progress->bytesWritten(counted.progress->context, n);
+        return true;
+    }
+};
+}  // namespace
+
 bool FileContents::Produce(StreamSink sink, void* context, bool* damaged) const
 {
     *damaged = false;
+    CountedSink counted = {sink, context, progress};
+    if (progress) {
+        sink = CountedSink::Take;
+        context = &counted;
+    }
     if (!node->deferred)
         return node->Size() == 0 || sink(context, node->Data(), node->Size());
     BlockFailure failure = BLOCK_EXPANDS;
@@ -111,31 +135,58 @@ static void LogFileAhead(const char* installDir, const FileTarget& target)
     UninstallLog::Flush();
 }
 
+// The installed file nodes, in package order: the root's NODE_FILE
+// children whose path stays inside the install directory.
+static const PackageNode* NextInstalledFile(const PackageNode& root, int32_t* index,
+                                            const char** relative, uint32_t* length)
+{
+    for (int32_t i = root.FindChild(NODE_FILE, (uint32_t)(*index + 1)); i >= 0;
+         i = root.FindChild(NODE_FILE, (uint32_t)i + 1)) {
+        const PackageNode* file = root.ChildAt((uint32_t)i);
+        // The start-up check turns away unsafe packages; this keeps the
+        // loop itself from ever writing outside the install directory.
+        if (file && FileNodeInstallPath(*file, relative, length) == FILE_NODE_INSTALLED) {
+            *index = i;
+            return file;
+        }
+    }
+    return nullptr;
+}
+
+uint64_t InstalledBytes(const PackageNode& root)
+{
+    uint64_t total = 0;
+    int32_t index = -1;
+    const char* relative;
+    uint32_t length;
+    while (const PackageNode* file = NextInstalledFile(root, &index, &relative, &length))
+        total += file->Size();
+    return total;
+}
+
 ExtractResult ExtractFiles(const PackageNode& root, const PackageReader* reader,
                            const char* installDir, const FileSystemOps& ops, char* failedPath,
-                           uint32_t failedPathSize)
+                           uint32_t failedPathSize, const ExtractProgress* progress)
 {
     // Only a package in the streamed form has stored files; the window
     // they expand through is taken here and let go when the files are out.
     PackageStream stream;
     if (reader && !stream.Open(root, *reader))
         return EXTRACT_OUT_OF_MEMORY;
-    for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0;
-         i = root.FindChild(NODE_FILE, (uint32_t)i + 1)) {
-        const PackageNode* file = root.ChildAt((uint32_t)i);
-        const char* relative;
-        uint32_t length;
-        // The start-up check turns away unsafe packages; this keeps the
-        // loop itself from ever writing outside the install directory.
-        if (!file || FileNodeInstallPath(*file, &relative, &length) != FILE_NODE_INSTALLED)
-            continue;
+    int32_t index = -1;
+    const char* relative;
+    uint32_t length;
+    while (const PackageNode* file = NextInstalledFile(root, &index, &relative, &length)) {
         FileTarget target;
         ExtractResult result = EXTRACT_OPEN_FAILED;
         if (target.Compose(installDir, relative, length)) {
             LogFileAhead(installDir, target);
             if (target.directoryPart[0])
                 MakeDirectoryLevels(ops, installDir, target.directoryPart);
-            result = ops.writeFile(target.outputPath, FileContents{file, reader ? &stream : nullptr});
+            if (progress && progress->fileStarting)
+                progress->fileStarting(progress->context, target.outputPath);
+            result = ops.writeFile(target.outputPath,
+                                   FileContents{file, reader ? &stream : nullptr, progress});
         }
         if (result != EXTRACT_OK) {
             // Only shown to the user: a cut path still tells which file.
@@ -146,6 +197,8 @@ ExtractResult ExtractFiles(const PackageNode& root, const PackageReader* reader,
                 shown.Append(installDir).AppendChar('\\').AppendPart(relative, length);
             return result;
         }
+        if (progress && progress->stopAfterFile && progress->stopAfterFile(progress->context))
+            return EXTRACT_CANCELLED;
     }
     return EXTRACT_OK;
 }

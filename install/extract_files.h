@@ -14,13 +14,25 @@ enum ExtractResult {
     EXTRACT_WRITE_SHORT,
     EXTRACT_DAMAGED,        // a stored file's block did not expand
     EXTRACT_OUT_OF_MEMORY,  // no memory for the window the files expand through
+    EXTRACT_CANCELLED,      // the user stopped it between two files
+};
+
+// What the install step shows while it writes, and whether it stops: told
+// of each file before it is written and of each piece once written, asked
+// after each file. Any member may be null.
+struct ExtractProgress {
+    void* context;
+    void (*fileStarting)(void* context, const char* path);
+    void (*bytesWritten)(void* context, uint32_t n);
+    bool (*stopAfterFile)(void* context);  // true: the install ends there, cancelled
 };
 
 // One file's bytes for the writer: in memory, or expanded from the package
 // as they are written (a file of the streamed form).
 struct FileContents {
     const PackageNode* node;
-    PackageStream* stream;  // for a stored node
+    PackageStream* stream;             // for a stored node
+    const ExtractProgress* progress;  // told of each piece the sink took; may be null
 
     uint32_t Size() const;
     // Hands the bytes to `sink` in order, in one piece or many. False when
@@ -52,7 +64,10 @@ ExtractResult WriteWholeFile(const char* path, const uint8_t* data, uint32_t siz
 // through one window; run again, it starts again from the first.
 ExtractResult ExtractFiles(const PackageNode& root, const PackageReader* reader,
                            const char* installDir, const FileSystemOps& ops, char* failedPath,
-                           uint32_t failedPathSize);
+                           uint32_t failedPathSize, const ExtractProgress* progress = nullptr);
+
+// The bytes ExtractFiles writes: the files it installs, for a progress bar.
+uint64_t InstalledBytes(const PackageNode& root);
 
 // Writes the contents to a new or truncated file.
 ExtractResult WriteFileContents(const char* path, const FileContents& contents);

@@ -354,3 +354,36 @@ TEST_F(ExtractFixture, StreamedFilesExpandAsTheyAreWritten)
     FormatWriteFailure(message, sizeof message, EXTRACT_DAMAGED, failed);
     EXPECT_STREQ(INSTALLER_DAMAGED_TEXT, message);
 }
+
+// The progress hears of each file before it is written and of every byte
+// once written, adding up to InstalledBytes; a stop asked for between two
+// files ends the extraction there, cancelled, the next file not begun.
+TEST_F(ExtractFixture, ProgressCountsEveryByteAndStopsBetweenFiles)
+{
+    AddFile(root, "a.txt", "first");
+    AddFile(root, "..\\outside.txt", "not installed");
+    AddFile(root, "b.txt", std::string(3000, 'b').c_str());
+    AddFile(root, "c.txt", "third");
+    struct Seen {
+        std::vector<std::string> files;
+        uint64_t bytes = 0;
+        size_t stopAfter = 0;
+    } seen;
+    ExtractProgress progress = {
+        &seen,
+        [](void* c, const char* path) { ((Seen*)c)->files.push_back(path); },
+        [](void* c, uint32_t n) { ((Seen*)c)->bytes += n; },
+        [](void* c) { return ((Seen*)c)->files.size() == ((Seen*)c)->stopAfter; }};
+    EXPECT_EQ(3010u, InstalledBytes(root));
+    EXPECT_EQ(EXTRACT_OK, ExtractFiles(root, nullptr, "I", kFakeOps, failed, sizeof failed, &progress));
+    EXPECT_EQ(std::vector<std::string>({"I\\a.txt", "I\\b.txt", "I\\c.txt"}), seen.files);
+    EXPECT_EQ(3010u, seen.bytes);
+
+    seen = Seen();
+    seen.stopAfter = 2;
+    disk.files.clear();
+    EXPECT_EQ(EXTRACT_CANCELLED,
+              ExtractFiles(root, nullptr, "I", kFakeOps, failed, sizeof failed, &progress));
+    EXPECT_EQ(2u, disk.files.size());
+    EXPECT_EQ(0u, disk.files.count("I\\c.txt"));
+}
