@@ -95,7 +95,7 @@ list(REMOVE_ITEM stub_sources ${stub_apart})
 tevo_win_program(tevo-stub GUI WHOLE_PROGRAM
   SOURCES ${stub_sources} ${CMAKE_SOURCE_DIR}/resources/setup.rc
   APART ${stub_apart}
-  LIBS ole32 uuid shell32 user32 gdi32 advapi32 kernel32)
+  LIBS ole32 uuid shell32 user32 gdi32 advapi32 kernel32 comctl32)
 # Own entry point, no C runtime start-up code (see shell/entry_win.cpp).
 tevo_own_entry_point(tevo-stub TevoEntry)
 find_program(TEVO_OBJDUMP NAMES ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-objdump)
@@ -111,7 +111,8 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   set(stub_goal 40960)
   set(uninstaller_goal 16384)
 else()
-  set(stub_goal 40960)
+  # The same code in x64 instructions: wider operands and addresses.
+  set(stub_goal 45056)
   set(uninstaller_goal 20480)
 endif()
 add_test(NAME program_sizes

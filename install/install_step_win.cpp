@@ -214,8 +214,11 @@ InstallOutcome RunInstallStep(const InstallRequest& request, char* failureMessag
     bool written = haveKey && !listed && WriteEntry(request, key.path, windowsDir, lead);
 
     char failedPath[OUTPUT_PATH_SIZE];
-    ExtractResult result = ExtractFiles(*request.root, request.reader, request.installDir,
-                                        kWindowsFileOps, failedPath, sizeof(failedPath));
+    ExtractResult result =
+        ExtractFiles(*request.root, request.reader, request.installDir, kWindowsFileOps,
+                     failedPath, sizeof(failedPath), request.progress);
+    if (result == EXTRACT_CANCELLED)
+        return INSTALL_CANCELLED;
     if (result != EXTRACT_OK) {
         FormatWriteFailure(failureMessage, failureMessageSize, result, failedPath);
         return result == EXTRACT_DAMAGED || result == EXTRACT_OUT_OF_MEMORY

@@ -1,6 +1,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "install/extract_files.h"
 #include "script/setup_script.h"
 
 struct PackageNode;
@@ -16,12 +17,17 @@ struct InstallRequest {
     const char* installDir;
     const char* title;
     uint32_t features;  // FEATURE_ bits of the package (package/setup_features.h)
+    const ExtractProgress* progress;  // what the window shows while files are written; may be null
 };
 
 enum InstallOutcome {
     INSTALL_DONE,
     INSTALL_WRITE_FAILED,  // the user may choose another folder and try again
     INSTALL_UNUSABLE,      // a stored file did not expand, or no memory for the window: the end
+    // The user stopped it between two files: what was written stays, named
+    // in the log, under the Uninstall entry that a new product gets before
+    // its first file (an upgrade keeps the installed version's).
+    INSTALL_CANCELLED,
 };
 
 // Registers the uninstaller, writes every file, makes the shortcuts and

@@ -104,7 +104,8 @@ void FilterCode(uint8_t* node, uint32_t size, const CodeRange& range, uint8_t fi
 
 void UnfilterCode(uint8_t* node, uint32_t size, const CodeRange& range, uint8_t filter)
 {
-    Transform<false>(node, size, range, filter == CODE_FILTER_X64);
+    CodeScan scan;
+    UnfilterCodePiece(node, 0, size, size, &range, 1, filter, scan);
 }
 
 uint32_t UnfilterCodePiece(uint8_t* piece, uint32_t from, uint32_t to, uint32_t size,

@@ -45,6 +45,12 @@ uint32_t UpdateNodeChecksum(uint32_t crc, uint32_t key, const uint8_t* data, uin
     return UpdateWord(crc, childCount);
 }
 
+bool IsStreamedPackage(const PackageNode& root)
+{
+    const PackageNode* node = ChecksumNode(root);
+    return node && ChecksumAlgorithm(*node) == CHECKSUM_CRC32C_STORED;
+}
+
 uint32_t StoredPackageChecksum(const uint8_t* package, uint32_t size, uint32_t skippedAt)
 {
     uint32_t crc = CRC32C_START;

@@ -35,6 +35,10 @@ enum ChecksumState {
                          // algorithm
 };
 
+// Whether the root's first child is a checksum of the stored bytes: the
+// package is in the streamed form.
+bool IsStreamedPackage(const PackageNode& root);
+
 // The checksum of the package bytes as stored, the 8 at `skippedAt` left out.
 uint32_t StoredPackageChecksum(const uint8_t* package, uint32_t size, uint32_t skippedAt);
 

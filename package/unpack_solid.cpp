@@ -148,8 +148,9 @@ uint8_t* UnpackSolidBlock(const uint8_t* stored, uint32_t n, const KeystreamTabl
         node = (uint8_t*)PackageAllocate(*expandedSize ? *expandedSize : 1);
         if (node) {
             memcpy(node, expanded, *expandedSize);
-            for (uint32_t i = 0; i < filter->count; ++i)
-                UnfilterCode(node, *expandedSize, filter->ranges[i], filter->filter);
+            CodeScan scan;
+            UnfilterCodePiece(node, 0, *expandedSize, *expandedSize, filter->ranges,
+                              filter->count, filter->filter, scan);
         }
         if (!node || !history.AddOwned(expanded, *expandedSize)) {
             free(expanded);

@@ -6,3 +6,8 @@
 
 #define IDC_TEXT 1000
 #define IDC_RUN_APP 1002
+
+/* The install step's window, shown while a package in the streamed form is written. */
+#define IDD_PROGRESS 107
+#define IDC_FILE 1003
+#define IDC_PROGRESS 1004

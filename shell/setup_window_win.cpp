@@ -4,7 +4,9 @@
 #include "install/install_step_win.h"
 #include "install/uninstall_log.h"
 #include "resources/resource_ids.h"
+#include "package/package_checksum.h"
 #include "shell/paint_background_win.h"
+#include "shell/progress_window_win.h"
 #include "shell/setup_dialogs_win.h"
 #include "shell/setup_messages_win.h"
 #include "shell/setup_state_win.h"
@@ -46,13 +48,23 @@ static void RunStep(HWND window, int templateId, DLGPROC proc, UINT next)
 
 // Runs the install step over the setup state; after a failure the user is
 // told why (not under /S: no window).
+// A package in the streamed form shows its progress while files are
+// written; other packages install as they always did, without.
 static InstallOutcome RunInstall(HWND window)
 {
-    const InstallRequest request = {&g_setup.root, g_setup.reader, g_setup.script,
-                                    g_setup.installDir, g_setup.title, g_setup.features};
+    const ExtractProgress* progress =
+        window && IsStreamedPackage(g_setup.root)
+            ? OpenProgressWindow(window, InstalledBytes(g_setup.root))
+            : nullptr;
+    const InstallRequest request = {&g_setup.root,      g_setup.reader, g_setup.script,
+                                    g_setup.installDir, g_setup.title,  g_setup.features,
+                                    progress};
     char failure[MESSAGE_SIZE];
     const InstallOutcome outcome = RunInstallStep(request, failure, sizeof failure);
-    g_setup.exitCode = outcome == INSTALL_DONE ? SETUP_EXIT_INSTALLED : SETUP_EXIT_FAILED;
+    CloseProgressWindow();
+    g_setup.exitCode = outcome == INSTALL_DONE        ? SETUP_EXIT_INSTALLED
+                       : outcome == INSTALL_CANCELLED ? SETUP_EXIT_CANCELLED
+                                                      : SETUP_EXIT_FAILED;
     if (outcome == INSTALL_WRITE_FAILED && window)
         MessageBoxA(window, failure, nullptr, MB_OK);
     if (outcome == INSTALL_UNUSABLE && window)
@@ -104,6 +116,7 @@ LRESULT CALLBACK SetupWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             PostMessageA(window, WM_SETUP_DIRECTORY, 0, 0);
             break;
         case INSTALL_UNUSABLE:
+        case INSTALL_CANCELLED:
             DestroyWindow(window);
             break;
         }

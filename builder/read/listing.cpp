@@ -179,9 +179,7 @@ bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing)
     } else {
         listing.checksum = CheckPackageChecksum(*root, &listing.checksumStored,
                                                 &listing.checksumComputed, bytes, size);
-        const PackageNode* first = root->ChildAt(0);
-        listing.streamed = first && first->key == NODE_CHECKSUM &&
-                           ChecksumAlgorithm(*first) == CHECKSUM_CRC32C_STORED;
+        listing.streamed = IsStreamedPackage(*root);
         listing.verdict = JudgePackageTree(*root, bytes, size);
     }
     if (listing.complete && lister.outOfMemory) {
