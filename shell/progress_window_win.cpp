@@ -79,7 +79,7 @@ bool StopAfterFile(void*)
     if (!g_progress.cancelAsked)
         return false;
     g_progress.cancelAsked = false;
-    return MessageBoxA(g_progress.dialog, CANCEL_QUESTION_TEXT, "Setup",
+    return MessageBoxA(g_progress.dialog, CANCEL_QUESTION_TEXT, CANCEL_QUESTION_CAPTION,
                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 

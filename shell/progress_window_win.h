@@ -5,6 +5,7 @@
 #include "install/extract_files.h"
 
 // The question a Cancel in the install step asks before the setup ends.
+const char* const CANCEL_QUESTION_CAPTION = "Stop Installation";
 const char* const CANCEL_QUESTION_TEXT =
     "Stop the installation after this file? What is installed so far stays, and removing "
     "the application from the list of installed programs removes it.";

@@ -2,16 +2,20 @@
 """Setups in the streamed form (tevo-build --stream), as big applications
 are shipped: the files are expanded as they are written, through one window,
 programs through the code filter; what was installed is byte for byte what
-was packed, a later file copying from an earlier one; a setup killed while
-it writes leaves a product that uninstalls completely."""
+was packed, a later file copying from an earlier one; the install step shows
+the file being written and a progress bar, and its Cancel stops after the
+current file, exit code 2, what was written uninstalling completely; so does
+a setup killed while it writes."""
 
 import os
+import random
 import time
 
 from wineharness import check, check_equal, main
 import install_common as ic
 from setup_deploy import make_setup, run_quiet
 from deploy_faults import entries_named, files_below, quiet_uninstall, script, unnamed_files
+from setup_names import IDC_FILE, IDC_PROGRESS, PROGRESS, STOP_QUESTION
 
 BASE = "C:\\Program Files\\tEvo\\"
 
@@ -62,6 +66,45 @@ def test_a_killed_streamed_install_is_uninstalled_completely(s):
     check(not ic.exists(s, folder), "nothing of it is left")
 
 
+def bar_fill(shot, rect):
+    """The share of the bar's middle row in the colour of its left end, and
+    whether its right end has another colour (the part not yet filled)."""
+    left, top, right, bottom = rect
+    y = (top + bottom) // 2
+    row = [shot.pixel(x, y) for x in range(left + 3, right - 3)]
+    filled = row[0]
+    return sum(1 for p in row if p == filled) / len(row), row[-1] != filled
+
+
+def test_the_progress_window_and_its_cancel(s):
+    data = random.Random(5).randbytes(48 << 20)
+    files = [("data\\first.bin", data[:30 << 20])]
+    files += [("data\\more%02d.bin" % n, data[(30 + n) << 20:(31 + n) << 20]) for n in range(18)]
+    setup = make_setup(s, "progress", script("Progress", "Progress 1.0"), files, "--level",
+                       "fast", "--stream")
+    folder = BASE + "Progress"
+    proc = ic.start_and_accept(s, setup)
+    ic.confirm_directory(s, folder)
+    s.wait(PROGRESS)
+    s.click(PROGRESS, 2)  # Cancel: the question comes once the current file is written
+    s.wait(STOP_QUESTION)
+    check(s.get_text(PROGRESS, IDC_FILE).startswith(folder + "\\data\\"),
+          "the window names the file being written")
+    s.driver("move", STOP_QUESTION, 0, 0)  # aside, to see the window it covers
+    rect = [int(v) for v in s.driver("rect", PROGRESS, IDC_PROGRESS).split()]
+    share, rest_empty = bar_fill(s.screenshot("progress"), rect)
+    check(0.2 < share < 0.95 and rest_empty,
+          "the bar shows part of the bytes written: %.2f of its width filled" % share)
+    s.click(STOP_QUESTION, 6)  # Yes
+    check_equal(s.exit_code(proc), 2, "exit code of a cancelled install")
+    written = files_below(s, folder)
+    check(0 < len(written) < len(files) + 1, "stopped after a file: %d written" % len(written))
+    check_equal(unnamed_files(s, folder), [], "the log names every file written")
+    check_equal(entries_named(s, "Progress"), ["Progress 1.0"], "what was written is listed")
+    check_equal(quiet_uninstall(s, "Progress 1.0"), 0, "its uninstall")
+    check(not ic.exists(s, folder), "nothing of it is left")
+
+
 if __name__ == "__main__":
-    main(test_a_streamed_setup_installs_what_was_packed,
+    main(test_a_streamed_setup_installs_what_was_packed, test_the_progress_window_and_its_cancel,
          test_a_killed_streamed_install_is_uninstalled_completely)

@@ -24,6 +24,8 @@
 //   focus CAPTION                id of the control that has the focus
 //   key CAPTION enter|escape     press a key in the dialog
 //   close CAPTION                close box (WM_SYSCOMMAND SC_CLOSE)
+//   move CAPTION X Y             move the window's top left corner to X Y, as a
+//                                person drags one aside to see what it covers
 //   workarea                     the desktop work area: left top right bottom
 //   screen                       primary screen size: width height
 //   copy SOURCE TARGET           copy a folder tree with CopyFileA (a plain copy
@@ -242,6 +244,11 @@ Result Run(const std::vector<std::string>& a)
     if (c == "click") {
         int id = atoi(a[2].c_str());
         PostMessageA(w, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(w, id));
+        return Ok();
+    }
+    if (c == "move" && a.size() >= 4) {
+        SetWindowPos(w, nullptr, atoi(a[2].c_str()), atoi(a[3].c_str()), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return Ok();
     }
     if (c == "close") {

@@ -8,6 +8,10 @@ resources/setup.rc, resources/resource_ids.h and shared/)."""
 LICENSE = "tEvo License Agreement"
 DIRECTORY = "Install Directory"
 COMPLETE = "Installation Complete"
+PROGRESS = "Installing"  # the install step's window of a package in the streamed form
+STOP_QUESTION = "Stop Installation"
+IDC_FILE = 1003
+IDC_PROGRESS = 1004
 CREATE = "Create Directory"
 DAMAGED = "Setup"
 DAMAGED_MESSAGE = "The installer is damaged and cannot continue."
