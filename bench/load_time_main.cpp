@@ -1,7 +1,7 @@
 // tevo-load-time: how long the installer's package load takes on this host,
 // for bench/wine-startup. It reads a package file into memory (not timed:
 // the script times reading the setup file itself), then descrambles and
-// expands it with the installer's own load, several times, and prints the
+// expands it with the installer's own load and checks it, several times, and prints the
 // best wall-clock time together with the package's stored and expanded size.
 //
 //   tevo-load-time PACKAGE [REPEAT]
@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "package/package_acceptance.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
 #include "package/tree_load.h"
@@ -75,8 +76,10 @@ int main(int argc, char** argv)
         PackageReader reader;
         PackageNode root;
         LoadReport report;
-        bool ok = reader.OpenMemory(bytes.data(), (uint32_t)bytes.size()) &&
-                  LoadPackageTree(root, reader, &report);
+        // As the installer starts: the load and the checksum (of the
+        // expanded nodes, or in the streamed form of the stored bytes).
+        bool ok = LoadAndJudgePackage(reader, root, bytes.data(), (uint32_t)bytes.size(),
+                                      &report) == PACKAGE_ACCEPTED;
         double seconds = Now() - start;
         if (!ok) {
             char text[300];

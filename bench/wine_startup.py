@@ -19,6 +19,17 @@ one byte value in one file):
             folder of the prefix (CopyFileA, file by file, in a running Wine
             process).
 Every timing is the best of --repeat runs (the machine is shared).
+
+With --stream, each size is also made in the streamed form (tevo-build
+--stream) and measured beside today's setup of the same files:
+  start-up  against reading the setup file + the host's load of the package
+            (its checksum of the stored bytes and the tree: nothing expands)
+            + the empty setup's start-up;
+  memory    the peak of the process's anonymous memory (RssAnon, sampled
+            every few milliseconds: the setup file's own pages, which the
+            system may drop at any time, are left out) against the window
+            the files expand through + 64 MB;
+  whole     start-up + install step, against today's setup's.
 """
 
 import argparse
@@ -27,6 +38,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -90,9 +102,10 @@ def folder_size(folder):
 
 
 class Setup:
-    def __init__(self, name, files):
+    def __init__(self, name, files, stream=False):
         self.name = name
         self.files = files
+        self.stream = stream
         self.path = None
         self.package = None
         self.setup_size = 0
@@ -112,7 +125,8 @@ def make_setup(args, work, setup):
     setup.path = os.path.join(work, setup.name + ".exe")
     run(args.tevo_build, "pack", "--script", script, "--files", setup.files, "--license",
         licence, "--arch", "x64", "--uninstaller", args.uninstaller, "--level", args.level, "--seed", "1",
-        *(["--format", args.format] if args.format else []), "-q", "-o", setup.package)
+        *(["--format", args.format] if args.format else []),
+        *(["--stream"] if setup.stream else []), "-q", "-o", setup.package)
     run(args.tevo_build, "embed", "--stub", args.stub, setup.package, "-o", setup.path)
     setup.setup_size = os.path.getsize(setup.path)
     # One load per process, as the installer does it: a second load in the
@@ -146,6 +160,32 @@ def peak_memory(pid):
     return 0
 
 
+class AnonymousPeak(threading.Thread):
+    """The largest RssAnon of a process, looked at every 2 ms until stop()."""
+
+    def __init__(self, pid):
+        super().__init__(daemon=True)
+        self.pid, self.peak, self.running = pid, 0, True
+        self.start()
+
+    def run(self):
+        path = "/proc/%d/status" % self.pid
+        while self.running:
+            try:
+                with open(path) as f:
+                    for line in f:
+                        if line.startswith("RssAnon:"):
+                            self.peak = max(self.peak, int(line.split()[1]) * 1024)
+            except OSError:
+                return
+            time.sleep(0.002)
+
+    def stop(self):
+        self.running = False
+        self.join()
+        return self.peak
+
+
 def settle():
     """Lets the disk write back what the run before wrote."""
     subprocess.run(["sync"], check=True)
@@ -175,6 +215,7 @@ def run_setup(s, setup, target, at_completion):
     result = Run()
     start = time.monotonic()
     proc = s.start(setup.path)
+    anonymous = AnonymousPeak(proc.pid)
     timed_wait(s, LICENSE)
     result.startup = time.monotonic() - start
     result.peak = peak_memory(proc.pid)
@@ -187,6 +228,7 @@ def run_setup(s, setup, target, at_completion):
     timed_wait(s, COMPLETE)
     result.install = time.monotonic() - start
     result.peak = max(result.peak, peak_memory(proc.pid))
+    result.anonymous = anonymous.stop()
     result.at_completion = at_completion()
     s.driver("setcheck", COMPLETE, IDC_RUN_APP, 0)
     s.click(COMPLETE, IDOK)
@@ -220,6 +262,7 @@ def measure(s, args, setup, row):
         row["install"] = best(row.get("install"), one.install)
         row["copy"] = best(row.get("copy"), one.at_completion)
         row["peak"] = max(row.get("peak", 0), one.peak)
+        row["anonymous"] = max(row.get("anonymous", 0), one.anonymous)
         shutil.rmtree(s.unix_path(target))
         shutil.rmtree(s.unix_path(copy_target), ignore_errors=True)
 
@@ -268,6 +311,49 @@ def report(rows, empty):
           (empty["startup"], empty["peak"] / MB, empty["install"]))
 
 
+def window_bytes(expanded):
+    """The window tevo-build gives a package of this much data: the smallest
+    power of two that holds it, from 64 KiB to 64 MiB."""
+    window = 1 << 16
+    while window < expanded and window < (1 << 26):
+        window *= 2
+    return window
+
+
+def report_streamed(rows, empty):
+    """Each streamed setup against today's setup of the same files."""
+    today = {setup.files: row for setup, row in rows if not setup.stream}
+    streamed = [(setup, row, today[setup.files]) for setup, row in rows if setup.stream]
+    if not streamed:
+        return
+    width = max(12, max(len(setup.name) for setup, _, _ in streamed))
+    figure = "%-50s" + (" %" + str(width) + "s") * len(streamed) + "  %s"
+
+    def line(title, goal, values):
+        print(figure % ((title,) + tuple(values) + (goal,)))
+
+    print()
+    print("the streamed form against today's setups of the same files:")
+    line("", "goal", [setup.name for setup, _, _ in streamed])
+    line("window MB", "", ["%.1f" % (window_bytes(setup.expanded) / MB) for setup, _, _ in streamed])
+    line("start-up / (read + host load + empty start-up)", "<= 1.2",
+         ["%.2f" % (row["startup"] / (row["read"] + setup.load_seconds + empty["startup"]))
+          for setup, row, _ in streamed])
+    line("peak anonymous memory / (window + 64 MB)", "<= 1",
+         ["%.2f" % (row["anonymous"] / (window_bytes(setup.expanded) + 64 * MB))
+          for setup, row, _ in streamed])
+    line("(start-up + install) / today's", "<= 1.1",
+         ["%.2f" % ((row["startup"] + row["install"]) / (old["startup"] + old["install"]))
+          for _, row, old in streamed])
+    line("start-up s, today's", "", ["%.3f / %.3f" % (row["startup"], old["startup"])
+                                     for _, row, old in streamed])
+    line("install step s, today's", "", ["%.3f / %.3f" % (row["install"], old["install"])
+                                         for _, row, old in streamed])
+    line("peak anonymous MB, today's", "", ["%.1f / %.1f" % (row["anonymous"] / MB,
+                                                              old["anonymous"] / MB)
+                                            for _, row, old in streamed])
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--sizes", default="10,100,400",
@@ -278,6 +364,8 @@ def main():
     parser.add_argument("--level", default="best", help="pack level (default best)")
     parser.add_argument("--format", choices=["1", "2"],
                         help="block format of the setups (default: tevo-build's)")
+    parser.add_argument("--stream", action="store_true",
+                        help="also make each size in the streamed form and compare")
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     args = parser.parse_args()
     win_bin = os.environ["TEVO_WIN_BIN"]
@@ -298,6 +386,8 @@ def main():
             setup = Setup("files-%dMB" % size, os.path.join(work, "files-%d" % size))
             real_files(setup.files, size * MB)
             setups.append(setup)
+            if args.stream:
+                setups.append(Setup(setup.name + "-stream", setup.files, stream=True))
         if args.one_value:
             setup = Setup("one-value-%dMB" % args.one_value, os.path.join(work, "one-value"))
             one_value_file(setup.files, args.one_value * MB)
@@ -319,6 +409,7 @@ def main():
         finally:
             s.close()
         report(rows[1:], rows[0][1])
+        report_streamed(rows[1:], rows[0][1])
     finally:
         if args.keep:
             print("work folder kept:", work)

@@ -24,11 +24,14 @@ WIN32_BIN = win32_build_dir()
 UNINSTALL_KEY_32 = UNINSTALL_KEY.replace("\\Software\\", "\\Software\\Wow6432Node\\")
 FOLDER_32 = "C:\\Program Files (x86)\\tEvo\\Alpha"
 FOLDER_64 = "C:\\Program Files\\tEvo\\Beta"
+STREAMED = b"a file the 32-bit stub expands as it writes it, " * 300
 SLOW = 600  # a 32-bit program's first start under qemu takes minutes
 
 
 def setup_32(s):
-    return make_setup(s, "alpha32", "appname=Alpha\r\ntitle=Alpha 1.0\r\n", [("a.txt", b"alpha")],
+    # In the streamed form: the 32-bit stub expands its files as it writes them.
+    return make_setup(s, "alpha32", "appname=Alpha\r\ntitle=Alpha 1.0\r\n", [("a.txt", b"alpha"),
+                      ("streamed.txt", STREAMED)], "--stream",
                       programs=["--arch", "x86", "--stub", os.path.join(WIN32_BIN, "tevo-stub.exe"),
                                 "--uninstaller",
                                 os.path.join(WIN32_BIN, "uninstall", "tevo-uninstall.exe")])
@@ -61,6 +64,7 @@ def check_gone(s, key, title, folder):
 
 def check_alpha_installed(s):
     check_equal(ic.read(s, FOLDER_32 + "\\a.txt"), b"alpha", "the 32-bit product's file")
+    check_equal(ic.read(s, FOLDER_32 + "\\streamed.txt"), STREAMED, "its streamed file")
     check_equal(s.reg_query(UNINSTALL_KEY_32 + "Alpha 1.0", "InstallLocation"), FOLDER_32,
                 "its entry, in the 32-bit view")
 
