@@ -6,6 +6,7 @@
 #include "builder/compress/solid_encoder.h"
 #include "fuzz_targets.h"
 #include "tests/util/solid_reference_test_util.h"
+#include "package/solid_stream.h"
 #include "package/unpack_solid.h"
 
 namespace {
@@ -36,17 +37,6 @@ bool FastExpand(const Bytes& block, const std::vector<Bytes>& earlier, Bytes& ou
     return true;
 }
 
-// Both decoders agree on the block: the same bytes, or both refuse it.
-bool Agree(const Bytes& block, const std::vector<Bytes>& earlier)
-{
-    Bytes fast, slow, all;
-    for (const Bytes& node : earlier)
-        all.insert(all.end(), node.begin(), node.end());
-    bool fastOk = FastExpand(block, earlier, fast);
-    bool slowOk = solid_reference::Expand(block, all, slow);
-    return fastOk == slowOk && (!fastOk || fast == slow);
-}
-
 Bytes SolidHead(uint32_t size, uint8_t version)
 {
     Bytes head(SOLID_ZERO_BYTES, 0);
@@ -56,6 +46,57 @@ Bytes SolidHead(uint32_t size, uint8_t version)
         head.push_back(uint8_t(size >> (8 * i)));
     return head;
 }
+
+bool AppendTo(void* context, const uint8_t* bytes, uint32_t n)
+{
+    ((Bytes*)context)->insert(((Bytes*)context)->end(), bytes, bytes + n);
+    return true;
+}
+
+// The install step's stream over a windowed block, after the earlier bytes
+// `all` (one raw block of their own). Skipped (true, `skipped` set) for a
+// block that is not windowed or whose window would take more than 1 MiB.
+bool StreamAgrees(const Bytes& block, const Bytes& all, bool fastOk, const Bytes& fast)
+{
+    const size_t windowAt = SOLID_HEADER_BYTES;
+    if (block.size() <= windowAt || block[SOLID_ZERO_BYTES + 4] != SOLID_VERSION_WINDOWED ||
+        block[windowAt] > 20)
+        return true;
+    SolidStream stream;
+    if (!stream.Open(block[windowAt] < SOLID_MIN_WINDOW_BITS ? SOLID_MIN_WINDOW_BITS
+                                                             : block[windowAt]))
+        return false;
+    Bytes before = SolidHead(uint32_t(all.size()), SOLID_VERSION_WINDOWED);
+    before.push_back(SOLID_MIN_WINDOW_BITS);
+    before.push_back(SOLID_NO_FILTER);
+    if (!all.empty()) {
+        before.push_back(SOLID_CHUNK_RAW);
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < 4; ++i)
+                before.push_back(uint8_t(all.size() >> (8 * i)));
+        before.insert(before.end(), all.begin(), all.end());
+    }
+    BlockFailure failure;
+    Bytes ignored, streamed;
+    if (!stream.Expand(before.data(), uint32_t(before.size()), nullptr, 0, AppendTo, &ignored,
+                       &failure))
+        return false;
+    const bool ok = stream.Expand(block.data(), uint32_t(block.size()), nullptr, 0, AppendTo,
+                                  &streamed, &failure);
+    return ok == fastOk && (!ok || streamed == fast);
+}
+
+// The decoders agree on the block: the same bytes, or all refuse it.
+bool Agree(const Bytes& block, const std::vector<Bytes>& earlier)
+{
+    Bytes fast, slow, all;
+    for (const Bytes& node : earlier)
+        all.insert(all.end(), node.begin(), node.end());
+    bool fastOk = FastExpand(block, earlier, fast);
+    bool slowOk = solid_reference::Expand(block, all, slow);
+    return fastOk == slowOk && (!fastOk || fast == slow) && StreamAgrees(block, all, fastOk, fast);
+}
+
 
 }  // namespace
 
