@@ -118,6 +118,26 @@ TEST(SolidBlocks, EdgeCasesRoundTrip)
     }
 }
 
+// The nodes through the encoder as pack feeds it, node after node, taking
+// each block once it is done; `codes` (when not empty) one per node.
+std::vector<Bytes> EncodeStreaming(const std::vector<Bytes>& nodes,
+                                   const std::vector<ProgramCode>& codes, unsigned jobs,
+                                   uint64_t expected, uint32_t largestBits)
+{
+    SolidEncoder encoder(SolidEffortFast(), jobs, expected, largestBits);
+    std::vector<Bytes> blocks;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        encoder.Add(nodes[i].data(), nodes[i].size(), codes.empty() ? ProgramCode() : codes[i]);
+        encoder.CodeWholeSegments();
+        for (Bytes b; encoder.Take(b);)
+            blocks.push_back(b);
+    }
+    encoder.Finish();
+    for (Bytes b; encoder.Take(b);)
+        blocks.push_back(b);
+    return blocks;
+}
+
 // Coded a segment at a time, the blocks never reach back further than their
 // window: a copy of a node the window has let go of costs its full size,
 // one still inside it almost nothing; both expand, and the same for any
@@ -127,18 +147,7 @@ TEST(SolidBlocks, TheWindowBoundsHowFarBackBlocksCopy)
     const Bytes first = WordSoup(70000, 21), second = PseudoRandomBytes(70000, 22);
     const std::vector<Bytes> nodes = {first, second, first, second};
     auto encode = [&](uint32_t largestBits, unsigned jobs) {
-        SolidEncoder encoder(SolidEffortFast(), jobs, 280000, largestBits);
-        std::vector<Bytes> blocks;
-        for (const Bytes& node : nodes) {
-            encoder.Add(node.data(), node.size(), ProgramCode());
-            encoder.CodeWholeSegments();
-            for (Bytes b; encoder.Take(b);)
-                blocks.push_back(b);
-        }
-        encoder.Finish();
-        for (Bytes b; encoder.Take(b);)
-            blocks.push_back(b);
-        return blocks;
+        return EncodeStreaming(nodes, {}, jobs, 280000, largestBits);
     };
     const std::vector<Bytes> narrow = encode(SOLID_MIN_WINDOW_BITS, 2);
     ExpectRoundTrip(nodes, narrow);
@@ -223,17 +232,7 @@ TEST(SolidBlocks, StreamMuchLargerThanTheWindow)
                                 program.image, PseudoRandomBytes(400000, 33), program.image};
     std::vector<ProgramCode> codes = {ProgramCode(), program.code, ProgramCode(),
                                       program.code, ProgramCode(), program.code};
-    SolidEncoder encoder(SolidEffortFast(), 2, 0, SOLID_MIN_WINDOW_BITS);
-    std::vector<Bytes> blocks;
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        encoder.Add(nodes[i].data(), nodes[i].size(), codes[i]);
-        encoder.CodeWholeSegments();
-        for (Bytes b; encoder.Take(b);)
-            blocks.push_back(b);
-    }
-    encoder.Finish();
-    for (Bytes b; encoder.Take(b);)
-        blocks.push_back(b);
+    const std::vector<Bytes> blocks = EncodeStreaming(nodes, codes, 2, 0, SOLID_MIN_WINDOW_BITS);
     ASSERT_EQ(blocks[1][SOLID_HEADER_BYTES], SOLID_MIN_WINDOW_BITS);
     ASSERT_EQ(blocks[1][SOLID_HEADER_BYTES + 1], CODE_FILTER_X64);
     ExpectStreamed(nodes, blocks);

@@ -7,14 +7,13 @@ the file being written and a progress bar, and its Cancel stops after the
 current file, exit code 2, what was written uninstalling completely; so does
 a setup killed while it writes."""
 
-import os
 import random
-import time
 
 from wineharness import check, check_equal, main
 import install_common as ic
 from setup_deploy import make_setup, run_quiet
-from deploy_faults import entries_named, files_below, quiet_uninstall, script, unnamed_files
+from deploy_faults import (entries_named, files_below, kill_while_writing_and_uninstall,
+                           quiet_uninstall, script, unnamed_files)
 from setup_names import IDC_FILE, IDC_PROGRESS, PROGRESS, STOP_QUESTION
 
 BASE = "C:\\Program Files\\tEvo\\"
@@ -46,24 +45,7 @@ def test_a_streamed_setup_installs_what_was_packed(s):
 
 
 def test_a_killed_streamed_install_is_uninstalled_completely(s):
-    pattern = bytes(range(251)) * 1100
-    files = [("data\\part%03d.bin" % n, pattern[n:n + (1 << 18)]) for n in range(240)]
-    setup = make_setup(s, "bigstream", script("BigStream", "BigStream 1.0"), files, "--level",
-                       "fast", "--stream")
-    folder = BASE + "BigStream"
-    proc = s.start(setup, "/S")
-    data = s.unix_path(folder) + "/data"
-    deadline = time.time() + 120
-    while time.time() < deadline and not (os.path.isdir(data) and len(os.listdir(data)) >= 20):
-        time.sleep(0.005)
-    proc.kill()
-    proc.wait()
-    written = files_below(s, folder)
-    check(20 <= len(written) < len(files), "killed during the install: %d files" % len(written))
-    check_equal(unnamed_files(s, folder), [], "the log names every file on disk")
-    check_equal(entries_named(s, "BigStream"), ["BigStream 1.0"], "the product is listed")
-    check_equal(quiet_uninstall(s, "BigStream 1.0"), 0, "its uninstall")
-    check(not ic.exists(s, folder), "nothing of it is left")
+    kill_while_writing_and_uninstall(s, "BigStream", "--stream")
 
 
 def bar_fill(shot, rect):

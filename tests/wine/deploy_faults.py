@@ -156,12 +156,16 @@ def test_paths_are_written_plain(s):
     check_equal(link[:3], (folder + "\\bin\\tool.exe", "/x", folder), "the shortcut")
 
 
-def test_a_killed_install_is_uninstalled_completely(s):
+def kill_while_writing_and_uninstall(s, name, *options):
+    """Starts a setup of 240 files with /S, kills it once 20 are written,
+    and checks that the log names every file on disk and that the product's
+    uninstall removes it all."""
     # Enough files for the kill to land while they are written.
     pattern = bytes(range(251)) * 1100
     files = [("data\\part%03d.bin" % n, pattern[n:n + (1 << 18)]) for n in range(240)]
-    setup = make_setup(s, "big", script("Big", "Big 1.0"), files, "--level", "fast")
-    folder = BASE + "Big"
+    title = name + " 1.0"
+    setup = make_setup(s, name.lower(), script(name, title), files, "--level", "fast", *options)
+    folder = BASE + name
     proc = s.start(setup, "/S")
     data = s.unix_path(folder) + "/data"
     deadline = time.time() + 120
@@ -172,10 +176,14 @@ def test_a_killed_install_is_uninstalled_completely(s):
     written = files_below(s, folder)
     check(20 <= len(written) < len(files), "killed during the install: %d files" % len(written))
     check_equal(unnamed_files(s, folder), [], "the log names every file on disk")
-    check_equal(entries_named(s, "Big"), ["Big 1.0"], "the product is listed")
-    check_equal(quiet_uninstall(s, "Big 1.0"), 0, "its uninstall")
+    check_equal(entries_named(s, name), [title], "the product is listed")
+    check_equal(quiet_uninstall(s, title), 0, "its uninstall")
     check(not ic.exists(s, folder), "nothing of it is left")
-    check_equal(entries_named(s, "Big"), [], "nor its entry")
+    check_equal(entries_named(s, name), [], "nor its entry")
+
+
+def test_a_killed_install_is_uninstalled_completely(s):
+    kill_while_writing_and_uninstall(s, "Big")
 
 
 if __name__ == "__main__":
