@@ -8,6 +8,7 @@
 #include "builder/sys/input_guard.h"
 #include "builder/pe/setup_resource.h"
 #include "package/package_acceptance.h"
+#include "package/package_checksum.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
 
@@ -51,6 +52,11 @@ bool CheckStubReadsFormats(const std::string& stubPath, const std::vector<uint8_
                            uint32_t formats, std::string& error)
 {
     uint32_t missing = formats & ~StubBlockFormats(stub);
+    if (missing & STUB_READS_STREAMED) {
+        error = stubPath + ": this installer stub cannot read the streamed form, which the "
+                           "package is in; pack without --stream, or use a newer stub";
+        return false;
+    }
     for (uint32_t f = 2; f < 10; ++f) {
         if (missing & (1u << f)) {
             error = stubPath + ": this installer stub cannot read block format " +
@@ -98,6 +104,10 @@ bool CheckInstallerTakesPackage(const std::string& packagePath, const std::vecto
     auto release = [](void* context, PackageNode& node, const NodeOrigin& origin) {
         LoadKept& kept = *(LoadKept*)context;
         kept.formats |= 1u << origin.blockFormat;
+        // Its first child says whether the package is in the streamed form.
+        if (origin.level == 2 && node.parent->ChildAt(0) == &node && node.key == NODE_CHECKSUM &&
+            ChecksumAlgorithm(node) == CHECKSUM_CRC32C_STORED)
+            kept.formats |= STUB_READS_STREAMED;
         // The installer copies the first uninstaller node of the root.
         if (kept.uninstaller && origin.level == 2 && node.key == NODE_UNINSTALLER &&
             node.parent && node.parent->FirstChild(NODE_UNINSTALLER) == &node)

@@ -25,7 +25,7 @@ bool CheckStub(const std::string& stubPath, const std::vector<uint8_t>& stub, st
 // fully, its checksum matches, it has a script and every path is safe. A
 // setup with a package it refuses only shows the installer's damaged message.
 // `formats` (when given) gets bit f set for each block format f the
-// package's nodes use; `uninstaller` (when given) the uninstaller's bytes
+// package's nodes use, and STUB_READS_STREAMED for the streamed form; `uninstaller` (when given) the uninstaller's bytes
 // (empty without one).
 bool CheckInstallerTakesPackage(const std::string& packagePath, const std::vector<uint8_t>& package,
                                 std::string& error, uint32_t* formats = nullptr,

@@ -117,22 +117,41 @@ std::vector<uint8_t> MakeSolidPackage(const std::string& script)
     return package;
 }
 
-// A stub says which block formats it reads (RCDATA 106); one that says
-// nothing reads only the first. embed never puts a package into a stub that
-// cannot read it.
+// A package in the streamed form: its checksum covers the stored bytes.
+std::vector<uint8_t> MakeStreamedPackage(const std::string& script)
+{
+    PackageWriter writer;
+    writer.streamed = true;
+    writer.Begin(7, CompressLevel::Fast, true);
+    writer.format = 2;
+    writer.AddNode(0, nullptr, 0, 2, "root");
+    writer.AddNode(NODE_SCRIPT, reinterpret_cast<const uint8_t*>(script.data()), script.size(), 0,
+                   "script");
+    std::vector<uint8_t> package;
+    EXPECT_TRUE(writer.Finish(package)) << writer.error;
+    return package;
+}
+
+// A stub says which block formats it reads (RCDATA 106), and "S" when it
+// reads the streamed form; one that says nothing reads only the first.
+// embed never puts a package into a stub that cannot read it.
 TEST_F(EmbedCommandTest, RefusesABlockFormatTheStubDoesNotRead)
 {
     const std::string solid =
         Write("solid.pkg", MakeSolidPackage("appname=Solid\r\n" + std::string(100, 'x')));
+    const std::string streamed =
+        Write("streamed.pkg", MakeStreamedPackage("appname=Streamed\r\n" + std::string(100, 'x')));
     struct Case {
         const char* what;
         const char* formats;  // null: no resource
         int status;
+        int streamedStatus;
     };
     const Case cases[] = {
-        {"a stub that says nothing", nullptr, 1},
-        {"a stub that reads format 1", "1", 1},
-        {"a stub that reads both", "12", 0},
+        {"a stub that says nothing", nullptr, 1, 1},
+        {"a stub that reads format 1", "1", 1, 1},
+        {"a stub that reads both", "12", 0, 1},
+        {"a stub that reads both and the streamed form", "12S", 0, 0},
     };
     for (const Case& c : cases) {
         const std::string stub = Write("stub.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()},
@@ -141,6 +160,8 @@ TEST_F(EmbedCommandTest, RefusesABlockFormatTheStubDoesNotRead)
         fs::remove(setup);
         EXPECT_EQ(Run({"--stub", stub, solid, "-o", setup}), c.status) << c.what;
         EXPECT_EQ(fs::exists(setup), c.status == 0) << c.what;
+        fs::remove(setup);
+        EXPECT_EQ(Run({"--stub", stub, streamed, "-o", setup}), c.streamedStatus) << c.what;
         // A first-format package goes into each of them.
         EXPECT_EQ(Run({"--stub", stub, Write("first.pkg", kPackage), "-o", setup}), 0) << c.what;
     }

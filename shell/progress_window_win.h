@@ -7,8 +7,7 @@
 // The question a Cancel in the install step asks before the setup ends.
 const char* const CANCEL_QUESTION_CAPTION = "Stop Installation";
 const char* const CANCEL_QUESTION_TEXT =
-    "Stop the installation after this file? What is installed so far stays, and removing "
-    "the application from the list of installed programs removes it.";
+    "Stop the installation after this file? What is installed so far stays listed for removal.";
 
 // Shows the install step's window over `owner`, for `total` bytes to write,
 // and answers the progress that updates it (null when it could not be

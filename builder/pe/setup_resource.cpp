@@ -65,6 +65,8 @@ uint32_t StubBlockFormats(const std::vector<uint8_t>& stub)
     for (uint8_t c : name->children.front().data)
         if (c >= '1' && c <= '9')
             formats |= 1u << (c - '0');
+        else if (c == 'S')
+            formats |= STUB_READS_STREAMED;
     return formats;
 }
 

@@ -34,6 +34,7 @@ bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& 
 bool CheckInstallerStub(const std::vector<uint8_t>& stub, std::string& error);
 
 // The block formats a stub reads, bit f for format f: the digits of its
-// RCDATA resource 106. A stub without it (made before the second format)
-// reads format 1 only.
+// RCDATA resource 106, and STUB_READS_STREAMED for an "S" there. A stub
+// without it (made before the second format) reads format 1 only.
+const uint32_t STUB_READS_STREAMED = 1u << 31;
 uint32_t StubBlockFormats(const std::vector<uint8_t>& stub);
