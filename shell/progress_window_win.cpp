@@ -102,6 +102,14 @@ const ExtractProgress* OpenProgressWindow(HWND owner, uint64_t total)
     return &kProgress;
 }
 
+bool AskToCancelInstall()
+{
+    if (!g_progress.dialog)
+        return false;
+    g_progress.cancelAsked = true;
+    return true;
+}
+
 void CloseProgressWindow()
 {
     if (g_progress.dialog)

@@ -14,3 +14,6 @@ const char* const CANCEL_QUESTION_TEXT =
 // shown: the install then goes on without it).
 const ExtractProgress* OpenProgressWindow(HWND owner, uint64_t total);
 void CloseProgressWindow();
+// While the window is open: asks to cancel after the current file, as its
+// button does, and answers true.
+bool AskToCancelInstall();

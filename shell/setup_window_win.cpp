@@ -3,8 +3,8 @@
 #include "install/extract_files.h"
 #include "install/install_step_win.h"
 #include "install/uninstall_log.h"
-#include "resources/resource_ids.h"
 #include "package/package_checksum.h"
+#include "resources/resource_ids.h"
 #include "shell/paint_background_win.h"
 #include "shell/progress_window_win.h"
 #include "shell/setup_dialogs_win.h"
@@ -92,6 +92,13 @@ LRESULT CALLBACK SetupWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_CREATE:
         PostMessageA(window, WM_SETUP_LICENSE, 0, 0);
         return 0;
+    case WM_CLOSE:
+        // Closed while files are written (Alt+F4, or from outside): that
+        // asks to cancel after the file, since closing would end the log
+        // with files still to come.
+        if (AskToCancelInstall())
+            return 0;
+        break;
     case WM_DESTROY:
         UninstallLog::Close();
         PostQuitMessage(0);

@@ -4,8 +4,8 @@ are shipped: the files are expanded as they are written, through one window,
 programs through the code filter; what was installed is byte for byte what
 was packed, a later file copying from an earlier one; the install step shows
 the file being written and a progress bar, and its Cancel stops after the
-current file, exit code 2, what was written uninstalling completely; so does
-a setup killed while it writes."""
+current file (so does closing the setup's window), exit code 2, what was
+written uninstalling completely; so does a setup killed while it writes."""
 
 import random
 
@@ -14,7 +14,7 @@ import install_common as ic
 from setup_deploy import make_setup, run_quiet
 from deploy_faults import (entries_named, files_below, kill_while_writing_and_uninstall,
                            quiet_uninstall, script, unnamed_files)
-from setup_names import IDC_FILE, IDC_PROGRESS, PROGRESS, STOP_QUESTION
+from setup_names import BACKGROUND, IDC_FILE, IDC_PROGRESS, PROGRESS, STOP_QUESTION
 
 BASE = "C:\\Program Files\\tEvo\\"
 
@@ -59,15 +59,20 @@ def bar_fill(shot, rect):
 
 
 def test_the_progress_window_and_its_cancel(s):
-    data = random.Random(5).randbytes(48 << 20)
+    data = random.Random(5).randbytes(54 << 20)
     files = [("data\\first.bin", data[:30 << 20])]
-    files += [("data\\more%02d.bin" % n, data[(30 + n) << 20:(31 + n) << 20]) for n in range(18)]
+    files += [("data\\more%d.bin" % n, data[(30 + 4 * n) << 20:(34 + 4 * n) << 20])
+              for n in range(6)]
     setup = make_setup(s, "progress", script("Progress", "Progress 1.0"), files, "--level",
                        "fast", "--stream")
     folder = BASE + "Progress"
     proc = ic.start_and_accept(s, setup)
     ic.confirm_directory(s, folder)
     s.wait(PROGRESS)
+    # Closing the background window asks too, and No goes on with the install.
+    s.driver("close", BACKGROUND)
+    s.wait(STOP_QUESTION)
+    s.click(STOP_QUESTION, 7)  # No
     s.click(PROGRESS, 2)  # Cancel: the question comes once the current file is written
     s.wait(STOP_QUESTION)
     check(s.get_text(PROGRESS, IDC_FILE).startswith(folder + "\\data\\"),
