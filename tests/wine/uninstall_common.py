@@ -25,7 +25,9 @@ def final_message(s, timeout=30):
     while time.time() < end:
         try:
             text = s.driver("statics", CAPTION).strip(" |")
-            if QUESTION_END not in text:
+            # An empty text is the question's box on its way out: its
+            # static control is gone before the box is.
+            if text and QUESTION_END not in text:
                 return text
         except CheckFailed:
             pass  # between the two boxes
