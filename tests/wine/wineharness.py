@@ -202,7 +202,13 @@ class Session:
 
     def reg_query(self, key, value):
         """The data of a registry value as `reg query` prints it, or None."""
-        code, out = self.run("reg", "query", key, "/v", value)
+        # On a loaded machine `reg` has now and then failed to start: only
+        # its own word that the value is not there counts as absent.
+        for attempt in range(3):
+            code, out = self.run("reg", "query", key, "/v", value)
+            if code == 0 or "Unable to find" in out + self.last_errors:
+                break
+            time.sleep(1)
         if code != 0:
             return None
         for line in out.splitlines():
