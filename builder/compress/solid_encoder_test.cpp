@@ -289,4 +289,40 @@ TEST(SolidBlocks, PackListAndExtractBothFormats)
               0);
 }
 
+// The streamed form: only the files' contents are second-format blocks,
+// the licence goes on its own; list checks the stored bytes, extract
+// expands the files as it writes them, and a changed byte is a mismatch.
+TEST(SolidBlocks, PackListAndExtractTheStreamedForm)
+{
+    ScratchFolder src;
+    WriteBytes(src / "script.txt", BytesOf("appname=Streamed\r\n"));
+    WriteBytes(src / "license.txt", WordSoup(3000, 1));
+    WriteBytes(src / "files/a.txt", WordSoup(60000, 2));
+    WriteBytes(src / "files/sub/b.txt", WordSoup(60000, 2));
+    const std::string package = src / "s.pkg";
+    ASSERT_EQ(RunTevoBuild({"pack", "--script", src / "script.txt", "--license",
+                            src / "license.txt", "--files", src / "files", "--no-uninstaller",
+                            "--seed", "5", "--stream", "-o", package}),
+              0);
+    std::string listing;
+    ASSERT_EQ(RunTevoBuild({"list", package}, &listing), 0);
+    EXPECT_NE(listing.find("checksum: CRC-32C of the stored bytes"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("NODE_LICENSE  stored"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("compressed format 1"), std::string::npos) << "the licence: " << listing;
+    EXPECT_NE(listing.find("compressed format 2  \"sub\\b.txt\""), std::string::npos) << listing;
+    const std::string out = src / "x";
+    ASSERT_EQ(RunTevoBuild({"extract", package, out}), 0);
+    EXPECT_EQ(ReadBytes(out + "/files/a.txt"), WordSoup(60000, 2));
+    EXPECT_EQ(ReadBytes(out + "/files/sub/b.txt"), WordSoup(60000, 2));
+
+    Bytes changed = ReadBytes(package);
+    changed[changed.size() - 10] ^= 1;
+    WriteBytes(src / "changed.pkg", changed);
+    EXPECT_EQ(RunTevoBuild({"list", src / "changed.pkg"}, &listing), 1);
+    EXPECT_NE(listing.find("MISMATCH (the stored bytes give"), std::string::npos) << listing;
+    EXPECT_NE(RunTevoBuild({"pack", "--script", src / "script.txt", "--files", src / "files",
+                            "--no-license", "--stream", "--format", "1", "-o", src / "f1.pkg"}),
+              0);
+}
+
 }  // namespace
