@@ -77,11 +77,11 @@ struct TreeLoad {
                 solid = IsSolidBlock(head, sizeof head);
             }
             report.blockFormat = storedSize > BLOCK_PLAIN_LIMIT ? (solid ? 2 : 1) : 0;
-            if (solid && deferSolid) {
-                if (!DeferBlock(node, scrambled, storedSize, start))
-                    return Fail(report.blockFailure == BLOCK_OUT_OF_MEMORY ? LOAD_OUT_OF_MEMORY
-                                                                           : LOAD_BLOCK_DAMAGED);
-            } else if (solid)
+            // A block that cannot be left stored is refused below, as one
+            // that does not expand: its node has no data and is not deferred.
+            if (solid && deferSolid)
+                DeferBlock(node, scrambled, storedSize, start);
+            else if (solid)
                 node->data = UnpackSolidBlock(scrambled, storedSize, &reader.table, start, history,
                                               &expandedSize, &report.blockFailure);
             else
@@ -121,15 +121,16 @@ struct TreeLoad {
     }
 
     // Checks a windowed block's head and chunk heads and leaves it stored:
-    // the node gets its expanded size and no data.
-    bool DeferBlock(PackageNode* node, const uint8_t* scrambled, uint32_t storedSize,
+    // the node gets its expanded size and no data. A block that fails the
+    // check is not deferred; `report` says why.
+    void DeferBlock(PackageNode* node, const uint8_t* scrambled, uint32_t storedSize,
                     uint32_t start)
     {
         // On the heap: the ranges take 768 bytes, and the installer's stack is small.
         CodeFilter* filter = (CodeFilter*)PackageAllocate(sizeof(CodeFilter));
         if (!filter) {
             report.blockFailure = BLOCK_OUT_OF_MEMORY;
-            return false;
+            return;
         }
         const StoredBytes stored{scrambled, storedSize, &reader.table, start};
         uint32_t size = 0, chunksStart = 0, largestPayload = 0;
@@ -142,7 +143,6 @@ struct TreeLoad {
         report.blockFailure = why;
         node->size = size;
         node->deferred = why == BLOCK_EXPANDS;
-        return node->deferred;
     }
 
     // The root's first child, a checksum of the stored bytes, says the

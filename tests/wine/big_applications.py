@@ -73,6 +73,7 @@ def test_the_progress_window_and_its_cancel(s):
     s.driver("close", BACKGROUND)
     s.wait(STOP_QUESTION)
     s.click(STOP_QUESTION, 7)  # No
+    s.gone(STOP_QUESTION)  # so that the question below is the next one
     s.click(PROGRESS, 2)  # Cancel: the question comes once the current file is written
     s.wait(STOP_QUESTION)
     check(s.get_text(PROGRESS, IDC_FILE).startswith(folder + "\\data\\"),
