@@ -32,11 +32,6 @@ static bool WritePieces(void* file, const uint8_t* data, uint32_t size)
     return whole;
 }
 
-uint32_t FileContents::Size() const
-{
-    return node->Size();
-}
-
 namespace {
 // A sink that tells the progress of each piece it passed on.
 struct CountedSink {

@@ -34,7 +34,6 @@ struct FileContents {
     PackageStream* stream;             // for a stored node
     const ExtractProgress* progress;  // told of each piece the sink took; may be null
 
-    uint32_t Size() const;
     // Hands the bytes to `sink` in order, in one piece or many. False when
     // the sink refused, or the block did not expand (`damaged` then set).
     bool Produce(StreamSink sink, void* context, bool* damaged) const;

@@ -48,7 +48,7 @@ void MakeFolder(const char* path)
 ExtractResult WriteOrStop(const char* path, const FileContents& contents)
 {
     const uint8_t* data = contents.node->Data();
-    const uint32_t size = contents.Size();
+    const uint32_t size = contents.node->Size();
     if (g_injected.calls++ != g_injected.stopAt)
         return WriteWholeFile(path, data, size);
     if (g_injected.stop == STOP_OPEN_FAILS)
