@@ -24,7 +24,9 @@ const char kUsage[] =
     "Makes the setup program SETUP from the installer stub STUB and PACKAGE\n"
     "(made by 'tevo-build pack'). The package becomes the stub's resource\n"
     "\"BIN\" #101 (language 1033), replacing any earlier one; every other\n"
-    "resource of the stub is kept. SETUP is replaced only when complete.\n"
+    "resource of the stub is kept. A package in the streamed form goes after\n"
+    "the stub's image instead, and the resource says where it lies. SETUP is\n"
+    "replaced only when complete.\n"
     "\n"
     "options:\n"
     "  --stub FILE          the installer stub (default: the shipped tevo-stub.exe\n"
@@ -47,8 +49,8 @@ int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath,
     std::string error;
     if (!CheckRegularInput(stubPath, error) || !ReadWholeFile(stubPath, stub, error))
         return cl.Fail(error);
+    uint32_t formats = 0;
     if (!cl.Has("--unchecked")) {
-        uint32_t formats = 0;
         std::vector<uint8_t> uninstaller;
         if (!CheckStub(stubPath, stub, error) ||
             !CheckInstallerTakesPackage(packageName, package, error, &formats, &uninstaller) ||
@@ -58,7 +60,10 @@ int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath,
     } else if (package.empty() || LooksLikePE(package)) {
         return cl.Fail(packageName + ": is not a package");
     }
-    if (!EmbedPackage(stub, ByteSpan{package.data(), package.size()}, setup, error))
+    // The streamed form is read in pieces from the setup's file: after the
+    // image, it costs the setup no address space.
+    const bool afterImage = formats & STUB_READS_STREAMED;
+    if (!EmbedPackage(stub, ByteSpan{package.data(), package.size()}, setup, error, afterImage))
         return cl.Fail(stubPath + ": " + error);
     return kGoOn;
 }

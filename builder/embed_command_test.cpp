@@ -7,6 +7,7 @@
 #include "builder/commands.h"
 #include "builder/compress/solid_encoder.h"
 #include "builder/pack/package_writer.h"
+#include "builder/pe/pe_image.h"
 #include "builder/pe/setup_resource.h"
 #include "tests/util/pe_image_test_util.h"
 #include "package/package_node.h"
@@ -165,6 +166,51 @@ TEST_F(EmbedCommandTest, RefusesABlockFormatTheStubDoesNotRead)
         // A first-format package goes into each of them.
         EXPECT_EQ(Run({"--stub", stub, Write("first.pkg", kPackage), "-o", setup}), 0) << c.what;
     }
+}
+
+// A package in the streamed form goes after the image, where the loader
+// does not map it: the setup's image is the same size whatever the
+// package's, and the package comes back out byte for byte. Made into a
+// setup again, it carries one package, not two.
+TEST_F(EmbedCommandTest, PutsAStreamedPackageAfterTheImage)
+{
+    const std::string stub = Write("stub.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()},
+                                                                      {}, pe_test::StubResources("12S")));
+    std::string noise(300000, ' ');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = char('a' + (i * 2654435761u >> 13) % 26);
+    const std::vector<uint8_t> small = MakeStreamedPackage("appname=Small\r\n");
+    const std::vector<uint8_t> large = MakeStreamedPackage("appname=Large\r\n" + noise);
+    auto embed = [&](const std::string& into, const std::vector<uint8_t>& package,
+                     const std::string& name) {
+        const std::string setup = (dir / name).string();
+        EXPECT_EQ(Run({"--stub", into, Write(name + ".pkg", package), "-o", setup}), 0) << name;
+        return setup;
+    };
+    auto imageSize = [&](const std::vector<uint8_t>& file) {
+        pe::Image image;
+        std::string error;
+        EXPECT_TRUE(pe::ParseImage(file, image, error)) << error;
+        return image.sizeOfImage;
+    };
+    const std::vector<uint8_t> smallSetup = Read(embed(stub, small, "small.exe"));
+    const std::vector<uint8_t> largeSetup = Read(embed(stub, large, "large.exe"));
+    EXPECT_EQ(imageSize(smallSetup), imageSize(largeSetup));
+    EXPECT_EQ(largeSetup.size() - smallSetup.size(), large.size() - small.size());
+    std::vector<uint8_t> out;
+    std::string error;
+    ASSERT_TRUE(ReadPackageFromPE(largeSetup, out, error)) << error;
+    EXPECT_TRUE(out == large);
+
+    const std::vector<uint8_t> again = Read(embed((dir / "large.exe").string(), small, "again.exe"));
+    EXPECT_EQ(again.size(), smallSetup.size());
+    ASSERT_TRUE(ReadPackageFromPE(again, out, error)) << error;
+    EXPECT_TRUE(out == small);
+
+    // A locator that points past the file's end is named, not followed.
+    std::vector<uint8_t> cut(largeSetup.begin(), largeSetup.end() - 1);
+    EXPECT_FALSE(ReadPackageFromPE(cut, out, error));
+    EXPECT_NE(error.find("locator"), std::string::npos) << error;
 }
 
 // A package carrying `uninstaller` as its uninstaller node.

@@ -16,6 +16,8 @@ set(TEVO_WIN_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp
 # Nothing in the programs keeps addresses in signed or 31-bit fields.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   list(APPEND TEVO_WIN_LINK_OPTIONS -Wl,--large-address-aware)
+  # The default setup is held to its size cap: built for size first.
+  list(APPEND TEVO_WIN_COMPILE_OPTIONS -Oz)
 endif()
 target_compile_options(tevo_core PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
 target_compile_options(tevo_shared PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
@@ -24,8 +26,12 @@ target_compile_options(tevo_shared PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
 # byte, stays built for speed (the later -O2 wins over -Os), without the
 # padding that aligns its code; the checksum's crc32 loop and the
 # descrambling XOR come out the same at -Os, and the rest stays small.
-set_source_files_properties(package/unpack_block.cpp PROPERTIES COMPILE_OPTIONS
-  "-O2;-falign-functions=1;-falign-jumps=1;-falign-loops=1;-falign-labels=1")
+# The 32-bit setup keeps it small instead: its cap leaves no room, and the
+# default second format streams through the other decoder.
+if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  set_source_files_properties(package/unpack_block.cpp PROPERTIES COMPILE_OPTIONS
+    "-O2;-falign-functions=1;-falign-jumps=1;-falign-loops=1;-falign-labels=1")
+endif()
 
 # tevo_win_program(NAME [GUI] [WHOLE_PROGRAM] SOURCES... [APART sources...] LIBS...)
 # With WHOLE_PROGRAM (the shipped programs, which start at their own entry

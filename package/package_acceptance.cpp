@@ -47,7 +47,7 @@ PackageVerdict PackageJudge::Verdict() const
     if (checksum == CHECKSUM_MALFORMED)
         return PACKAGE_CHECKSUM_MALFORMED;
     const uint32_t computed = !storedBytes ? crc ^ CRC32C_START
-                              : package    ? StoredPackageChecksum(package, packageSize, checksumAt)
+                              : reader     ? StoredPackageChecksum(*reader, checksumAt)
                                            : ~stored;
     if (checksum == CHECKSUM_MATCHES && computed != stored)
         return PACKAGE_CHECKSUM_MISMATCH;
@@ -71,8 +71,9 @@ PackageVerdict JudgePackageTree(const PackageNode& root, const uint8_t* package,
                                 uint32_t packageSize)
 {
     PackageJudge judge;
-    judge.package = package;
-    judge.packageSize = packageSize;
+    PackageReader reader;
+    if (package && reader.OpenMemory(package, packageSize))
+        judge.reader = &reader;
     JudgeSubtree(judge, root);
     return judge.Verdict();
 }
@@ -95,6 +96,28 @@ struct JudgedLoad {
 
 }  // namespace
 
+static PackageVerdict LoadAndJudge(PackageReader& reader, PackageNode& root, LoadReport* report,
+                                   NodeLoaded loaded, void* context)
+{
+    JudgedLoad load{PackageJudge(), loaded, context};
+    load.judge.reader = &reader;
+    bool complete = LoadPackageTree(root, reader, report, JudgedLoad::Take, &load);
+    PackageVerdict verdict = complete ? load.judge.Verdict() : PACKAGE_NOT_LOADED;
+    if (reader.sourceFailed) {
+        if (report) {
+            report->failure = LOAD_BLOCK_DAMAGED;
+            report->blockFailure = BLOCK_UNREADABLE;
+        }
+        return PACKAGE_NOT_LOADED;
+    }
+    return verdict;
+}
+
+PackageVerdict LoadAndJudgeOpenPackage(PackageReader& reader, PackageNode& root, LoadReport* report)
+{
+    return LoadAndJudge(reader, root, report, nullptr, nullptr);
+}
+
 PackageVerdict LoadAndJudgePackage(PackageReader& reader, PackageNode& root, const void* bytes,
                                    uint32_t length, LoadReport* report, NodeLoaded loaded,
                                    void* context)
@@ -104,10 +127,5 @@ PackageVerdict LoadAndJudgePackage(PackageReader& reader, PackageNode& root, con
             report->failure = LOAD_NOT_A_PACKAGE;
         return PACKAGE_NOT_LOADED;
     }
-    JudgedLoad load{PackageJudge(), loaded, context};
-    load.judge.package = reader.bytes;
-    load.judge.packageSize = reader.size;
-    if (!LoadPackageTree(root, reader, report, JudgedLoad::Take, &load))
-        return PACKAGE_NOT_LOADED;
-    return load.judge.Verdict();
+    return LoadAndJudge(reader, root, report, loaded, context);
 }

@@ -8,6 +8,7 @@
 
 #include "package/package_checksum.h"
 #include "package/package_node.h"
+#include "package/package_reader.h"
 #include "package/tree_load.h"
 
 enum PackageVerdict {
@@ -29,12 +30,11 @@ struct PackageJudge {
     uint32_t crc = CRC32C_START;  // over every node but the checksum node
     uint32_t stored = 0;
     ChecksumState checksum = CHECKSUM_ABSENT;
-    // A checksum of the stored bytes: over the package as it lies in
-    // memory, the checksum node's data at `checksumAt` left out.
+    // A checksum of the stored bytes: over the package as its reader reads
+    // it, the checksum node's data at `checksumAt` left out.
     bool storedBytes = false;
     uint32_t checksumAt = 0;
-    const uint8_t* package = nullptr;
-    uint32_t packageSize = 0;
+    const PackageReader* reader = nullptr;
     bool misplacedStream = false;
     bool hasScript = false;
     bool unsafePath = false;
@@ -49,6 +49,11 @@ struct PackageJudge {
 // reader's), which a checksum of the stored bytes needs.
 PackageVerdict JudgePackageTree(const PackageNode& root, const uint8_t* package = nullptr,
                                 uint32_t packageSize = 0);
+
+// Loads the whole tree from an open reader into root and judges it; a read
+// from the reader's source that failed makes it LOAD_BLOCK_DAMAGED.
+PackageVerdict LoadAndJudgeOpenPackage(PackageReader& reader, PackageNode& root,
+                                       LoadReport* report = nullptr);
 
 // Opens the reader over the bytes, loads the whole tree into root and judges
 // it. `report` (when given) tells why a load stopped (LOAD_OUT_OF_MEMORY: the

@@ -1,10 +1,13 @@
 #include "package/package_checksum.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "package/crc32c.h"
 #include "package/little_endian.h"
+#include "package/package_memory.h"
 #include "package/package_node.h"
+#include "package/package_reader.h"
 
 namespace {
 
@@ -59,6 +62,32 @@ uint32_t StoredPackageChecksum(const uint8_t* package, uint32_t size, uint32_t s
     if (size - before > CHECKSUM_NODE_SIZE)
         crc = UpdateCrc32c(crc, package + before + CHECKSUM_NODE_SIZE,
                            size - before - CHECKSUM_NODE_SIZE);
+    return crc ^ CRC32C_START;
+}
+
+uint32_t StoredPackageChecksum(const PackageReader& reader, uint32_t skippedAt)
+{
+    // In pieces: a package read from a source may be larger than memory.
+    const uint32_t most = 1u << 20;
+    uint8_t fallback[4096];
+    uint8_t* piece = (uint8_t*)PackageAllocate(most);
+    const uint32_t pieceSize = piece ? most : sizeof fallback;
+    uint8_t* buffer = piece ? piece : fallback;
+    uint32_t crc = CRC32C_START;
+    for (uint32_t at = 0; at < reader.size;) {
+        // The checksum's own bytes end a piece, and are passed over.
+        uint32_t end = reader.size - at > pieceSize ? at + pieceSize : reader.size;
+        if (at < skippedAt && end > skippedAt)
+            end = skippedAt;
+        if (at == skippedAt) {
+            at += reader.size - at < CHECKSUM_NODE_SIZE ? reader.size - at : CHECKSUM_NODE_SIZE;
+            continue;
+        }
+        reader.CopyStored(at, buffer, end - at);
+        crc = UpdateCrc32c(crc, buffer, end - at);
+        at = end;
+    }
+    free(piece);
     return crc ^ CRC32C_START;
 }
 

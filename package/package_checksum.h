@@ -12,6 +12,8 @@
 
 #include "package/crc32c.h"
 
+struct PackageReader;
+
 struct PackageNode;
 
 const uint32_t CHECKSUM_CRC32C = 1;
@@ -41,6 +43,8 @@ bool IsStreamedPackage(const PackageNode& root);
 
 // The checksum of the package bytes as stored, the 8 at `skippedAt` left out.
 uint32_t StoredPackageChecksum(const uint8_t* package, uint32_t size, uint32_t skippedAt);
+// The same over an open reader's package, read in pieces.
+uint32_t StoredPackageChecksum(const PackageReader& reader, uint32_t skippedAt);
 
 // The algorithm a well-formed checksum node names, or 0 when the node is
 // not a checksum node (wrong size, children, an unknown algorithm).

@@ -1,45 +1,79 @@
 #include "package/package_reader.h"
 
+#include <stdlib.h>
 #include <string.h>
 
-bool PackageReader::OpenMemory(const void* source, uint32_t length)
+#include "package/package_memory.h"
+
+// The header is checked the same way whether it lies in memory or not.
+static bool OpenHeader(PackageReader& reader, uint32_t length)
 {
-    if (bytes)
-        return false;
-    bytes = (const uint8_t*)source;
-    size = length;
-    offset = PACKAGE_HEADER_SIZE;
+    reader.size = length;
+    reader.offset = PACKAGE_HEADER_SIZE;
     // A source too short for the header fails like a wrong magic, without
     // reading past its end.
-    uint32_t magic = 0, seed = 0;
-    if (bytes && length >= PACKAGE_HEADER_SIZE) {
-        memcpy(&magic, bytes, 4);
-        memcpy(&seed, bytes + 4, 4);
-    }
-    if (!bytes || length < PACKAGE_HEADER_SIZE || magic != PACKAGE_MAGIC) {
-        Close();
+    uint32_t header[2] = {0, 0};
+    if (length >= PACKAGE_HEADER_SIZE)
+        reader.CopyStored(0, header, PACKAGE_HEADER_SIZE);
+    if (length < PACKAGE_HEADER_SIZE || header[0] != PACKAGE_MAGIC || reader.sourceFailed) {
+        reader.Close();
         return false;
     }
-    table.Build(seed);
+    reader.table.Build(header[1]);
     return true;
+}
+
+bool PackageReader::OpenMemory(const void* memory, uint32_t length)
+{
+    if (IsOpen() || !memory)
+        return false;
+    bytes = (const uint8_t*)memory;
+    return OpenHeader(*this, length);
+}
+
+bool PackageReader::OpenSource(PackageSourceRead read, void* from, uint32_t length)
+{
+    if (IsOpen() || !read)
+        return false;
+    sourceRead = read;
+    source = from;
+    sourceFailed = false;
+    return OpenHeader(*this, length);
+}
+
+void PackageReader::CopyStored(uint32_t at, void* to, uint32_t n) const
+{
+    if (bytes) {
+        memcpy(to, bytes + at, n);
+    } else if (!sourceRead(source, at, to, n)) {
+        memset(to, 0, n);
+        sourceFailed = true;
+    }
 }
 
 bool PackageReader::Read(void* destination, uint32_t n)
 {
-    const uint32_t start = offset;
-    const uint8_t* at = Skip(n);
-    if (!at)
+    if (!IsOpen() || n > size - offset)
         return false;
-    memcpy(destination, at, n);
-    table.Apply((uint8_t*)destination, n, start);
+    CopyStored(offset, destination, n);
+    table.Apply((uint8_t*)destination, n, offset);
+    offset += n;
     return true;
 }
 
 const uint8_t* PackageReader::Skip(uint32_t n)
 {
-    if (!bytes || (uint64_t)offset + n > size)
+    if (!IsOpen() || n > size - offset)
         return nullptr;
     const uint8_t* at = bytes + offset;
+    if (!bytes) {
+        free(scratch);
+        scratch = (uint8_t*)PackageAllocate(n ? n : 1);
+        if (!scratch)
+            return nullptr;
+        CopyStored(offset, scratch, n);
+        at = scratch;
+    }
     offset += n;
     return at;
 }
@@ -47,4 +81,7 @@ const uint8_t* PackageReader::Skip(uint32_t n)
 void PackageReader::Close()
 {
     bytes = nullptr;
+    sourceRead = nullptr;
+    free(scratch);
+    scratch = nullptr;
 }

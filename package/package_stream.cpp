@@ -2,6 +2,7 @@
 
 #include "package/package_node.h"
 #include "package/package_reader.h"
+#include "package/solid_chunks.h"
 #include "package/solid_format.h"
 
 uint32_t StreamedWindowBits(const PackageNode& root, const PackageReader& reader)
@@ -14,7 +15,8 @@ uint32_t StreamedWindowBits(const PackageNode& root, const PackageReader& reader
         if (!child || !child->deferred)
             continue;
         const uint32_t at = child->storedAt + SOLID_HEADER_BYTES;
-        uint8_t bits = reader.bytes[at];
+        uint8_t bits = 0;
+        reader.CopyStored(at, &bits, 1);
         reader.table.Apply(&bits, 1, at);
         if (bits > largest)
             largest = bits;
@@ -46,9 +48,9 @@ bool PackageStream::Expand(const PackageNode& file, StreamSink sink, void* conte
         if (!child || !child->deferred)
             continue;
         const bool wanted = child == &file;
-        const uint8_t* stored = reader->bytes + child->storedAt;
-        if (!stream.Expand(stored, child->storedSize, &reader->table, child->storedAt,
-                           wanted ? sink : nullptr, context, failure)) {
+        const StoredBytes stored{nullptr, child->storedSize, &reader->table, child->storedAt,
+                                 reader};
+        if (!stream.Expand(stored, wanted ? sink : nullptr, context, failure)) {
             broken = true;
             return false;
         }

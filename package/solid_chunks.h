@@ -8,6 +8,7 @@
 #include "package/code_filter.h"
 #include "package/keystream.h"
 #include "package/little_endian.h"
+#include "package/package_reader.h"
 #include "package/solid_format.h"
 #include "package/solid_model.h"
 #include "package/unpack_block.h"
@@ -16,16 +17,22 @@
 // Whether the n stored bytes (already descrambled) start a second-format block.
 bool IsSolidBlock(const uint8_t* stored, uint32_t n);
 
-// The stored bytes, descrambled on the way out when they are scrambled.
+// The stored bytes, descrambled on the way out when they are scrambled:
+// in memory, or read through the package's reader (which may read them in
+// pieces from a file) when there is one.
 struct StoredBytes {
     const uint8_t* bytes;
     uint32_t n;
     const KeystreamTable* table;
     uint32_t offset;
+    const PackageReader* reader = nullptr;
 
     void Copy(uint8_t* to, uint32_t at, uint32_t length) const
     {
-        memcpy(to, bytes + at, length);
+        if (reader)
+            reader->CopyStored(offset + at, to, length);
+        else
+            memcpy(to, bytes + at, length);
         if (table)
             table->Apply(to, length, offset + at);
     }

@@ -100,8 +100,14 @@ struct NodeOutput {
 bool SolidStream::Expand(const uint8_t* storedBytes, uint32_t n, const KeystreamTable* table,
                          uint32_t offset, StreamSink sink, void* context, BlockFailure* failure)
 {
+    return Expand(StoredBytes{storedBytes, n, table, offset}, sink, context, failure);
+}
+
+bool SolidStream::Expand(const StoredBytes& stored, StreamSink sink, void* context,
+                         BlockFailure* failure)
+{
     *failure = BLOCK_EXPANDS;
-    const StoredBytes stored{storedBytes, n, table, offset};
+    const uint32_t n = stored.n;
     // On the heap: the ranges take 768 bytes, and the installer's stack is small.
     CodeFilter* filter = (CodeFilter*)PackageAllocate(sizeof(CodeFilter));
     if (!filter) {
@@ -133,6 +139,10 @@ bool SolidStream::Expand(const uint8_t* storedBytes, uint32_t n, const Keystream
         decoder->farthest = filter->window - 1;
         decoder->history = &before;
         why = DecodeChunk(stored, chunk, *decoder, payload);
+        // A read that failed gave zeros, which may still decode: none of
+        // their bytes may reach the sink.
+        if (stored.reader && stored.reader->sourceFailed)
+            why = BLOCK_UNREADABLE;
         if (why == BLOCK_EXPANDS) {
             sinkTook = output.Take(buffer + filled, chunk.produces);
             filled += chunk.produces;

@@ -10,6 +10,7 @@
 typedef bool (*StreamSink)(void* context, const uint8_t* bytes, uint32_t n);
 
 struct ChunkDecoder;
+struct StoredBytes;
 
 // Expands the windowed second-format blocks of a package one after another,
 // in stream order, through one buffer: the window the blocks may copy from,
@@ -45,6 +46,8 @@ struct SolidStream {
     // the stream was opened for, is BLOCK_BAD_WINDOW.
     bool Expand(const uint8_t* stored, uint32_t n, const KeystreamTable* table, uint32_t offset,
                 StreamSink sink, void* context, BlockFailure* failure);
+    // The same, the block's bytes wherever they lie.
+    bool Expand(const StoredBytes& stored, StreamSink sink, void* context, BlockFailure* failure);
     void Close();
 };
 

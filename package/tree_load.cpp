@@ -45,7 +45,7 @@ struct TreeLoad {
     {
         uint32_t head[4];  // size, key, reserved word, flags
         if (!reader.Read(head, sizeof head))
-            return Fail(reader.bytes ? LOAD_HEAD_CUT_OFF : LOAD_NOT_A_PACKAGE);
+            return Fail(reader.IsOpen() ? LOAD_HEAD_CUT_OFF : LOAD_NOT_A_PACKAGE);
         uint32_t storedSize = head[0];
         node->key = head[1];
         node->flags = head[3];
@@ -61,32 +61,37 @@ struct TreeLoad {
         if (available < reserved || storedSize > available - reserved)
             return Fail(LOAD_DATA_PAST_END);
         if (node->flags & NODE_FLAG_COMPRESSED) {
-            // Expanded straight from the package bytes, descrambled as they
-            // are read: a copy of the stored block would cost its size in
-            // memory and a pass over it.
             const uint32_t start = reader.offset;
-            const uint8_t* scrambled = reader.Skip(storedSize);
-            if (!scrambled)
-                return Fail(LOAD_DATA_PAST_END);
             uint32_t expandedSize = 0;
             uint8_t head[SOLID_ZERO_BYTES + sizeof SOLID_TAG];
             bool solid = false;
             if (storedSize > BLOCK_PLAIN_LIMIT && storedSize >= sizeof head) {
-                memcpy(head, scrambled, sizeof head);
+                reader.CopyStored(start, head, sizeof head);
                 reader.table.Apply(head, sizeof head, start);
                 solid = IsSolidBlock(head, sizeof head);
             }
             report.blockFormat = storedSize > BLOCK_PLAIN_LIMIT ? (solid ? 2 : 1) : 0;
             // A block that cannot be left stored is refused below, as one
             // that does not expand: its node has no data and is not deferred.
-            if (solid && deferSolid)
-                DeferBlock(node, scrambled, storedSize, start);
-            else if (solid)
-                node->data = UnpackSolidBlock(scrambled, storedSize, &reader.table, start, history,
-                                              &expandedSize, &report.blockFailure);
-            else
-                node->data = UnpackScrambledBlock(scrambled, storedSize, reader.table, start,
-                                                  &expandedSize, &report.blockFailure);
+            // A block left stored is not read beyond its heads: it may be
+            // far larger than memory.
+            if (solid && deferSolid) {
+                reader.offset += storedSize;  // inside the package: checked above
+                DeferBlock(node, storedSize, start);
+            } else {
+                // Expanded straight from the package bytes, descrambled as
+                // they are read: a copy of the stored block would cost its
+                // size in memory and a pass over it.
+                const uint8_t* scrambled = reader.Skip(storedSize);
+                if (!scrambled)
+                    return Fail(reader.bytes ? LOAD_DATA_PAST_END : LOAD_OUT_OF_MEMORY);
+                if (solid)
+                    node->data = UnpackSolidBlock(scrambled, storedSize, &reader.table, start,
+                                                  history, &expandedSize, &report.blockFailure);
+                else
+                    node->data = UnpackScrambledBlock(scrambled, storedSize, reader.table, start,
+                                                      &expandedSize, &report.blockFailure);
+            }
             if (!node->deferred) {
                 if (!node->data)
                     return Fail(report.blockFailure == BLOCK_OUT_OF_MEMORY ? LOAD_OUT_OF_MEMORY
@@ -123,8 +128,7 @@ struct TreeLoad {
     // Checks a windowed block's head and chunk heads and leaves it stored:
     // the node gets its expanded size and no data. A block that fails the
     // check is not deferred; `report` says why.
-    void DeferBlock(PackageNode* node, const uint8_t* scrambled, uint32_t storedSize,
-                    uint32_t start)
+    void DeferBlock(PackageNode* node, uint32_t storedSize, uint32_t start)
     {
         // On the heap: the ranges take 768 bytes, and the installer's stack is small.
         CodeFilter* filter = (CodeFilter*)PackageAllocate(sizeof(CodeFilter));
@@ -132,7 +136,7 @@ struct TreeLoad {
             report.blockFailure = BLOCK_OUT_OF_MEMORY;
             return;
         }
-        const StoredBytes stored{scrambled, storedSize, &reader.table, start};
+        const StoredBytes stored{nullptr, storedSize, &reader.table, start, &reader};
         uint32_t size = 0, chunksStart = 0, largestPayload = 0;
         BlockFailure why = ReadHead(stored, &size, *filter, &chunksStart);
         if (why == BLOCK_EXPANDS && filter->window == 0)

@@ -60,6 +60,8 @@ const char* BlockFailureText(BlockFailure failure)
         return "a match reaches back further than the block's window";
     case BLOCK_WORDS_RUN_OUT:
         return "a coded chunk's payload ends before its tokens do";
+    case BLOCK_UNREADABLE:
+        return "its stored bytes could not be read";
     }
     return "unknown";
 }

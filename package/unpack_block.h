@@ -26,6 +26,7 @@ enum BlockFailure {
     BLOCK_BAD_WINDOW,           // a window smaller or larger than the format allows
     BLOCK_DISTANCE_BEYOND_WINDOW,  // a match that reaches back further than the block's window
     BLOCK_WORDS_RUN_OUT,        // a coded chunk's payload ends before its tokens do
+    BLOCK_UNREADABLE,           // its stored bytes could not be read (from the setup's own file)
 };
 const char* BlockFailureText(BlockFailure failure);
 

@@ -6,7 +6,9 @@ bool LoadSetupPackage(PackageReader& reader, PackageNode& root, const void* byte
                       bool* outOfMemory)
 {
     LoadReport report;
-    PackageVerdict verdict = LoadAndJudgePackage(reader, root, bytes, length, &report);
+    PackageVerdict verdict = reader.IsOpen()
+                                 ? LoadAndJudgeOpenPackage(reader, root, &report)
+                                 : LoadAndJudgePackage(reader, root, bytes, length, &report);
     if (outOfMemory)
         *outOfMemory = report.failure == LOAD_OUT_OF_MEMORY;
     return verdict == PACKAGE_ACCEPTED;

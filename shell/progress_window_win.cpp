@@ -12,13 +12,15 @@
 // are written. A cancel takes effect between two files, once confirmed.
 namespace {
 
-const uint32_t PROGRESS_STEPS = 10000;
+// The bar counts bytes shifted right until the total is at most this many
+// steps: no division, and the bar moves in steps of at most 1/5000.
+const uint64_t PROGRESS_STEPS = 10000;
 
 struct ProgressWindow {
     HWND dialog = nullptr;
-    uint64_t total = 0;
     uint64_t done = 0;
-    uint32_t shown = 0;  // the bar's position, of PROGRESS_STEPS
+    uint32_t shift = 0;  // bytes to steps
+    uint32_t shown = 0;  // the bar's position, in steps
     bool cancelAsked = false;
 };
 ProgressWindow g_progress;
@@ -43,7 +45,6 @@ INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_INITDIALOG:
         CenterInWorkArea(dialog);
-        SendDlgItemMessageA(dialog, IDC_PROGRESS, PBM_SETRANGE32, 0, PROGRESS_STEPS);
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) != IDCANCEL)
@@ -63,9 +64,7 @@ void FileStarting(void*, const char* path)
 void BytesWritten(void*, uint32_t n)
 {
     g_progress.done += n;
-    const uint32_t position =
-        g_progress.total ? (uint32_t)(g_progress.done * PROGRESS_STEPS / g_progress.total)
-                         : PROGRESS_STEPS;
+    const uint32_t position = (uint32_t)(g_progress.done >> g_progress.shift);
     if (position != g_progress.shown) {
         g_progress.shown = position;
         SendDlgItemMessageA(g_progress.dialog, IDC_PROGRESS, PBM_SETPOS, position, 0);
@@ -92,11 +91,17 @@ const ExtractProgress* OpenProgressWindow(HWND owner, uint64_t total)
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     g_progress = ProgressWindow();
-    g_progress.total = total;
+    while ((total >> g_progress.shift) > PROGRESS_STEPS)
+        ++g_progress.shift;
     g_progress.dialog = CreateDialogParamA(g_setup.instance, MAKEINTRESOURCEA(IDD_PROGRESS), owner,
                                            ProgressDlgProc, 0);
     if (!g_progress.dialog)
         return nullptr;  // the install goes on without it, as it did before
+    // An empty install shows a full bar.
+    const uint32_t steps = (uint32_t)(total >> g_progress.shift);
+    SendDlgItemMessageA(g_progress.dialog, IDC_PROGRESS, PBM_SETRANGE32, 0, steps ? steps : 1);
+    if (!steps)
+        SendDlgItemMessageA(g_progress.dialog, IDC_PROGRESS, PBM_SETPOS, 1, 0);
     ShowWindow(g_progress.dialog, SW_SHOW);
     UpdateWindow(g_progress.dialog);
     return &kProgress;

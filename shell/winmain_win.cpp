@@ -10,6 +10,7 @@
 #include "install/extract_files.h"
 #include "install/fixed_text.h"
 #include "resources/resource_ids.h"
+#include "shared/package_locator.h"
 
 // The package bytes embedded as resource 101 of type "bin"; null when absent.
 static const void* FindPackageResource(uint32_t* length)
@@ -23,6 +24,39 @@ static const void* FindPackageResource(uint32_t* length)
         return nullptr;
     *length = SizeofResource(module, found);
     return LockResource(loaded);
+}
+
+// The setup's own file, where a package in the streamed form lies after the image.
+struct OwnFile {
+    HANDLE handle;
+    uint64_t start;  // the package's first byte
+};
+static OwnFile g_ownFile;
+
+static bool ReadOwnFile(void* source, uint32_t at, void* to, uint32_t n)
+{
+    const OwnFile& own = *(const OwnFile*)source;
+    const uint64_t where = own.start + at;
+    OVERLAPPED place = {};
+    place.Offset = (DWORD)where;
+    place.OffsetHigh = (DWORD)(where >> 32);
+    DWORD got = 0;
+    return ReadFile(own.handle, to, n, &got, &place) && got == n;
+}
+
+// Opens the reader on the package the locator points to; leaves it closed
+// (the package then counts as damaged) when the file cannot be opened.
+static void OpenPackageAfterImage(PackageReader& reader, const PackageLocator& locator)
+{
+    wchar_t path[1024];
+    const DWORD n = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
+    if (!n || n >= sizeof path / sizeof path[0])
+        return;
+    g_ownFile.handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    g_ownFile.start = locator.offset;
+    if (g_ownFile.handle != INVALID_HANDLE_VALUE)
+        reader.OpenSource(ReadOwnFile, &g_ownFile, locator.size);
 }
 
 static void SetScriptView()
@@ -69,6 +103,9 @@ static int RunSetup(PackageReader& reader)
         return SETUP_EXIT_FAILED;
     uint32_t length = 0;
     const void* bytes = FindPackageResource(&length);
+    PackageLocator locator;
+    if (ReadPackageLocator(bytes, length, &locator))
+        OpenPackageAfterImage(reader, locator);
     bool outOfMemory = false;
     if (!LoadSetupPackage(reader, g_setup.root, bytes, length, &outOfMemory)) {
         // Nothing of a damaged package may be installed. A package that only

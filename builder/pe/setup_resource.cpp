@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "builder/pe/pe_resource_section.h"
+#include "shared/package_locator.h"
 #include "shared/package_resource_id.h"
 
 namespace {
@@ -43,7 +44,16 @@ bool ReadPackageFromPE(const std::vector<uint8_t>& file, std::vector<uint8_t>& p
         error = "has a damaged package resource (a directory where the data belongs)";
         return false;
     }
-    package = leaf->data;
+    PackageLocator locator;
+    if (!ReadPackageLocator(leaf->data.data(), uint32_t(leaf->data.size()), &locator)) {
+        package = leaf->data;
+        return true;
+    }
+    if (locator.offset > file.size() || file.size() - locator.offset < locator.size) {
+        error = "has a package locator that points past the end of the file";
+        return false;
+    }
+    package.assign(file.begin() + locator.offset, file.begin() + locator.offset + locator.size);
     return true;
 }
 
@@ -70,28 +80,73 @@ uint32_t StubBlockFormats(const std::vector<uint8_t>& stub)
     return formats;
 }
 
-bool EmbedPackage(const std::vector<uint8_t>& stub, ByteSpan package, BytePieces& setup,
-                  std::string& error)
+namespace {
+
+// The stub without the package an earlier embed put after its image: a
+// setup made into a setup again keeps one package, not two.
+std::vector<uint8_t> WithoutPackageAfterImage(const std::vector<uint8_t>& stub,
+                                              const pe::ResourceNode& name)
+{
+    for (const pe::ResourceNode& leaf : name.children) {
+        PackageLocator locator;
+        if (!leaf.isDirectory &&
+            ReadPackageLocator(leaf.data.data(), uint32_t(leaf.data.size()), &locator) &&
+            locator.offset <= stub.size() && stub.size() - locator.offset == locator.size)
+            return std::vector<uint8_t>(stub.begin(), stub.begin() + locator.offset);
+    }
+    return stub;
+}
+
+}  // namespace
+
+bool EmbedPackage(const std::vector<uint8_t>& stubFile, ByteSpan package, BytePieces& setup,
+                  std::string& error, bool afterImage)
 {
     pe::Image image;
     pe::ResourceNode root;
-    if (!pe::ParseImage(stub, image, error) || !pe::ReadResourceTree(stub, image, root, error))
+    if (!pe::ParseImage(stubFile, image, error) ||
+        !pe::ReadResourceTree(stubFile, image, root, error))
         return false;
     // One package per program: a copy left under another language could be
     // the one the loader picks for some users.
     pe::ResourceNode& name =
         root.ChildDirectory(kPackageType).ChildDirectory(pe::ResourceKey::Id(kPackageId));
+    const std::vector<uint8_t> stub = WithoutPackageAfterImage(stubFile, name);
     name.children.clear();
-    pe::SetBorrowedResource(root, kPackageType, pe::ResourceKey::Id(kPackageId), kPackageLanguage,
-                            package);
-    return pe::WriteWithResources(stub, image, root, setup, error);
+    if (!afterImage) {
+        pe::SetBorrowedResource(root, kPackageType, pe::ResourceKey::Id(kPackageId),
+                                kPackageLanguage, package);
+        return pe::WriteWithResources(stub, image, root, setup, error);
+    }
+    if (package.size > UINT32_MAX) {
+        error = "cannot carry a package of 4 GiB or more";
+        return false;
+    }
+    // The locator's size is fixed: a first layout tells where the image ends.
+    PackageLocator locator{uint32_t(package.size), 0};
+    std::vector<uint8_t> locatorBytes(PACKAGE_LOCATOR_SIZE);
+    for (int pass = 0; pass < 2; ++pass) {
+        WritePackageLocator(locator, locatorBytes.data());
+        pe::SetResource(root, kPackageType, pe::ResourceKey::Id(kPackageId), kPackageLanguage,
+                        locatorBytes);
+        setup = BytePieces();
+        if (!pe::WriteWithResources(stub, image, root, setup, error))
+            return false;
+        locator.offset = setup.Size();
+    }
+    setup.Borrow(package);
+    // The program's checksum covers the whole file, the package too.
+    uint8_t* checksum = setup.OwnedAt(image.checksumOffset, 4);
+    if (checksum)
+        pe::Write32(checksum, pe::ComputeChecksum(setup.Spans(), image.checksumOffset));
+    return true;
 }
 
 bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
-                  std::vector<uint8_t>& setup, std::string& error)
+                  std::vector<uint8_t>& setup, std::string& error, bool afterImage)
 {
     BytePieces pieces;
-    if (!EmbedPackage(stub, ByteSpan{package.data(), package.size()}, pieces, error))
+    if (!EmbedPackage(stub, ByteSpan{package.data(), package.size()}, pieces, error, afterImage))
         return false;
     setup = pieces.Join();
     return true;

@@ -9,7 +9,8 @@
 #include "builder/sys/byte_pieces.h"
 
 // Finds the resource of the named type "BIN" (any case), id 101, in any
-// language (1033 preferred), and copies its bytes into `package`.
+// language (1033 preferred), and copies its bytes into `package`, or the
+// package after the image that they locate.
 bool ReadPackageFromPE(const std::vector<uint8_t>& file, std::vector<uint8_t>& package,
                        std::string& error);
 
@@ -18,14 +19,17 @@ bool LooksLikePE(const std::vector<uint8_t>& file);
 
 // Makes a setup program: `stub` with `package` as resource "BIN" / 101 /
 // language 1033 (replacing any earlier package), every other resource kept.
+// With `afterImage` (the streamed form) the package goes after the image,
+// at the end of the file, and the resource holds its locator
+// (shared/package_locator.h).
 // On failure `error` says what is wrong with the stub, without its name.
 // `setup` points at the package's bytes rather than copying them: keep
 // them until the setup is written.
 bool EmbedPackage(const std::vector<uint8_t>& stub, ByteSpan package, BytePieces& setup,
-                  std::string& error);
+                  std::string& error, bool afterImage = false);
 // The same, the setup in one buffer.
 bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
-                  std::vector<uint8_t>& setup, std::string& error);
+                  std::vector<uint8_t>& setup, std::string& error, bool afterImage = false);
 
 // True when `stub` is a tEvo installer: a Windows program carrying the
 // resources the installer cannot run without, its icon (102) and its three

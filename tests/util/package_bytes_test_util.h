@@ -205,10 +205,16 @@ inline Bytes RawSolidBlock(const Bytes& content, bool windowed = true)
         block.push_back(SOLID_MIN_WINDOW_BITS);
         block.push_back(SOLID_NO_FILTER);
     }
-    block.push_back(SOLID_CHUNK_RAW);
-    PutU32(block, uint32_t(content.size()));
-    PutU32(block, uint32_t(content.size()));
-    block.insert(block.end(), content.begin(), content.end());
+    // Raw chunks of at most the chunk limit each.
+    size_t at = 0;
+    do {
+        const size_t n = std::min<size_t>(content.size() - at, SOLID_CHUNK_LIMIT);
+        block.push_back(SOLID_CHUNK_RAW);
+        PutU32(block, uint32_t(n));
+        PutU32(block, uint32_t(n));
+        block.insert(block.end(), content.begin() + at, content.begin() + at + n);
+        at += n;
+    } while (at < content.size());
     return block;
 }
 
