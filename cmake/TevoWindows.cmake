@@ -11,8 +11,9 @@ set(TEVO_WIN_COMPILE_OPTIONS -Os -fomit-frame-pointer -fno-exceptions -fno-rtti 
     -ffunction-sections -malign-data=abi -Wall -Wextra)
 # No link time stamp in the programs: the same sources give the same bytes.
 set(TEVO_WIN_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
-# Large-address-aware: a 32-bit setup holds its whole package in memory, and
-# on 64-bit Windows this gives it 4 GB of address space instead of 2 GB.
+# Large-address-aware: a 32-bit setup holds its whole package in memory
+# (unless it is in the streamed form, read from the setup's file), and on
+# 64-bit Windows this gives it 4 GB of address space instead of 2 GB.
 # Nothing in the programs keeps addresses in signed or 31-bit fields.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   list(APPEND TEVO_WIN_LINK_OPTIONS -Wl,--large-address-aware)

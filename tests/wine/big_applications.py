@@ -44,6 +44,20 @@ def test_a_streamed_setup_installs_what_was_packed(s):
     check(not ic.exists(s, folder), "nothing of it is left")
 
 
+def test_a_cut_streamed_setup_installs_nothing(s):
+    """The package lies after the image: a setup cut short (a download that
+    stopped) still starts, reads its own file, and refuses what is missing."""
+    files = [("data\\one.bin", bytes(range(256)) * 2000), ("two.txt", b"two\r\n")]
+    setup = make_setup(s, "cut", script("Cut", "Cut 1.0"), files, "--stream")
+    with open(setup, "rb") as f:
+        whole = f.read()
+    with open(setup, "wb") as f:
+        f.write(whole[:-1000])
+    check_equal(run_quiet(s, setup, "/S"), 1, "exit code of a cut setup")
+    check(not ic.exists(s, BASE + "Cut"), "nothing of it is installed")
+    check_equal(entries_named(s, "Cut"), [], "nor listed")
+
+
 def test_a_killed_streamed_install_is_uninstalled_completely(s):
     kill_while_writing_and_uninstall(s, "BigStream", "--stream")
 
@@ -94,5 +108,6 @@ def test_the_progress_window_and_its_cancel(s):
 
 
 if __name__ == "__main__":
-    main(test_a_streamed_setup_installs_what_was_packed, test_the_progress_window_and_its_cancel,
+    main(test_a_streamed_setup_installs_what_was_packed, test_a_cut_streamed_setup_installs_nothing,
+         test_the_progress_window_and_its_cancel,
          test_a_killed_streamed_install_is_uninstalled_completely)
