@@ -65,14 +65,15 @@ const uint8_t* PackageReader::Skip(uint32_t n)
 {
     if (!IsOpen() || n > size - offset)
         return nullptr;
-    const uint8_t* at = bytes + offset;
-    if (!bytes) {
+    const uint8_t* at = scratch;
+    if (bytes) {
+        at = bytes + offset;
+    } else {
         free(scratch);
-        scratch = (uint8_t*)PackageAllocate(n ? n : 1);
+        at = scratch = (uint8_t*)PackageAllocate(n ? n : 1);
         if (!scratch)
             return nullptr;
         CopyStored(offset, scratch, n);
-        at = scratch;
     }
     offset += n;
     return at;

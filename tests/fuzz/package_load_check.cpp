@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fuzz_targets.h"
+#include "package/package_acceptance.h"
 #include "package/package_checksum.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
@@ -63,6 +64,41 @@ bool Complete(const PackageNode& node)
     return true;
 }
 
+// The package as a setup reads the one after its image: in pieces, from a
+// source that says when a read would leave it.
+struct PieceSource {
+    const uint8_t* package;
+    size_t size;
+    bool outside = false;
+
+    static bool Read(void* self, uint32_t at, void* to, uint32_t n)
+    {
+        PieceSource& source = *(PieceSource*)self;
+        if (at > source.size || n > source.size - at) {
+            source.outside = true;
+            return false;
+        }
+        memcpy(to, source.package + at, n);
+        return true;
+    }
+};
+
+// Read from a source, the same bytes get the same verdict as from memory,
+// and no read leaves the package.
+bool SourceAgreesWithMemory(const uint8_t* package, size_t size)
+{
+    PackageReader inMemory;
+    PackageNode memoryRoot;
+    const PackageVerdict expected =
+        LoadAndJudgePackage(inMemory, memoryRoot, package, (uint32_t)size);
+    PieceSource source{package, size};
+    PackageReader fromSource;
+    PackageNode sourceRoot;
+    if (!fromSource.OpenSource(PieceSource::Read, &source, (uint32_t)size))
+        return false;
+    return LoadAndJudgeOpenPackage(fromSource, sourceRoot) == expected && !source.outside;
+}
+
 bool LoadAndCheck(const uint8_t* package, size_t size)
 {
     PackageReader reader;
@@ -91,7 +127,7 @@ bool LoadAndCheck(const uint8_t* package, size_t size)
     }
     if (!opened && (loaded || root.Data() || root.childCount))
         return false;
-    return true;
+    return !opened || SourceAgreesWithMemory(package, size);
 }
 
 }  // namespace
