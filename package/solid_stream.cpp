@@ -8,25 +8,22 @@
 
 namespace {
 
-// Room to expand into after the window: the larger it is, the less often
-// the window moves to the front (each move copies a window), the more
-// memory: a window at most, and never more than 16 MiB.
-uint32_t ExpansionRoom(uint32_t window)
-{
-    const uint32_t most = 1u << 24;
-    return window < most ? window : most;
-}
-
 // The filter's scan may hold back the bytes of an operand not yet whole.
 const uint32_t HELD_BACK_MOST = 4;
+
+// Past the window, room for two chunks: the one being written, and the
+// last of the lap before, which may end up to a chunk short of the end.
+uint32_t RingCapacity(uint32_t window)
+{
+    return window + 2 * (SOLID_CHUNK_LIMIT + SOLID_COPY_SLACK);
+}
 
 }  // namespace
 
 uint64_t SolidStreamMemory(uint32_t windowBits)
 {
-    const uint64_t window = 1ull << windowBits;
-    return window + ExpansionRoom((uint32_t)window) + 2ull * SOLID_CHUNK_LIMIT +
-           SOLID_COPY_SLACK + SOLID_PAYLOAD_SLACK + HELD_BACK_MOST + sizeof(ChunkDecoder);
+    return RingCapacity(1u << windowBits) + SOLID_COPY_SLACK + SOLID_CHUNK_LIMIT +
+           SOLID_PAYLOAD_SLACK + SOLID_CHUNK_LIMIT + HELD_BACK_MOST + sizeof(ChunkDecoder);
 }
 
 bool SolidStream::Open(uint32_t windowBits)
@@ -35,16 +32,19 @@ bool SolidStream::Open(uint32_t windowBits)
     if (windowBits < SOLID_MIN_WINDOW_BITS || windowBits > SOLID_MAX_WINDOW_BITS)
         return false;
     window = 1u << windowBits;
-    capacity = window + ExpansionRoom(window) + SOLID_CHUNK_LIMIT;
+    capacity = RingCapacity(window);
     buffer = (uint8_t*)PackageAllocate(capacity + SOLID_COPY_SLACK);
     payload = (uint8_t*)PackageAllocate(SOLID_CHUNK_LIMIT + SOLID_PAYLOAD_SLACK);
     piece = (uint8_t*)PackageAllocate(SOLID_CHUNK_LIMIT + HELD_BACK_MOST);
     decoder = (ChunkDecoder*)PackageAllocate(sizeof(ChunkDecoder));
-    if (!buffer || !payload || !piece || !decoder || !before.Add(buffer, 0)) {
+    // The history is at most two stretches of the buffer: the end of the
+    // lap before, then this lap.
+    if (!buffer || !payload || !piece || !decoder || !before.Add(buffer, 0) ||
+        !before.Add(buffer, 0)) {
         Close();
         return false;
     }
-    filled = 0;
+    Restart();
     return true;
 }
 
@@ -57,7 +57,7 @@ void SolidStream::Close()
     before.Reset();
     buffer = payload = piece = nullptr;
     decoder = nullptr;
-    capacity = window = filled = 0;
+    capacity = window = filled = lapBefore = 0;
 }
 
 namespace {
@@ -128,12 +128,20 @@ bool SolidStream::Expand(const StoredBytes& stored, StreamSink sink, void* conte
         chunk.Read(stored, at);
         at = chunk.payload + chunk.length;
         if (filled + chunk.produces > capacity) {
-            // The history the next blocks may reach moves to the front.
-            const uint32_t keep = filled < window ? filled : window;
-            memmove(buffer, buffer + filled - keep, keep);
-            filled = keep;
+            // The buffer is a ring: the next lap starts at the front, and
+            // nothing moves. Its chunks never reach the window's worth of
+            // the last lap they may copy from, which starts more than two
+            // chunks past the front.
+            lapBefore = filled;
+            filled = 0;
         }
-        before.end[0] = before.total = filled;
+        // The history: what the window reaches of the lap before, then this lap.
+        uint32_t fromLapBefore = filled < window ? window - filled : 0;
+        if (fromLapBefore > lapBefore)
+            fromLapBefore = lapBefore;
+        before.data[0] = buffer + lapBefore - fromLapBefore;
+        before.end[0] = fromLapBefore;
+        before.end[1] = before.total = fromLapBefore + filled;
         decoder->out = buffer + filled;
         decoder->position = 0;
         decoder->farthest = filter->window - 1;

@@ -13,17 +13,19 @@ struct ChunkDecoder;
 struct StoredBytes;
 
 // Expands the windowed second-format blocks of a package one after another,
-// in stream order, through one buffer: the window the blocks may copy from,
-// and room to expand into after it. When the room is used up, the last
-// window's worth of bytes moves to the front. Memory stays the window plus
-// a little, whatever the nodes' sizes; each node's bytes go to a sink
-// chunk by chunk, the code filter undone on the way.
+// in stream order, through one buffer used as a ring: each chunk is
+// expanded after the one before, and when the buffer's end is near, at its
+// front again, while the window's worth of bytes before it stays where it
+// is for the chunk to copy from. Memory stays the window and two chunks,
+// whatever the nodes' sizes, and no byte is moved; each node's bytes go to
+// a sink chunk by chunk, the code filter undone on the way.
 struct SolidStream {
     uint8_t* buffer = nullptr;
     uint32_t capacity = 0;
     uint32_t window = 0;  // the largest window a block may have
-    uint32_t filled = 0;  // bytes of history at the front of the buffer
-    SolidHistory before;  // the decoder's view of those bytes: one entry, the buffer
+    uint32_t filled = 0;     // bytes of this lap, from the buffer's front
+    uint32_t lapBefore = 0;  // where the lap before ended (0: there was none)
+    SolidHistory before;     // the decoder's view of the history: two stretches
     uint8_t* payload = nullptr;  // one coded chunk's payload, descrambled
     uint8_t* piece = nullptr;    // a chunk's bytes while the code filter is undone
     ChunkDecoder* decoder = nullptr;
@@ -37,7 +39,7 @@ struct SolidStream {
     // when it runs out (or the window is outside the format's range).
     bool Open(uint32_t windowBits);
     // Forgets the history: the next block is the package's first again.
-    void Restart() { filled = 0; }
+    void Restart() { filled = lapBefore = 0; }
     // Expands the next block (n stored bytes; with a table still scrambled,
     // the first at package offset `offset`) and hands its bytes to `sink`
     // (null: they are only kept as history). False when the block is

@@ -222,21 +222,22 @@ TEST(SolidBlocks, ProgramsGoThroughTheCodeFilter)
     EXPECT_LT(blocks[3].size(), unfiltered[3].size() * 9 / 10);
 }
 
-// A package many times its window streams through it: the window moves to
-// the front of the stream's buffer again and again, in the middle of nodes
-// and of programs whose filter is undone in pieces.
+// A package many times its window streams through it: the stream's ring
+// wraps in the middle of nodes and of programs whose filter is undone in
+// pieces, and its memory is the window and a few chunks.
 TEST(SolidBlocks, StreamMuchLargerThanTheWindow)
 {
     const Program program(true, 5);
     std::vector<Bytes> nodes = {WordSoup(900000, 31), program.image, WordSoup(300000, 32),
-                                program.image, PseudoRandomBytes(400000, 33), program.image};
+                                program.image, PseudoRandomBytes(400000, 33), program.image,
+                                WordSoup(3000000, 34)};
     std::vector<ProgramCode> codes = {ProgramCode(), program.code, ProgramCode(),
-                                      program.code, ProgramCode(), program.code};
+                                      program.code, ProgramCode(), program.code, ProgramCode()};
     const std::vector<Bytes> blocks = EncodeStreaming(nodes, codes, 2, 0, SOLID_MIN_WINDOW_BITS);
     ASSERT_EQ(blocks[1][SOLID_HEADER_BYTES], SOLID_MIN_WINDOW_BITS);
     ASSERT_EQ(blocks[1][SOLID_HEADER_BYTES + 1], CODE_FILTER_X64);
     ExpectStreamed(nodes, blocks);
-    EXPECT_LT(SolidStreamMemory(SOLID_MIN_WINDOW_BITS), 4u << 20);
+    EXPECT_LT(SolidStreamMemory(SOLID_MIN_WINDOW_BITS), (1u << SOLID_MIN_WINDOW_BITS) + (5u << 20));
 }
 
 TEST(SolidBlocks, RepeatedNodeCostsAlmostNothing)
