@@ -17,16 +17,15 @@ int RunSetupCommand(int argc, char** argv);
 
 struct CommandLine;
 struct CodePage;
+struct CommandHelp;
 
-// The common start of list and extract: parse (with the command's own
-// options), answer --help, check the number of arguments, take --codepage
+// The common start of list and extract: parse (with the options of the
+// command's help table), answer --help, check the number of arguments, take --codepage
 // into `codePage` and read the package named first. Returns kGoOn, or the
 // exit code.
 int StartPackageCommand(CommandLine& cl, int argc, char** argv, size_t positionalCount,
                         const char* countProblem, std::vector<uint8_t>& package,
-                        const std::vector<std::string>& valueOptions = {},
-                        const std::vector<std::string>& flagOptions = {},
-                        CodePage* codePage = nullptr);
+                        const CommandHelp& help, CodePage* codePage = nullptr);
 
 // What a pack took in, for the summary line.
 struct PackStats {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/command_help.h"
 #include "builder/command_line.h"
 #include "builder/commands.h"
 #include "builder/embed_checks.h"
@@ -18,26 +19,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kUsage[] =
-    "usage: tevo-build embed [--stub STUB] [--arch x86|x64] PACKAGE -o SETUP [--unchecked]\n"
-    "\n"
-    "Makes the setup program SETUP from the installer stub STUB and PACKAGE\n"
-    "(made by 'tevo-build pack'). The package becomes the stub's resource\n"
-    "\"BIN\" #101 (language 1033), replacing any earlier one; every other\n"
-    "resource of the stub is kept. A package in the streamed form goes after\n"
-    "the stub's image instead, and the resource says where it lies. SETUP is\n"
-    "replaced only when complete.\n"
-    "\n"
-    "options:\n"
-    "  --stub FILE          the installer stub (default: the shipped tevo-stub.exe\n"
-    "                       of --arch)\n"
-    "  --arch A             x86 (default) or x64: the shipped stub to use; with\n"
-    "                       --stub, the architecture STUB must be\n"
-    "  -o, --output FILE    the setup program to write\n"
-    "  --unchecked          embed even when STUB is no tEvo installer or the\n"
-    "                       installer would refuse PACKAGE as damaged (to make\n"
-    "                       damaged setups for tests)\n"
-    "  -h, --help           show this help\n";
+const CommandHelp kEmbedHelp = {
+    "embed",
+    "PACKAGE",
+    "Makes the setup program SETUP from the installer stub STUB and PACKAGE (made by 'tevo-build "
+    "pack'). The package becomes the stub's resource \"BIN\" #101 (language 1033), replacing any "
+    "earlier one; every other resource of the stub is kept. A package in the streamed form goes "
+    "after the stub's image instead, and the resource says where it lies. SETUP is replaced only "
+    "when complete.",
+    {{"--stub", nullptr, "STUB", false, false,
+      "the installer stub (default: the shipped tevo-stub.exe of --arch)"},
+     {"--arch", nullptr, "x86|x64", false, false,
+      "x86 (default) or x64: the shipped stub to use; with --stub, the architecture STUB must be"},
+     {"--output", "-o", "SETUP", true, false, "the setup program to write"},
+     {"--unchecked", nullptr, nullptr, false, false,
+      "embed even when STUB is no tEvo installer or the installer would refuse PACKAGE as damaged "
+      "(to make damaged setups for tests)"}},
+};
 
 }  // namespace
 
@@ -92,9 +90,11 @@ int WriteSetupProgram(const CommandLine& cl, const std::string& output, const By
 
 int RunEmbedCommand(int argc, char** argv)
 {
-    CommandLine cl("embed", kUsage);
-    if (int rc = cl.Parse(argc, argv, {"--stub", "--arch", "-o", "--output"}, {"--unchecked"});
-        rc != kGoOn)
+    static const std::string usage = RenderHelp(kEmbedHelp);
+    CommandLine cl("embed", usage.c_str());
+    std::vector<std::string> valueOptions, flagOptions;
+    HelpOptionNames(kEmbedHelp, valueOptions, flagOptions);
+    if (int rc = cl.Parse(argc, argv, valueOptions, flagOptions); rc != kGoOn)
         return rc;
     std::string stubPath = cl.Value("--stub");
     const std::string output = cl.Has("-o") ? cl.Value("-o") : cl.Value("--output");

@@ -2,25 +2,29 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "builder/command_help.h"
 #include "builder/command_line.h"
 #include "builder/commands.h"
 #include "builder/read/extract.h"
 #include "builder/read/input.h"
 #include "builder/sys/text_encoding.h"
 
-static const char kExtractUsage[] =
-    "usage: tevo-build extract FILE DIR [--codepage CP] [--force] [--ignore-checksum]\n"
-    "  Writes the contents of FILE (a package or a setup program) below DIR:\n"
-    "  script.txt, license.txt, uninstaller.bin and files/<path> for each file.\n"
-    "  A package that does not load fully, or a path that would land outside\n"
-    "  DIR, writes nothing and exits 1; so does a package whose checksum does\n"
-    "  not match, unless --ignore-checksum is given.\n"
-    "  --codepage CP  the code page the package's texts are in: 1252 (default),\n"
-    "                 874, 932, 936, 949, 950, 1250 to 1258, or raw; names and texts\n"
-    "                 are written as UTF-8\n"
-    "  --force        write into DIR even when it is not empty\n"
-    "  --ignore-checksum  extract a package whose checksum does not match (what is\n"
-    "                 left of a damaged setup), with a warning\n";
+static const std::string kCodePageHelp = std::string("the code page the package's texts are in: ") +
+                                         kCodePageChoices + "; names and texts are written as UTF-8";
+
+static const CommandHelp kExtractHelp = {
+    "extract",
+    "FILE DIR",
+    "Writes the contents of FILE (a package or a setup program) below DIR: script.txt, "
+    "license.txt, uninstaller.bin and files/<path> for each file. A package that does not load "
+    "fully, or a path that would land outside DIR, writes nothing and exits 1; so does a package "
+    "whose checksum does not match, unless --ignore-checksum is given.",
+    {{"--codepage", nullptr, "CP", false, false, kCodePageHelp.c_str()},
+     {"--force", nullptr, nullptr, false, false, "write into DIR even when it is not empty"},
+     {"--ignore-checksum", nullptr, nullptr, false, false,
+      "extract a package whose checksum does not match (what is left of a damaged setup), with "
+      "a warning"}},
+};
 
 namespace {
 
@@ -45,11 +49,12 @@ bool HoldsAnything(const std::string& folder)
 
 int RunExtractCommand(int argc, char** argv)
 {
-    CommandLine cl("extract", kExtractUsage);
+    static const std::string usage = RenderHelp(kExtractHelp);
+    CommandLine cl("extract", usage.c_str());
     std::vector<uint8_t> package;
     CodePage codePage;
     int exitCode = StartPackageCommand(cl, argc, argv, 2, "extract needs FILE and DIR", package,
-                                       {"--codepage"}, {"--force", "--ignore-checksum"}, &codePage);
+                                       kExtractHelp, &codePage);
     if (exitCode != kGoOn)
         return exitCode;
     const std::string& path = cl.positional[0];

@@ -1,29 +1,34 @@
 #include <stdio.h>
 
+#include "builder/command_help.h"
 #include "builder/command_line.h"
 #include "builder/commands.h"
 #include "builder/read/input.h"
 #include "builder/read/listing.h"
 #include "builder/sys/text_encoding.h"
 
-static const char kListUsage[] =
-    "usage: tevo-build list FILE [--codepage CP]\n"
-    "  Prints the package tree of FILE (a package or a setup program): one line\n"
-    "  per node with its key, stored and expanded size, whether it is compressed,\n"
-    "  and the path of each file, then the checksum. Exit 1 when the package does\n"
-    "  not load fully or its checksum does not match; a warning when the\n"
-    "  installer would refuse it for another reason (no script, an unsafe path).\n"
-    "  --codepage CP  the code page the package's names are in: 1252 (default),\n"
-    "                 874, 932, 936, 949, 950, 1250 to 1258, or raw; they are shown\n"
-    "                 as UTF-8\n";
+static const std::string kCodePageHelp = std::string("the code page the package's names are in: ") +
+                                         kCodePageChoices + "; they are shown as UTF-8";
+
+static const CommandHelp kListHelp = {
+    "list",
+    "FILE",
+    "Prints the package tree of FILE (a package or a setup program): one line per node with its "
+    "key, stored and expanded size, whether it is compressed, and the path of each file, then "
+    "the checksum. Exit 1 when the package does not load fully or its checksum does not match; "
+    "a warning when the installer would refuse it for another reason (no script, an unsafe "
+    "path).",
+    {{"--codepage", nullptr, "CP", false, false, kCodePageHelp.c_str()}},
+};
 
 int RunListCommand(int argc, char** argv)
 {
-    CommandLine cl("list", kListUsage);
+    static const std::string usage = RenderHelp(kListHelp);
+    CommandLine cl("list", usage.c_str());
     std::vector<uint8_t> package;
     CodePage codePage;
     int exitCode = StartPackageCommand(cl, argc, argv, 1, "list needs exactly one FILE", package,
-                                       {"--codepage"}, {}, &codePage);
+                                       kListHelp, &codePage);
     if (exitCode != kGoOn)
         return exitCode;
     const std::string& path = cl.positional[0];

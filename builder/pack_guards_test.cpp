@@ -136,7 +136,7 @@ TEST(PackGuards, RefusesWithOneLineNamingTheFileAndWritesNothing)
            "x"}},
          "",
          "d\xC5\xBA.txt: name \"\xC5\x81\" (U+0141) cannot be written"},
-        {"unknown code page", "", {"--codepage", "65001"}, {}, "", "--codepage must be raw or", 2},
+        {"unknown code page", "", {"--codepage", "65001"}, {}, "", "--codepage must be 1252 (default), 874", 2},
         // The setup writes its uninstall log under this name, in any case.
         {"a payload file named like the uninstall log",
          "",

@@ -5,10 +5,12 @@
 
 #include <vector>
 
+#include "builder/command_help.h"
 #include "builder/command_line.h"
 #include "builder/pack/queue.h"
 #include "builder/pe/program_arch.h"
 #include "builder/sys/input_guard.h"
+#include "builder/sys/text_encoding.h"
 
 namespace {
 
@@ -24,6 +26,11 @@ struct PackingOption {
     // Wrapped to the width of the help; OUT stands for the command's output.
     const char* help;
 };
+
+const std::string kCodePageHelp =
+    std::string("the Windows code page of the installer's texts: ") + kCodePageChoices +
+    " (raw keeps the bytes as they are). File names, the script and the licence are read as "
+    "UTF-8 (or UTF-16 with a byte-order mark) and converted";
 
 // In the order of the synopsis and of the descriptions.
 const PackingOption kOptions[] = {
@@ -54,10 +61,7 @@ const PackingOption kOptions[] = {
     {"--jobs", "-j", "N", kForBoth, false, false,
      "threads to code with (default: one per core; more than 4 per core are lowered, with a "
      "note); OUT is the same for every N"},
-    {"--codepage", nullptr, "CP", kForBoth, false, false,
-     "the Windows code page of the installer's texts: 1252 (default), 874, 932, 936, 949, 950, "
-     "1250 to 1258, or raw to keep the bytes as they are. File names, the script and the licence are read as UTF-8 "
-     "(or UTF-16 with a byte-order mark) and converted"},
+    {"--codepage", nullptr, "CP", kForBoth, false, false, kCodePageHelp.c_str()},
     {"--strict", nullptr, nullptr, kForBoth, false, false,
      "fail on any warning (script check, long paths, missing icon= program, links out of DIR, "
      "over 3.75 GiB to load)"},
@@ -81,9 +85,6 @@ unsigned Bit(PackingCommand command)
     return command == PackingCommand::Pack ? kForPack : kForSetup;
 }
 
-const unsigned kWidth = 79;       // of the help text
-const unsigned kTextColumn = 22;  // where the options' descriptions start
-
 // Every OUT in `text` as the command's name for its output.
 std::string WithOutput(std::string text, const char* output)
 {
@@ -92,90 +93,34 @@ std::string WithOutput(std::string text, const char* output)
     return text;
 }
 
-// Appends `words` to `text`, wrapped at kWidth, continuation lines indented by
-// `indent`; the current line is `column` characters long, and the first word
-// starts it when `column` is `indent`.
-void AppendWrapped(std::string& text, const std::string& words, size_t column, size_t indent)
-{
-    for (size_t at = 0; at < words.size();) {
-        size_t end = words.find(' ', at);
-        if (end == std::string::npos)
-            end = words.size();
-        std::string word = words.substr(at, end - at);
-        if (column > indent && column + 1 + word.size() > kWidth) {
-            text += "\n" + std::string(indent, ' ');
-            column = indent;
-        } else if (column > indent) {
-            text += ' ';
-            ++column;
-        }
-        text += word;
-        column += word.size();
-        at = end + 1;
-    }
-}
-
 std::string MakeUsage(PackingCommand command)
 {
     const bool pack = command == PackingCommand::Pack;
     const char* output = pack ? "PACKAGE" : "SETUP";
-    std::string head = std::string("usage: tevo-build ") + (pack ? "pack" : "setup");
-    std::string synopsis;
-    for (size_t i = 0; i < sizeof kOptions / sizeof *kOptions; ++i) {
-        const PackingOption& o = kOptions[i];
-        if (!(o.commands & Bit(command)))
-            continue;
-        std::string item = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
-        if (o.orNext) {
-            const PackingOption& other = kOptions[++i];
-            item += std::string(" | ") + other.name +
-                    (other.value ? std::string(" ") + other.value : "");
-        }
-        // Keeps an item on one line: its blanks are not where the synopsis wraps.
-        for (char& c : item)
-            if (c == ' ')
-                c = '\x01';
-        synopsis += (synopsis.empty() ? "" : " ") + (o.required ? item : "[" + item + "]");
-    }
-    std::string text = head + " ";
-    AppendWrapped(text, WithOutput(synopsis, output), text.size(), text.size());
-    for (char& c : text)
-        if (c == '\x01')
-            c = ' ';
-    text += "\n";
-    AppendWrapped(text,
-                  pack
-                      ? "Packs the setup script, the licence, the uninstaller and every file below "
-                        "DIR into the package PACKAGE. Without --uninstaller and without the "
-                        "shipped one the package carries none, with a note."
-                      : "Makes the setup program SETUP in one step: packs the setup script, the "
-                        "licence, the uninstaller and every file below DIR, and embeds the "
-                        "package into the installer stub.",
-                  0, 0);
-    text += "\n";
-    for (const PackingOption& o : kOptions) {
-        if (!(o.commands & Bit(command)))
-            continue;
-        std::string left = "  ";
-        if (o.alias)
-            left += std::string(o.alias) + ", ";
-        left += o.name;
-        if (o.value)
-            left += std::string(" ") + o.value;
-        left = WithOutput(left, output);
-        text += left;
-        size_t column = left.size();
-        if (column + 2 > kTextColumn) {
-            text += "\n";
-            column = 0;
-        }
-        text += std::string(kTextColumn - column, ' ');
-        AppendWrapped(text, WithOutput(o.help, output), kTextColumn, kTextColumn);
-        text += "\n";
-    }
-    text += "The shipped programs are looked for in <dir of tevo-build>/../share/tevo/\n"
-            "(x64: share/tevo/x64/).\n";
-    return text;
+    // The texts with OUT named, kept while the help is laid out.
+    std::vector<std::string> texts;
+    texts.reserve(3 * (sizeof kOptions / sizeof *kOptions));
+    auto named = [&](const char* text) {
+        if (!text)
+            return (const char*)nullptr;
+        texts.push_back(WithOutput(text, output));
+        return texts.back().c_str();
+    };
+    CommandHelp help{pack ? "pack" : "setup", nullptr,
+                     pack ? "Packs the setup script, the licence, the uninstaller and every file "
+                            "below DIR into the package PACKAGE. Without --uninstaller and without "
+                            "the shipped one the package carries none, with a note."
+                          : "Makes the setup program SETUP in one step: packs the setup script, "
+                            "the licence, the uninstaller and every file below DIR, and embeds "
+                            "the package into the installer stub.",
+                     {},
+                     "The shipped programs are looked for in <dir of tevo-build>/../share/tevo/\n"
+                     "(x64: share/tevo/x64/).\n"};
+    for (const PackingOption& o : kOptions)
+        if (o.commands & Bit(command))
+            help.options.push_back(
+                {o.name, o.alias, named(o.value), o.required, o.orNext, named(o.help)});
+    return RenderHelp(help);
 }
 
 }  // namespace

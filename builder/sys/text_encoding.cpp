@@ -152,6 +152,8 @@ const ByteTable* TableFor(unsigned number)
 
 }  // namespace
 
+const char kCodePageChoices[] = "1252 (default), 874, 932, 936, 949, 950, 1250 to 1258, or raw";
+
 bool CodePage::Parse(const std::string& text, std::string& error)
 {
     if (text == "raw") {
@@ -168,9 +170,7 @@ bool CodePage::Parse(const std::string& text, std::string& error)
         if (digits == std::to_string(n))
             chosen = n;
     if (!chosen) {
-        error = "--codepage must be raw or a Windows ANSI code page "
-                "(874, 932, 936, 949, 950, 1250 to 1258), not \"" +
-                text + "\"";
+        error = std::string("--codepage must be ") + kCodePageChoices + ", not \"" + text + "\"";
         return false;
     }
     if (IsDoubleByteCodePage(chosen) ? !DoubleByteCodePageAvailable(chosen) : !TableFor(chosen)) {

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// What --codepage takes, as every help text and message names it.
+extern const char kCodePageChoices[];
+
 struct CodePage {
     unsigned number = 1252;  // the Western European ANSI code page
     bool raw = false;        // keep bytes as they are, no conversion
