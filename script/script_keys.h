@@ -5,6 +5,8 @@
 #include <stdint.h>
 
 inline constexpr char SCRIPT_KEY_APPNAME[] = "appname=";
+// The application's name when the script gives none.
+inline constexpr char DEFAULT_APPNAME[] = "Unknown";
 inline constexpr char SCRIPT_KEY_TITLE[] = "title=";
 inline constexpr char SCRIPT_KEY_ICON[] = "icon=";  // script/icon_entry.h splits its value
 inline constexpr char SCRIPT_KEY_DEL[] = "del=";

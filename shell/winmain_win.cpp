@@ -69,7 +69,7 @@ static void SetScriptView()
 // Application name and title; a value longer than its field is cut to fit.
 static void ReadNames()
 {
-    CopyText(g_setup.appName, sizeof g_setup.appName, "Unknown");
+    CopyText(g_setup.appName, sizeof g_setup.appName, DEFAULT_APPNAME);
     FindScriptValue(g_setup.script, SCRIPT_KEY_APPNAME, g_setup.appName, sizeof g_setup.appName,
                     0, nullptr);
     if (!FindScriptValue(g_setup.script, SCRIPT_KEY_TITLE, g_setup.title, sizeof g_setup.title, 0,

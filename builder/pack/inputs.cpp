@@ -12,6 +12,7 @@
 #include "script/icon_entry.h"
 #include "script/script_keys.h"
 #include "script/setup_script.h"
+#include "shared/uninstall_log_format.h"
 #include "shared/windows_names.h"
 
 namespace {
@@ -191,9 +192,14 @@ bool CheckPackPlan(const PackInputs& inputs, const std::string& output, std::str
     return CheckOutputApart(output, files, {inputs.folder}, error);
 }
 
-bool ReadPackInputs(const PackInputs& inputs, PackContents& contents, PackFindings& findings)
+namespace {
+
+// The script, the licence and the uninstaller, read and checked; false
+// when one of them cannot be used.
+bool ReadTexts(const PackInputs& inputs, PackContents& contents, std::string& scriptText,
+               PackFindings& findings)
 {
-    std::string scriptText, licenseText, error;
+    std::string licenseText, error;
     bool ok = ReadText(inputs, inputs.script, contents.script, scriptText, findings);
     if (!inputs.license.empty()) {
         contents.hasLicense = true;
@@ -201,32 +207,25 @@ bool ReadPackInputs(const PackInputs& inputs, PackContents& contents, PackFindin
     }
     if (!inputs.uninstaller.empty()) {
         contents.hasUninstaller = true;
-        if (!ReadWholeFile(inputs.uninstaller, contents.uninstaller, error)) {
-            findings.errors.push_back(error);
-            ok = false;
-        } else if (!CheckUninstaller(inputs, contents.uninstaller, error)) {
+        if (!ReadWholeFile(inputs.uninstaller, contents.uninstaller, error) ||
+            !CheckUninstaller(inputs, contents.uninstaller, error)) {
             findings.errors.push_back(error);
             ok = false;
         }
     }
-    if (!ScanFolder(inputs.folder, contents.files, error)) {
-        findings.errors.push_back(error);
-        return false;
-    }
-    if (!ok)
-        return false;
+    return ok;
+}
 
-    std::vector<std::string> hostPaths;
-    ok = ConvertFileNames(inputs, contents.files, hostPaths, findings);
-    FindCaseClashes(hostPaths, findings);
-    LintScript(inputs.script, std::string(contents.script.begin(), contents.script.end()),
-               findings.warnings);
-
-    // The appname becomes the last folder of the proposed install directory.
+// The appname becomes the last folder of the proposed install directory:
+// it must be a name Windows can hold. Returns it as the package holds it,
+// and in `shown` as the user wrote it.
+std::string CheckAppName(const PackInputs& inputs, const PackContents& contents,
+                         const std::string& scriptText, std::string& shown, PackFindings& findings)
+{
     const std::string script(contents.script.begin(), contents.script.end());
     std::vector<ScriptLine> appnames = ScriptValues(script, SCRIPT_KEY_APPNAME);
-    std::string appname = appnames.empty() ? "Unknown" : appnames[0].value;
-    std::string shown = appname;
+    std::string appname = appnames.empty() ? DEFAULT_APPNAME : appnames[0].value;
+    shown = appname;
     if (!appnames.empty()) {
         shown = ScriptValues(scriptText, SCRIPT_KEY_APPNAME)[0].value;
         const std::string where = inputs.script + ":" + std::to_string(appnames[0].number);
@@ -236,7 +235,16 @@ bool ReadPackInputs(const PackInputs& inputs, PackContents& contents, PackFindin
         else if (const char* why = WhyAppNameIsRefused(appname))
             findings.errors.push_back(where + ": appname " + Quoted(shown) + " " + why);
     }
+    return appname;
+}
 
+// What each file will be on the user's machine: a path Windows can open, a
+// link that stays inside the folder, not the uninstall log's name. Counts
+// the input bytes on the way.
+void CheckInstalledPaths(const PackInputs& inputs, PackContents& contents,
+                         const std::vector<std::string>& hostPaths, const std::string& appname,
+                         const std::string& shown, PackFindings& findings)
+{
     const std::string installDir = ProposedInstallDirectory(appname) + "\\";
     for (size_t i = 0; i < contents.files.size(); ++i) {
         const PackFile& f = contents.files[i];
@@ -250,59 +258,92 @@ bool ReadPackInputs(const PackInputs& inputs, PackContents& contents, PackFindin
         if (!f.linkTarget.empty() && !LiesInside(f.linkTarget, inputs.folder))
             findings.warnings.push_back(f.diskPath + ": symbolic link to " + f.linkTarget +
                                         ", outside the folder; that file is packed");
+        // The setup writes its uninstall log under this name at the top of
+        // the install directory: a payload file of that name and the log
+        // would overwrite each other, and the uninstaller would read the
+        // wrong one.
+        if (CaseFoldKey(hostPaths[i]) == CaseFoldKey(LOG_FILE_NAME))
+            findings.errors.push_back(
+                f.diskPath + ": a file named " LOG_FILE_NAME
+                " at the top of the folder: the setup writes its uninstall log there under that "
+                "name; rename the file or move it into a subfolder");
     }
     contents.inputBytes +=
         contents.script.size() + contents.license.size() + contents.uninstaller.size();
+}
 
-    // The setup writes its uninstall log as uninstall.inf at the top of the
-    // install directory: a payload file of that name and the log would
-    // overwrite each other, and the uninstaller would read the wrong one.
-    for (size_t i = 0; i < contents.files.size(); ++i)
-        if (CaseFoldKey(hostPaths[i]) == CaseFoldKey("uninstall.inf"))
-            findings.errors.push_back(
-                contents.files[i].diskPath +
-                ": a file named uninstall.inf at the top of the folder: the setup writes its "
-                "uninstall log there under that name; rename the file or move it into a subfolder");
+// A script path in the package's terms: backslashes, case folded.
+std::string PackageKey(std::string path)
+{
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return CaseFoldKey(path);
+}
 
-    // A del= line naming a folder of the package: the uninstaller cannot
-    // delete a folder as a file, so every uninstall would stop there. The
-    // folder goes anyway, once the files in it are removed.
+// A del= line naming a folder of the package: the uninstaller cannot
+// delete a folder as a file, so every uninstall would stop there. The
+// folder goes anyway, once the files in it are removed.
+void CheckDeleteLines(const PackInputs& inputs, const std::string& scriptText,
+                      const std::vector<std::string>& hostPaths, PackFindings& findings)
+{
     std::map<std::string, bool> folders;
     for (const std::string& path : hostPaths)
         for (size_t slash = path.find('\\'); slash != std::string::npos;
              slash = path.find('\\', slash + 1))
             folders[CaseFoldKey(path.substr(0, slash))] = true;
-    for (const ScriptLine& del : ScriptValues(scriptText, SCRIPT_KEY_DEL)) {
-        std::string key = del.value;
-        for (char& c : key)
-            if (c == '/')
-                c = '\\';
-        if (folders.count(CaseFoldKey(key)))
+    for (const ScriptLine& del : ScriptValues(scriptText, SCRIPT_KEY_DEL))
+        if (folders.count(PackageKey(del.value)))
             findings.warnings.push_back(inputs.script + ":" + std::to_string(del.number) +
                                         ": del= path " + Quoted(del.value) +
                                         " is a folder of the package: the uninstaller cannot "
                                         "delete a folder as a file, so every uninstall would "
                                         "fail; the folder goes anyway once its files are removed");
-    }
+}
 
-    // A shortcut to a program the package does not install points at nothing.
+// A shortcut to a program the package does not install points at nothing.
+void CheckShortcutPrograms(const PackInputs& inputs, const std::string& scriptText,
+                           const std::vector<std::string>& hostPaths, PackFindings& findings)
+{
     std::map<std::string, bool> packaged;
     for (const std::string& path : hostPaths)
         packaged[CaseFoldKey(path)] = true;
     for (const ScriptLine& icon : ScriptValues(scriptText, SCRIPT_KEY_ICON)) {
         std::string program = icon.value.substr(
             0, SplitIconEntry(icon.value.data(), uint32_t(icon.value.size())).programLength);
-        std::string key = program;
-        for (char& c : key)
-            if (c == '/')
-                c = '\\';
+        std::string key = PackageKey(program);
         if (!key.empty() && key[0] == '\\' && (key.size() < 2 || key[1] != '\\'))
             key.erase(0, 1);
-        if (!program.empty() && !packaged.count(CaseFoldKey(key)))
+        if (!program.empty() && !packaged.count(key))
             findings.warnings.push_back(inputs.script + ":" + std::to_string(icon.number) +
                                         ": icon= program " + Quoted(program) +
                                         " is not a file of the package");
     }
+}
+
+}  // namespace
+
+bool ReadPackInputs(const PackInputs& inputs, PackContents& contents, PackFindings& findings)
+{
+    std::string scriptText, error;
+    bool ok = ReadTexts(inputs, contents, scriptText, findings);
+    if (!ScanFolder(inputs.folder, contents.files, error)) {
+        findings.errors.push_back(error);
+        return false;
+    }
+    if (!ok)
+        return false;
+
+    std::vector<std::string> hostPaths;
+    ok = ConvertFileNames(inputs, contents.files, hostPaths, findings);
+    FindCaseClashes(hostPaths, findings);
+    LintScript(inputs.script, std::string(contents.script.begin(), contents.script.end()),
+               findings.warnings);
+    std::string shown;
+    const std::string appname = CheckAppName(inputs, contents, scriptText, shown, findings);
+    CheckInstalledPaths(inputs, contents, hostPaths, appname, shown, findings);
+    CheckDeleteLines(inputs, scriptText, hostPaths, findings);
+    CheckShortcutPrograms(inputs, scriptText, hostPaths, findings);
     return ok && findings.errors.empty();
 }
 
