@@ -112,10 +112,12 @@ bool ReadResourceTree(const std::vector<uint8_t>& file, const Image& image, Reso
     return true;
 }
 
-bool WriteWithResources(const std::vector<uint8_t>& file, const Image& image,
-                        const ResourceNode& root, BytePieces& out, std::string& error)
+namespace {
+
+// Why the program's resources cannot be rewritten, if they cannot.
+bool CheckRewritable(const std::vector<uint8_t>& file, const Image& image, const Section* inPlace,
+                     size_t newHeaderOffset, std::string& error)
 {
-    out = BytePieces{};
     if (image.Directory(kDirSecurity).size != 0) {
         return Fail(error,
                     "is signed (has a certificate table); embedding would break the signature - "
@@ -123,11 +125,6 @@ bool WriteWithResources(const std::vector<uint8_t>& file, const Image& image,
     }
     if (image.directories.size() <= kDirResource)
         return Fail(error, "has no resource directory entry in its headers");
-
-    const Section* inPlace = ResizableResourceSection(image);
-    const uint32_t oldEnd = std::max<uint32_t>(image.EndOfSectionData(), image.sizeOfHeaders);
-    const size_t newHeaderOffset =
-        image.sectionTableOffset + kSectionHeaderSize * image.sections.size();
     if (!inPlace && image.sections.size() >= 0xffff)
         return Fail(error, "has too many sections to add one");
     if (!inPlace && !HasRoomForSectionHeader(file, image, newHeaderOffset)) {
@@ -135,8 +132,14 @@ bool WriteWithResources(const std::vector<uint8_t>& file, const Image& image,
             error,
             "has no room for another section header and its resource section is not the last one");
     }
+    return true;
+}
 
-    Section rsrc;
+// Where the resource section goes, in memory and in the file: in place of
+// the last one, or after everything.
+bool PlaceSection(const Image& image, const Section* inPlace, uint32_t oldEnd, Section& rsrc,
+                  std::string& error)
+{
     rsrc.name = ".rsrc";
     rsrc.characteristics = kScnInitializedData | kScnMemRead;
     rsrc.virtualAddress = inPlace ? inPlace->virtualAddress
@@ -154,31 +157,15 @@ bool WriteWithResources(const std::vector<uint8_t>& file, const Image& image,
         image.sectionTableOffset + kSectionHeaderSize * (image.sections.size() + (inPlace ? 0 : 1));
     if (headersEnd > sectionStart)
         return Fail(error, "has a resource section that overlaps its headers");
+    return true;
+}
 
-    BytePieces section;
-    LayOutResourceTree(root, rsrc.virtualAddress, section);
-    const uint64_t alignedData =
-        (section.Size() + image.fileAlignment - 1) / image.fileAlignment * image.fileAlignment;
-    const uint64_t imageEnd =
-        uint64_t{rsrc.virtualAddress} + section.Size() + image.sectionAlignment;
-    if (rsrc.rawPointer + alignedData > 0x7fffffffu || imageEnd > 0x7fffffffu) {
-        return Fail(error, "would grow beyond 2 GB");
-    }
-    rsrc.virtualSize = static_cast<uint32_t>(section.Size());
-    rsrc.rawSize = static_cast<uint32_t>(alignedData);
+// Points the headers (in `head`, the copy of what lies before the new
+// section) at the new section and at whatever moved with it.
+void PatchHeaders(const std::vector<uint8_t>& file, const Image& image, const Section* inPlace,
+                  const Section& rsrc, size_t newHeaderOffset, uint32_t oldEnd, uint8_t* head)
+{
     const uint32_t newEnd = rsrc.rawPointer + rsrc.rawSize;
-
-    // Headers and sections, then the new section, then the overlay. What
-    // comes before the new section is one owned piece: the headers are
-    // patched in it below.
-    out.Append(file.data(), std::min<size_t>(inPlace ? inPlace->rawPointer : oldEnd, file.size()));
-    out.AppendZeros(size_t(rsrc.rawPointer - out.Size()));
-    out.Append(section);
-    out.AppendZeros(size_t(newEnd - out.Size()));
-    if (file.size() > oldEnd)
-        out.Append(file.data() + oldEnd, file.size() - oldEnd);
-
-    uint8_t* const head = out.OwnedAt(0, rsrc.rawPointer);
     uint8_t* coff = head + image.coffOffset;
     uint8_t* opt = head + image.optionalOffset;
     if (inPlace) {
@@ -211,6 +198,48 @@ bool WriteWithResources(const std::vector<uint8_t>& file, const Image& image,
     uint8_t* resourceDir = head + image.dataDirectoryOffset + 8 * kDirResource;
     Write32(resourceDir, rsrc.virtualAddress);
     Write32(resourceDir + 4, rsrc.virtualSize);
+}
+
+}  // namespace
+
+bool WriteWithResources(const std::vector<uint8_t>& file, const Image& image,
+                        const ResourceNode& root, BytePieces& out, std::string& error)
+{
+    out = BytePieces{};
+    const Section* inPlace = ResizableResourceSection(image);
+    const uint32_t oldEnd = std::max<uint32_t>(image.EndOfSectionData(), image.sizeOfHeaders);
+    const size_t newHeaderOffset =
+        image.sectionTableOffset + kSectionHeaderSize * image.sections.size();
+    Section rsrc;
+    if (!CheckRewritable(file, image, inPlace, newHeaderOffset, error) ||
+        !PlaceSection(image, inPlace, oldEnd, rsrc, error))
+        return false;
+
+    BytePieces section;
+    LayOutResourceTree(root, rsrc.virtualAddress, section);
+    const uint64_t alignedData =
+        (section.Size() + image.fileAlignment - 1) / image.fileAlignment * image.fileAlignment;
+    const uint64_t imageEnd =
+        uint64_t{rsrc.virtualAddress} + section.Size() + image.sectionAlignment;
+    if (rsrc.rawPointer + alignedData > 0x7fffffffu || imageEnd > 0x7fffffffu) {
+        return Fail(error, "would grow beyond 2 GB");
+    }
+    rsrc.virtualSize = static_cast<uint32_t>(section.Size());
+    rsrc.rawSize = static_cast<uint32_t>(alignedData);
+    const uint32_t newEnd = rsrc.rawPointer + rsrc.rawSize;
+
+    // Headers and sections, then the new section, then the overlay. What
+    // comes before the new section is one owned piece: the headers are
+    // patched in it below.
+    out.Append(file.data(), std::min<size_t>(inPlace ? inPlace->rawPointer : oldEnd, file.size()));
+    out.AppendZeros(size_t(rsrc.rawPointer - out.Size()));
+    out.Append(section);
+    out.AppendZeros(size_t(newEnd - out.Size()));
+    if (file.size() > oldEnd)
+        out.Append(file.data() + oldEnd, file.size() - oldEnd);
+
+    uint8_t* const head = out.OwnedAt(0, rsrc.rawPointer);
+    PatchHeaders(file, image, inPlace, rsrc, newHeaderOffset, oldEnd, head);
     Write32(head + image.checksumOffset, ComputeChecksum(out.Spans(), image.checksumOffset));
     return true;
 }
