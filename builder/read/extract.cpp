@@ -98,18 +98,14 @@ bool LoadPackageForExtract(const std::vector<uint8_t>& package, PackageNode& roo
     return false;
 }
 
-bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& folder,
-                    std::string& error, std::vector<std::string>& warnings,
-                    const CodePage& codePage, bool ignoreChecksum)
+namespace {
+
+// What the installer's rule (package_acceptance.h) says of the package: a
+// damaged one is extracted only when asked to. A path that leaves the
+// folder is refused later, file by file, with its node named.
+bool CheckVerdict(const PackageNode& root, const std::vector<uint8_t>& package,
+                  bool ignoreChecksum, std::string& error, std::vector<std::string>& warnings)
 {
-    PackageNode root;
-    // The reader stays: the files of a streamed package are expanded from
-    // its bytes as they are written.
-    auto reader = std::make_unique<PackageReader>();
-    if (!LoadPackageForExtract(package, root, error, reader.get()))
-        return false;
-    // The installer's rule (package_acceptance.h). A path that leaves the
-    // folder is refused below, file by file, with its node named.
     const PackageVerdict verdict = JudgePackageTree(root, package.data(), uint32_t(package.size()));
     if (verdict == PACKAGE_CHECKSUM_MISMATCH || verdict == PACKAGE_CHECKSUM_MALFORMED) {
         std::string what = PackageVerdictText(verdict);
@@ -122,8 +118,14 @@ bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& fold
     if (verdict == PACKAGE_NO_SCRIPT)
         warnings.push_back(std::string(PackageVerdictText(verdict)) +
                            ": the installer refuses it as damaged");
+    return true;
+}
 
-    std::vector<Output> outputs;
+// The files to write: the script, licence and uninstaller, then each file
+// node at its path below files/ (a later duplicate path overwrites).
+bool PlanOutputs(const PackageNode& root, const CodePage& codePage, std::vector<Output>& outputs,
+                 std::string& error, std::vector<std::string>& warnings)
+{
     static const struct {
         uint32_t key;
         const char* name;
@@ -134,7 +136,7 @@ bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& fold
         if (const PackageNode* node = root.FirstChild(single.key))
             outputs.push_back({single.name, node, single.key != NODE_UNINSTALLER});
 
-    std::map<std::string, size_t> fileIndex;  // a later duplicate path overwrites
+    std::map<std::string, size_t> fileIndex;
     for (int32_t i = root.FindChild(NODE_FILE, 0); i >= 0;
          i = root.FindChild(NODE_FILE, uint32_t(i) + 1)) {
         const PackageNode* file = root.ChildAt(uint32_t(i));
@@ -171,12 +173,14 @@ bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& fold
             return false;
         }
     }
+    return true;
+}
 
-    PackageStream stream;
-    if (!stream.Open(root, *reader)) {
-        error = "out of memory for the window the files are expanded through";
-        return false;
-    }
+// Writes each output below `folder`: texts as UTF-8, a streamed file as it
+// is expanded.
+bool WriteOutputs(const std::vector<Output>& outputs, PackageStream& stream,
+                  const std::string& folder, const CodePage& codePage, std::string& error)
+{
     for (const Output& out : outputs) {
         const std::string target = folder + "/" + out.relative;
         if (out.node->deferred) {
@@ -192,4 +196,27 @@ bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& fold
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& folder,
+                    std::string& error, std::vector<std::string>& warnings,
+                    const CodePage& codePage, bool ignoreChecksum)
+{
+    PackageNode root;
+    // The reader stays: the files of a streamed package are expanded from
+    // its bytes as they are written.
+    auto reader = std::make_unique<PackageReader>();
+    std::vector<Output> outputs;
+    if (!LoadPackageForExtract(package, root, error, reader.get()) ||
+        !CheckVerdict(root, package, ignoreChecksum, error, warnings) ||
+        !PlanOutputs(root, codePage, outputs, error, warnings))
+        return false;
+    PackageStream stream;
+    if (!stream.Open(root, *reader)) {
+        error = "out of memory for the window the files are expanded through";
+        return false;
+    }
+    return WriteOutputs(outputs, stream, folder, codePage, error);
 }
