@@ -29,26 +29,37 @@ void PrintFindings(const CommandLine& cl, const PackFindings& findings)
 
 namespace {
 
-// Codes the nodes the pack options of `cl` name into `writer`, ready to finish.
-int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
-{
+// What the command line says of the packing, beyond the inputs.
+struct PackSettings {
     uint32_t seed = std::random_device()();
-    if (cl.Has("--seed") && !ParseSeed(cl.Value("--seed"), seed))
+    CompressLevel level = CompressLevel::Best;
+    unsigned jobs = DefaultJobs();
+    unsigned format = kDefaultBlockFormat;
+    bool streamed = false;
+    bool checksum = true;  // the checksum node is the root's first child
+    // The feature node switches on what goes beyond the plain steps:
+    // without it (--classic) the setup takes no command line, always exits
+    // 0 and writes only the plain Uninstall entry.
+    bool features = true;
+};
+
+// Reads the settings and the inputs' names. Returns kGoOn, or the exit code.
+int ParsePackSettings(const CommandLine& cl, PackSettings& settings, PackInputs& inputs)
+{
+    if (cl.Has("--seed") && !ParseSeed(cl.Value("--seed"), settings.seed))
         return cl.UsageError(
             "--seed needs a number from 0 to 4294967295 (decimal, or hex with 0x)");
-    CompressLevel level = CompressLevel::Best;
-    if (cl.Has("--level") && !ParseLevel(cl.Value("--level"), level))
+    if (cl.Has("--level") && !ParseLevel(cl.Value("--level"), settings.level))
         return cl.UsageError("--level must be store, fast or best");
-    unsigned jobs = DefaultJobs();
-    if (int rc = ParseJobsOption(cl, jobs); rc != kGoOn)
+    if (int rc = ParseJobsOption(cl, settings.jobs); rc != kGoOn)
         return rc;
-    unsigned format = kDefaultBlockFormat;
-    if (cl.Has("--format") && !ParseBlockFormat(cl.Value("--format"), format))
+    if (cl.Has("--format") && !ParseBlockFormat(cl.Value("--format"), settings.format))
         return cl.UsageError("--format must be 1 or 2");
-    const bool streamed = cl.Has("--stream");
-    if (streamed && (format != 2 || cl.Has("--no-checksum")))
+    settings.streamed = cl.Has("--stream");
+    settings.checksum = !cl.Has("--no-checksum");
+    settings.features = !cl.Has("--classic");
+    if (settings.streamed && (settings.format != 2 || !settings.checksum))
         return cl.UsageError("--stream needs format 2 and the checksum");
-    PackInputs inputs;
     std::string error;
     if (cl.Has("--codepage") && !inputs.codePage.Parse(cl.Value("--codepage"), error))
         return cl.UsageError(error);
@@ -57,41 +68,18 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     inputs.uninstaller = cl.Value("--uninstaller");
     inputs.folder = cl.Value("--files");
     inputs.noLicense = cl.Has("--no-license");
-    if (int rc = ParseArchOption(cl, inputs.arch); rc != kGoOn)
-        return rc;
-    const std::string output = cl.Value("-o");
+    return ParseArchOption(cl, inputs.arch);
+}
 
-    // Everything is checked before anything is written.
-    if (!CheckPackPlan(inputs, output, error))
-        return cl.Fail(error);
-    PackContents contents;
-    PackFindings findings;
-    bool ok = ReadPackInputs(inputs, contents, findings);
-    // The expanded contents alone may already be too many: say so before coding them.
-    std::string tooLarge = streamed ? "" : SetupMemoryWarning(output, 0, contents.inputBytes);
-    if (!tooLarge.empty())
-        findings.warnings.push_back(tooLarge);
-    PrintFindings(cl, findings);
-    if (!ok)
-        return kExitBadInput;
-    if (cl.Has("--strict") && !findings.warnings.empty())
-        return cl.Fail(output + ": not written: " + std::to_string(findings.warnings.size()) +
-                       " warning(s) with --strict");
-
-    const double started = ProgressLine::Now();
+// The package's nodes in their order, for the queue to code.
+void QueueNodes(PackQueue& queue, const PackSettings& settings, const PackInputs& inputs,
+                PackContents& contents)
+{
     const std::vector<PackFile>& files = contents.files;
-    bool checksum = !cl.Has("--no-checksum");  // the checksum node is the root's first child
-    // The feature node switches on what goes beyond the plain steps; --classic
-    // leaves it out, and the setup then does exactly what setups always did.
-    bool features = !cl.Has("--classic");
     uint32_t rootChildren = uint32_t(1 + contents.hasLicense + contents.hasUninstaller +
-                                     files.size() + checksum + features);
-    writer.Begin(seed, level, checksum);
-    writer.format = format;
-    writer.streamed = streamed;
-    PackQueue queue(writer, jobs);
+                                     files.size() + settings.checksum + settings.features);
     queue.Add(0, {}, rootChildren, "package root");
-    if (features)
+    if (settings.features)
         queue.Add(NODE_FEATURES,
                   {uint8_t(FEATURES_ALL), uint8_t(FEATURES_ALL >> 8), uint8_t(FEATURES_ALL >> 16),
                    uint8_t(FEATURES_ALL >> 24)},
@@ -107,12 +95,48 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
         queue.Add(NODE_FILE, std::vector<uint8_t>(path, path + f.packagePath.size() + 1), 0,
                   f.diskPath);
     }
+}
+
+// Codes the nodes the pack options of `cl` name into `writer`, ready to finish.
+int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
+{
+    PackSettings settings;
+    PackInputs inputs;
+    if (int rc = ParsePackSettings(cl, settings, inputs); rc != kGoOn)
+        return rc;
+    const std::string output = cl.Value("-o");
+
+    // Everything is checked before anything is written.
+    std::string error;
+    if (!CheckPackPlan(inputs, output, error))
+        return cl.Fail(error);
+    PackContents contents;
+    PackFindings findings;
+    bool ok = ReadPackInputs(inputs, contents, findings);
+    // The expanded contents alone may already be too many: say so before coding them.
+    std::string tooLarge =
+        settings.streamed ? "" : SetupMemoryWarning(output, 0, contents.inputBytes);
+    if (!tooLarge.empty())
+        findings.warnings.push_back(tooLarge);
+    PrintFindings(cl, findings);
+    if (!ok)
+        return kExitBadInput;
+    if (cl.Has("--strict") && !findings.warnings.empty())
+        return cl.Fail(output + ": not written: " + std::to_string(findings.warnings.size()) +
+                       " warning(s) with --strict");
+
+    const double started = ProgressLine::Now();
+    writer.Begin(settings.seed, settings.level, settings.checksum);
+    writer.format = settings.format;
+    writer.streamed = settings.streamed;
+    PackQueue queue(writer, settings.jobs);
+    QueueNodes(queue, settings, inputs, contents);
     ProgressLine progress;
     bool packed = queue.Run(&progress, error);
     progress.Finish();
     if (!packed)
         return cl.Fail(error);
-    if (tooLarge.empty() && !streamed) {
+    if (tooLarge.empty() && !settings.streamed) {
         tooLarge =
             SetupMemoryWarning(output, writer.Size(), contents.inputBytes + writer.HeldTwice());
         if (!tooLarge.empty()) {
@@ -122,7 +146,7 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
         }
     }
     if (stats)
-        *stats = {files.size(), contents.inputBytes, started};
+        *stats = {contents.files.size(), contents.inputBytes, started};
     return kGoOn;
 }
 
