@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/command_help.h"
+
 // Every command's exit code.
 const int kExitOk = 0;        // done, or --help shown
 const int kExitBadInput = 1;  // bad input: one line on stderr names the file and the problem
@@ -32,11 +34,24 @@ struct CommandLine {
         : command(commandName), usage(usageText)
     {
     }
+    // A command whose help and options come from its table.
+    explicit CommandLine(const CommandHelp& help)
+        : command(help.command), renderedUsage(RenderHelp(help))
+    {
+        usage = renderedUsage.c_str();
+        HelpOptionNames(help, tableValues, tableFlags);
+    }
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+    std::string renderedUsage;
+    std::vector<std::string> tableValues, tableFlags;  // the table's options, when there is one
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<std::string> flags;
     bool help = false;
 
+    // With the options of the command's table.
+    int Parse(int argc, char** argv) { return Parse(argc, argv, tableValues, tableFlags); }
     // Returns kGoOn, kExitOk after printing the usage for --help, or
     // kExitUsage after printing the problem.
     int Parse(int argc, char** argv, const std::vector<std::string>& valueOptions,

@@ -17,15 +17,14 @@ int RunSetupCommand(int argc, char** argv);
 
 struct CommandLine;
 struct CodePage;
-struct CommandHelp;
 
 // The common start of list and extract: parse (with the options of the
-// command's help table), answer --help, check the number of arguments, take --codepage
+// command's help table, which `cl` was made from), answer --help, check the number of arguments, take --codepage
 // into `codePage` and read the package named first. Returns kGoOn, or the
 // exit code.
 int StartPackageCommand(CommandLine& cl, int argc, char** argv, size_t positionalCount,
                         const char* countProblem, std::vector<uint8_t>& package,
-                        const CommandHelp& help, CodePage* codePage = nullptr);
+                        CodePage* codePage = nullptr);
 
 // What a pack took in, for the summary line.
 struct PackStats {

@@ -90,11 +90,8 @@ int WriteSetupProgram(const CommandLine& cl, const std::string& output, const By
 
 int RunEmbedCommand(int argc, char** argv)
 {
-    static const std::string usage = RenderHelp(kEmbedHelp);
-    CommandLine cl("embed", usage.c_str());
-    std::vector<std::string> valueOptions, flagOptions;
-    HelpOptionNames(kEmbedHelp, valueOptions, flagOptions);
-    if (int rc = cl.Parse(argc, argv, valueOptions, flagOptions); rc != kGoOn)
+    CommandLine cl(kEmbedHelp);
+    if (int rc = cl.Parse(argc, argv); rc != kGoOn)
         return rc;
     std::string stubPath = cl.Value("--stub");
     const std::string output = cl.Has("-o") ? cl.Value("-o") : cl.Value("--output");

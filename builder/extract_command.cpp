@@ -49,12 +49,11 @@ bool HoldsAnything(const std::string& folder)
 
 int RunExtractCommand(int argc, char** argv)
 {
-    static const std::string usage = RenderHelp(kExtractHelp);
-    CommandLine cl("extract", usage.c_str());
+    CommandLine cl(kExtractHelp);
     std::vector<uint8_t> package;
     CodePage codePage;
     int exitCode = StartPackageCommand(cl, argc, argv, 2, "extract needs FILE and DIR", package,
-                                       kExtractHelp, &codePage);
+                                       &codePage);
     if (exitCode != kGoOn)
         return exitCode;
     const std::string& path = cl.positional[0];

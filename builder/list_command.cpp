@@ -23,12 +23,11 @@ static const CommandHelp kListHelp = {
 
 int RunListCommand(int argc, char** argv)
 {
-    static const std::string usage = RenderHelp(kListHelp);
-    CommandLine cl("list", usage.c_str());
+    CommandLine cl(kListHelp);
     std::vector<uint8_t> package;
     CodePage codePage;
     int exitCode = StartPackageCommand(cl, argc, argv, 1, "list needs exactly one FILE", package,
-                                       kListHelp, &codePage);
+                                       &codePage);
     if (exitCode != kGoOn)
         return exitCode;
     const std::string& path = cl.positional[0];

@@ -1,6 +1,5 @@
 // What list and extract share: both start from a package file or a setup
 // program named first on their command line.
-#include "builder/command_help.h"
 #include "builder/command_line.h"
 #include "builder/commands.h"
 #include "builder/read/input.h"
@@ -8,11 +7,9 @@
 
 int StartPackageCommand(CommandLine& cl, int argc, char** argv, size_t positionalCount,
                         const char* countProblem, std::vector<uint8_t>& package,
-                        const CommandHelp& help, CodePage* codePage)
+                        CodePage* codePage)
 {
-    std::vector<std::string> valueOptions, flagOptions;
-    HelpOptionNames(help, valueOptions, flagOptions);
-    if (int rc = cl.Parse(argc, argv, valueOptions, flagOptions); rc != kGoOn)
+    if (int rc = cl.Parse(argc, argv); rc != kGoOn)
         return rc;
     if (cl.positional.size() != positionalCount)
         return cl.UsageError(countProblem);
