@@ -10,6 +10,7 @@
 #include "package/little_endian.h"
 #include "package/package_reader.h"
 #include "package/solid_format.h"
+#include "tests/util/refusal_test_util.h"
 #include "tests/util/package_bytes_test_util.h"
 
 namespace {
@@ -116,9 +117,9 @@ TEST(PackageAcceptance, TakesWhatStartUpTakesAndSaysWhyNot)
     flipped.children[2].data[0] ^= 0x10;  // one bit of the licence
 
     struct Case {
-        const char* name;
+        const char* what;
         Bytes package;
-        PackageVerdict verdict;
+        PackageVerdict reason;
     } cases[] = {
         {"with checksum", MakePackage(WithChecksum(SoundChildren())), PACKAGE_ACCEPTED},
         {"without checksum", MakePackage(Parent(0, SoundChildren())), PACKAGE_ACCEPTED},
@@ -133,10 +134,10 @@ TEST(PackageAcceptance, TakesWhatStartUpTakesAndSaysWhyNot)
         {"cut short", CutShort(MakePackage(Parent(0, SoundChildren()))), PACKAGE_NOT_LOADED},
         {"not a package", Bytes(40, 0xA5), PACKAGE_NOT_LOADED},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.verdict, Judged(c.package)) << c.name;
-        EXPECT_EQ(OldStartUpRule(c.package), Judged(c.package)) << c.name;
-    }
+    refusal::ExpectRefusals(cases, [](const Case& c) {
+        EXPECT_EQ(OldStartUpRule(c.package), Judged(c.package));
+        return Judged(c.package);
+    });
 }
 
 // In the streamed form the start-up load leaves the files' windowed blocks
@@ -168,9 +169,9 @@ TEST(PackageAcceptance, StreamedFormIsCheckedAsStoredAndLeavesFilesStored)
     std::vector<Node> licenceStored = SoundChildren();
     licenceStored[1] = Leaf(NODE_LICENSE, testpkg::RawSolidBlock(BytesOf("Licence")), NODE_FLAG_COMPRESSED);
     struct Case {
-        const char* name;
+        const char* what;
         Bytes package;
-        PackageVerdict verdict;
+        PackageVerdict reason;
     } cases[] = {
         {"plain files only", testpkg::StreamedPackage(SoundChildren()), PACKAGE_ACCEPTED},
         {"one flipped bit in a stored block", flipped, PACKAGE_CHECKSUM_MISMATCH},
@@ -178,8 +179,7 @@ TEST(PackageAcceptance, StreamedFormIsCheckedAsStoredAndLeavesFilesStored)
         {"a block without a window", testpkg::StreamedPackage(fileWith(testpkg::RawSolidBlock(contents, false))),
          PACKAGE_NOT_LOADED},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.verdict, Judged(c.package)) << c.name;
+    refusal::ExpectRefusals(cases, [](const Case& c) { return Judged(c.package); });
 }
 
 TEST(PackageAcceptance, EveryBitFlipIsJudgedAsStartUpJudgedIt)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "package/package_memory.h"
+#include "tests/util/refusal_test_util.h"
 #include "tests/util/package_bytes_test_util.h"
 
 namespace {
@@ -265,9 +266,9 @@ TEST(UnpackBlock, InvalidBlocksFail)
 {
     std::vector<uint8_t> abcd = {'A', 'B', 'C', 'D'};
     struct Case {
-        const char* name;
+        const char* what;
         Bytes stored;
-        BlockFailure failure;
+        BlockFailure reason;
     };
     auto cut = [](Bytes b, size_t n) {
         b.resize(n);
@@ -301,11 +302,11 @@ TEST(UnpackBlock, InvalidBlocksFail)
         {"presence set only", Bytes(33, 0), BLOCK_CUT_OFF},
         {"all ones", Bytes(64, 0xFF), BLOCK_CUT_OFF},
     };
-    for (const Case& c : cases) {
+    refusal::ExpectRefusals(cases, [](const Case& c) {
         Unpacked u = Unpack(c.stored);
-        EXPECT_FALSE(u.ok) << c.name;
-        EXPECT_EQ(c.failure, u.failure) << c.name << ": " << BlockFailureText(u.failure);
-    }
+        EXPECT_FALSE(u.ok);
+        return u.failure;
+    });
 }
 
 // The load expands blocks straight from the scrambled package bytes. Whatever

@@ -15,6 +15,7 @@
 #include "package/package_reader.h"
 #include "package/solid_stream.h"
 #include "package/tree_load.h"
+#include "tests/util/refusal_test_util.h"
 #include "tests/util/package_bytes_test_util.h"
 #include "tests/util/solid_reference_test_util.h"
 
@@ -357,7 +358,7 @@ TEST(SolidBlock, RefusesDamage)
         const char* what;
         Bytes block;
         std::vector<Bytes> earlier;
-        BlockFailure failure;
+        BlockFailure reason;
     };
     auto literals = [](Writer& w) {
         for (char c : std::string("tEvo setup"))
@@ -470,14 +471,13 @@ TEST(SolidBlock, RefusesDamage)
         {"tag changed", with([](Bytes& b) { b[SOLID_ZERO_BYTES + 3] = '3'; }), {},
          BLOCK_NOT_SOLID},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    refusal::ExpectRefusals(cases, [](const Case& c) {
         Bytes slow;
         EXPECT_FALSE(solid_reference::Expand(c.block, Concatenated(c.earlier), slow));
         Expanded e = ExpectAgreement(c.block, c.earlier);
         EXPECT_FALSE(e.ok);
-        EXPECT_EQ(e.failure, c.failure) << BlockFailureText(e.failure);
-    }
+        return e.failure;
+    });
     // And the block they were made from is fine.
     Expanded e = ExpectAgreement(good);
     ASSERT_TRUE(e.ok) << BlockFailureText(e.failure);
@@ -539,7 +539,7 @@ TEST(SolidBlock, CodeRangesUnfilterTheNodeButNotTheHistory)
     struct Case {
         const char* what;
         Bytes block;
-        BlockFailure failure;
+        BlockFailure reason;
     };
     std::vector<CodeRange> many(SOLID_MAX_CODE_RANGES + 1, CodeRange{0, 0});
     for (uint32_t i = 0; i < many.size(); ++i)
@@ -559,12 +559,11 @@ TEST(SolidBlock, CodeRangesUnfilterTheNodeButNotTheHistory)
         {"the head cut before its count", Bytes(good.begin(), good.begin() + SOLID_HEADER_BYTES + 1),
          BLOCK_CUT_OFF},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    refusal::ExpectRefusals(cases, [](const Case& c) {
         Expanded e = ExpectAgreement(c.block);
         EXPECT_FALSE(e.ok);
-        EXPECT_EQ(e.failure, c.failure) << BlockFailureText(e.failure);
-    }
+        return e.failure;
+    });
 }
 
 // `block` (version 2) with a window head: version 4, the window's bits, and
@@ -660,7 +659,7 @@ TEST(SolidBlock, WindowBoundsTheDistance)
     struct Case {
         const char* what;
         Bytes block;
-        BlockFailure failure;
+        BlockFailure reason;
     };
     const Bytes good = Windowed(plain, SOLID_MIN_WINDOW_BITS);
     const Case cases[] = {
@@ -676,12 +675,11 @@ TEST(SolidBlock, WindowBoundsTheDistance)
         {"the head cut before its window", Bytes(good.begin(), good.begin() + SOLID_HEADER_BYTES),
          BLOCK_CUT_OFF},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    refusal::ExpectRefusals(cases, [&](const Case& c) {
         Expanded bad = ExpectAgreement(c.block, {earlier});
         EXPECT_FALSE(bad.ok);
-        EXPECT_EQ(bad.failure, c.failure) << BlockFailureText(bad.failure);
-    }
+        return bad.failure;
+    });
 }
 
 TEST(SolidBlock, TreeLoadCopiesFromEarlierSecondFormatNodesOnly)
