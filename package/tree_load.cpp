@@ -60,6 +60,32 @@ struct TreeLoad {
         report.bytesLeft = available;
         if (available < reserved || storedSize > available - reserved)
             return Fail(LOAD_DATA_PAST_END);
+        if (!LoadData(node, storedSize))
+            return false;
+
+        uint32_t count;
+        if (!reader.Read(&count, 4)) {
+            report.bytesLeft = reader.Remaining();
+            return Fail(LOAD_COUNT_CUT_OFF);
+        }
+        report.childCount = count;
+        available = reader.Remaining();
+        report.bytesLeft = available;
+        if (available < reserved || count > (available - reserved) / NODE_MIN_STREAM_SIZE)
+            return Fail(LOAD_TOO_MANY_CHILDREN);
+        node->children = (PackageNode**)PackageAllocate((count ? count : 1) * sizeof(PackageNode*));
+        if (!node->children)
+            return Fail(LOAD_OUT_OF_MEMORY);
+        memset(node->children, 0, (count ? count : 1) * sizeof(PackageNode*));
+        node->childCount = count;
+        return true;
+    }
+
+    // The node's data, `storedSize` bytes that lie inside the package: a
+    // compressed block expanded (or, in the streamed form, a file's block
+    // checked and left stored), plain bytes copied.
+    bool LoadData(PackageNode* node, uint32_t storedSize)
+    {
         if (node->flags & NODE_FLAG_COMPRESSED) {
             const uint32_t start = reader.offset;
             uint32_t expandedSize = 0;
@@ -76,7 +102,7 @@ struct TreeLoad {
             // A block left stored is not read beyond its heads: it may be
             // far larger than memory.
             if (solid && deferSolid) {
-                reader.offset += storedSize;  // inside the package: checked above
+                reader.offset += storedSize;  // inside the package: LoadOwnFields checked
                 DeferBlock(node, storedSize, start);
             } else {
                 // Expanded straight from the package bytes, descrambled as
@@ -106,22 +132,6 @@ struct TreeLoad {
                 return Fail(LOAD_DATA_PAST_END);
             node->size = storedSize;
         }
-
-        uint32_t count;
-        if (!reader.Read(&count, 4)) {
-            report.bytesLeft = reader.Remaining();
-            return Fail(LOAD_COUNT_CUT_OFF);
-        }
-        report.childCount = count;
-        available = reader.Remaining();
-        report.bytesLeft = available;
-        if (available < reserved || count > (available - reserved) / NODE_MIN_STREAM_SIZE)
-            return Fail(LOAD_TOO_MANY_CHILDREN);
-        node->children = (PackageNode**)PackageAllocate((count ? count : 1) * sizeof(PackageNode*));
-        if (!node->children)
-            return Fail(LOAD_OUT_OF_MEMORY);
-        memset(node->children, 0, (count ? count : 1) * sizeof(PackageNode*));
-        node->childCount = count;
         return true;
     }
 
