@@ -145,6 +145,140 @@ const char kUsage[] =
     "  --solid     only the rows of the second block format\n"
     "  --run       only the row of a 100 MB run of one byte against memset\n";
 
+namespace {
+
+// Descrambling against a plain copy of the same 64 MiB.
+void DescramblingRow()
+{
+    const uint32_t size = 64u << 20;
+    std::vector<uint8_t> a(size, 0x5A), b(size);
+    auto table = std::make_unique<KeystreamTable>();
+    table->Build(12345);
+    double apply = Fastest(5, [&] { table->Apply(a.data(), size, 8); });
+    double copy = Fastest(5, [&] { memcpy(b.data(), a.data(), size); });
+    Row("Apply vs memcpy, 64 MiB", Fmt("%.0f MB/s", MBPerSecond(size, apply)).c_str(),
+        Fmt("%.0f MB/s", MBPerSecond(size, copy)).c_str(), copy / apply, ">= 0.33");
+}
+
+// Expansion: output bytes per second, UnpackBlock against zlib's inflate.
+void ExpansionRow(const std::vector<CorpusFile>& corpus, uint64_t corpusBytes, const Coded& best,
+                  const Coded& zlib)
+{
+    double unpack = Fastest(3, [&] {
+        for (const auto& block : best.blocks) {
+            uint32_t size = 0;
+            free(UnpackBlock(block.data(), uint32_t(block.size()), &size));
+        }
+    });
+    std::vector<uint8_t> out;
+    double inflate = Fastest(3, [&] {
+        for (size_t i = 0; i < corpus.size(); ++i) {
+            out.resize(corpus[i].bytes.size());
+            uLongf size = uLongf(out.size());
+            uncompress(out.data(), &size, zlib.blocks[i].data(), uLong(zlib.blocks[i].size()));
+        }
+    });
+    Row("UnpackBlock vs zlib inflate (output)",
+        Fmt("%.0f MB/s", MBPerSecond(corpusBytes, unpack)).c_str(),
+        Fmt("%.0f MB/s", MBPerSecond(corpusBytes, inflate)).c_str(), inflate / unpack, ">= 1.5");
+}
+
+// Sizes and coding speeds of both levels against zlib (and xz).
+void SizeAndSpeedRows(const std::vector<CorpusFile>& corpus, uint64_t corpusBytes,
+                      const Coded& best, const Coded& fast, const Coded& zlib)
+{
+    Row("corpus bytes: best vs zlib -9", Fmt("%.0f", double(best.bytes)).c_str(),
+        Fmt("%.0f", double(zlib.bytes)).c_str(), double(best.bytes) / zlib.bytes, "");
+    Row("corpus bytes: fast vs zlib -9", Fmt("%.0f", double(fast.bytes)).c_str(),
+        Fmt("%.0f", double(zlib.bytes)).c_str(), double(fast.bytes) / zlib.bytes, "");
+#ifdef TEVO_BENCH_XZ
+    Coded xz = CodeAll(corpus, Xz9);
+    Row("corpus bytes: best vs xz -9", Fmt("%.0f", double(best.bytes)).c_str(),
+        Fmt("%.0f", double(xz.bytes)).c_str(), double(best.bytes) / xz.bytes, "");
+#else
+    (void)corpus;
+#endif
+    Row("compress speed: best vs zlib -9",
+        Fmt("%.1f MB/s", MBPerSecond(corpusBytes, best.seconds)).c_str(),
+        Fmt("%.1f MB/s", MBPerSecond(corpusBytes, zlib.seconds)).c_str(), zlib.seconds / best.seconds,
+        "best >= 20 MB/s");
+    Row("compress speed: fast vs zlib -9",
+        Fmt("%.1f MB/s", MBPerSecond(corpusBytes, fast.seconds)).c_str(),
+        Fmt("%.1f MB/s", MBPerSecond(corpusBytes, zlib.seconds)).c_str(), zlib.seconds / fast.seconds, "");
+}
+
+// The exhaustive reference costs 32767 comparisons a byte: a subset only.
+void ReferenceRow(const std::vector<CorpusFile>& corpus)
+{
+    std::vector<uint8_t> subset;
+    int taken = 0;
+    for (const CorpusFile& f : corpus) {
+        bool licence = f.path.find("common-licenses") != std::string::npos;
+        if ((licence && f.path.find("GPL-3") == std::string::npos) || (!licence && taken >= 3))
+            continue;
+        size_t n = licence ? f.bytes.size() : std::min<size_t>(f.bytes.size(), 32768);
+        taken += !licence;
+        subset.insert(subset.end(), f.bytes.begin(), f.bytes.begin() + n);
+    }
+    size_t b = PackBlock(subset.data(), subset.size(), CompressLevel::Best).size();
+    size_t r = PackBlock(subset.data(), subset.size(), CompressLevel::Reference).size();
+    Row(Fmt("best vs reference optimum (subset %.0f bytes)", double(subset.size())).c_str(),
+        Fmt("%.0f", double(b)).c_str(), Fmt("%.0f", double(r)).c_str(), double(b) / r, "<= 1.001");
+}
+
+// Segment borders: the corpus as packed (files over one segment parsed in
+// pieces) against every file parsed in one piece.
+void SegmentRow(const std::vector<CorpusFile>& corpus, const Coded& best)
+{
+    uint64_t onePiece = best.bytes;
+    for (size_t i = 0; i < corpus.size(); ++i) {
+        const std::vector<uint8_t>& in = corpus[i].bytes;
+        if (in.size() <= kSegmentBytes)
+            continue;
+        onePiece -= best.blocks[i].size();
+        onePiece += PackBlock(in.data(), in.size(), CompressLevel::Best, SIZE_MAX).size();
+    }
+    Row("corpus bytes: best in segments vs one piece", Fmt("%.0f", double(best.bytes)).c_str(),
+        Fmt("%.0f", double(onePiece)).c_str(), double(best.bytes) / onePiece, "<= 1.0001");
+}
+
+// The rows of the first format's coder, and then every other group; with
+// `loadOnly`, the rows that measure loading a package.
+int AllRows(const std::vector<CorpusFile>& corpus, bool loadOnly)
+{
+    uint64_t corpusBytes = 0;
+    for (const CorpusFile& f : corpus)
+        corpusBytes += f.bytes.size();
+    if (corpusBytes == 0) {
+        fprintf(stderr, "tevo-bench: no corpus (Wine's DLLs and /usr/share/common-licenses)\n");
+        return 1;
+    }
+    printf("corpus: %zu files, %llu bytes\n\n", corpus.size(), (unsigned long long)corpusBytes);
+    printf("%-44s %14s %14s %9s   %s\n", "figure", "tEvo", "baseline", "ratio", "goal");
+    DescramblingRow();
+    Coded best = CodeAll(corpus, [](const std::vector<uint8_t>& in) {
+        return PackBlock(in.data(), in.size(), CompressLevel::Best);
+    });
+    if (loadOnly) {
+        LoadingRows(corpus, best);
+        return 0;
+    }
+    Coded fast = CodeAll(corpus, [](const std::vector<uint8_t>& in) {
+        return PackBlock(in.data(), in.size(), CompressLevel::Fast);
+    });
+    Coded zlib = CodeAll(corpus, Zlib9);
+    ExpansionRow(corpus, corpusBytes, best, zlib);
+    LoadingRows(corpus, best);
+    SizeAndSpeedRows(corpus, corpusBytes, best, fast, zlib);
+    ReferenceRow(corpus);
+    SegmentRow(corpus, best);
+    ParallelRows(corpus);
+    SolidRows(corpus);
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     const char* only = argc > 1 ? argv[1] : "";
@@ -161,130 +295,14 @@ int main(int argc, char** argv)
         RunOfOneByteRow();
         return 0;
     }
-    std::vector<CorpusFile> corpus = LoadCorpus();
-    // --parallel: only the rows that run the programs on every core.
-    if (!strcmp(only, "--parallel")) {
+    const std::vector<CorpusFile> corpus = LoadCorpus();
+    if (!strcmp(only, "--parallel"))  // only the rows that run the programs on every core
         ParallelRows(corpus);
-        return 0;
-    }
-    // --solid: only the second block format against the solid coders.
-    if (!strcmp(only, "--solid")) {
+    else if (!strcmp(only, "--solid"))  // the second format against the solid coders
         SolidRows(corpus);
-        return 0;
-    }
-    // --embed: peak memory of embed and setup on a large package.
-    if (!strcmp(only, "--embed")) {
+    else if (!strcmp(only, "--embed"))  // peak memory of embed and setup on a large package
         EmbedRows(corpus);
-        return 0;
-    }
-    uint64_t corpusBytes = 0;
-    for (const CorpusFile& f : corpus)
-        corpusBytes += f.bytes.size();
-    if (corpusBytes == 0) {
-        fprintf(stderr, "tevo-bench: no corpus (Wine's DLLs and /usr/share/common-licenses)\n");
-        return 1;
-    }
-    printf("corpus: %zu files, %llu bytes\n\n", corpus.size(), (unsigned long long)corpusBytes);
-    printf("%-44s %14s %14s %9s   %s\n", "figure", "tEvo", "baseline", "ratio", "goal");
-
-    // Descrambling against a plain copy of the same 64 MiB.
-    {
-        const uint32_t size = 64u << 20;
-        std::vector<uint8_t> a(size, 0x5A), b(size);
-        auto table = std::make_unique<KeystreamTable>();
-        table->Build(12345);
-        double apply = Fastest(5, [&] { table->Apply(a.data(), size, 8); });
-        double copy = Fastest(5, [&] { memcpy(b.data(), a.data(), size); });
-        Row("Apply vs memcpy, 64 MiB", Fmt("%.0f MB/s", MBPerSecond(size, apply)).c_str(),
-            Fmt("%.0f MB/s", MBPerSecond(size, copy)).c_str(), copy / apply, ">= 0.33");
-    }
-
-    Coded best = CodeAll(corpus, [](const std::vector<uint8_t>& in) {
-        return PackBlock(in.data(), in.size(), CompressLevel::Best);
-    });
-    // --load: only the rows that measure loading a package.
-    if (!strcmp(only, "--load")) {
-        LoadingRows(corpus, best);
-        return 0;
-    }
-    Coded fast = CodeAll(corpus, [](const std::vector<uint8_t>& in) {
-        return PackBlock(in.data(), in.size(), CompressLevel::Fast);
-    });
-    Coded zlib = CodeAll(corpus, Zlib9);
-
-    // Expansion: output bytes per second, UnpackBlock against zlib's inflate.
-    {
-        double unpack = Fastest(3, [&] {
-            for (const auto& block : best.blocks) {
-                uint32_t size = 0;
-                free(UnpackBlock(block.data(), uint32_t(block.size()), &size));
-            }
-        });
-        std::vector<uint8_t> out;
-        double inflate = Fastest(3, [&] {
-            for (size_t i = 0; i < corpus.size(); ++i) {
-                out.resize(corpus[i].bytes.size());
-                uLongf size = uLongf(out.size());
-                uncompress(out.data(), &size, zlib.blocks[i].data(), uLong(zlib.blocks[i].size()));
-            }
-        });
-        Row("UnpackBlock vs zlib inflate (output)",
-            Fmt("%.0f MB/s", MBPerSecond(corpusBytes, unpack)).c_str(),
-            Fmt("%.0f MB/s", MBPerSecond(corpusBytes, inflate)).c_str(), inflate / unpack, ">= 1.5");
-    }
-    LoadingRows(corpus, best);
-
-    Row("corpus bytes: best vs zlib -9", Fmt("%.0f", double(best.bytes)).c_str(),
-        Fmt("%.0f", double(zlib.bytes)).c_str(), double(best.bytes) / zlib.bytes, "");
-    Row("corpus bytes: fast vs zlib -9", Fmt("%.0f", double(fast.bytes)).c_str(),
-        Fmt("%.0f", double(zlib.bytes)).c_str(), double(fast.bytes) / zlib.bytes, "");
-#ifdef TEVO_BENCH_XZ
-    Coded xz = CodeAll(corpus, Xz9);
-    Row("corpus bytes: best vs xz -9", Fmt("%.0f", double(best.bytes)).c_str(),
-        Fmt("%.0f", double(xz.bytes)).c_str(), double(best.bytes) / xz.bytes, "");
-#endif
-    Row("compress speed: best vs zlib -9",
-        Fmt("%.1f MB/s", MBPerSecond(corpusBytes, best.seconds)).c_str(),
-        Fmt("%.1f MB/s", MBPerSecond(corpusBytes, zlib.seconds)).c_str(), zlib.seconds / best.seconds,
-        "best >= 20 MB/s");
-    Row("compress speed: fast vs zlib -9",
-        Fmt("%.1f MB/s", MBPerSecond(corpusBytes, fast.seconds)).c_str(),
-        Fmt("%.1f MB/s", MBPerSecond(corpusBytes, zlib.seconds)).c_str(), zlib.seconds / fast.seconds, "");
-
-    // The exhaustive reference costs 32767 comparisons a byte: a subset only.
-    {
-        std::vector<uint8_t> subset;
-        int taken = 0;
-        for (const CorpusFile& f : corpus) {
-            bool licence = f.path.find("common-licenses") != std::string::npos;
-            if ((licence && f.path.find("GPL-3") == std::string::npos) || (!licence && taken >= 3))
-                continue;
-            size_t n = licence ? f.bytes.size() : std::min<size_t>(f.bytes.size(), 32768);
-            taken += !licence;
-            subset.insert(subset.end(), f.bytes.begin(), f.bytes.begin() + n);
-        }
-        size_t b = PackBlock(subset.data(), subset.size(), CompressLevel::Best).size();
-        size_t r = PackBlock(subset.data(), subset.size(), CompressLevel::Reference).size();
-        Row(Fmt("best vs reference optimum (subset %.0f bytes)", double(subset.size())).c_str(),
-            Fmt("%.0f", double(b)).c_str(), Fmt("%.0f", double(r)).c_str(), double(b) / r,
-            "<= 1.001");
-    }
-
-    // Segment borders: the corpus as packed (files over one segment parsed in
-    // pieces) against every file parsed in one piece.
-    {
-        uint64_t onePiece = best.bytes;
-        for (size_t i = 0; i < corpus.size(); ++i) {
-            const std::vector<uint8_t>& in = corpus[i].bytes;
-            if (in.size() <= kSegmentBytes)
-                continue;
-            onePiece -= best.blocks[i].size();
-            onePiece += PackBlock(in.data(), in.size(), CompressLevel::Best, SIZE_MAX).size();
-        }
-        Row("corpus bytes: best in segments vs one piece", Fmt("%.0f", double(best.bytes)).c_str(),
-            Fmt("%.0f", double(onePiece)).c_str(), double(best.bytes) / onePiece, "<= 1.0001");
-    }
-    ParallelRows(corpus);
-    SolidRows(corpus);
+    else
+        return AllRows(corpus, !strcmp(only, "--load"));
     return 0;
 }
