@@ -103,69 +103,104 @@ private:
         for (uint32_t i = 0; i < n_; ++i) {
             if (price_[i] == kInfinite)
                 continue;
-            // Set this position's repeats from the token that reached it.
-            uint32_t* reps = &repeats_[size_t(i) * SOLID_REPEATS];
-            if (i > 0) {
-                const uint32_t* before = &repeats_[size_t(from_[i]) * SOLID_REPEATS];
-                const Token& t = token_[i];
-                memcpy(reps, before, sizeof(uint32_t) * SOLID_REPEATS);
-                if (t.length > 1)
-                    SolidShiftRepeats(reps, t.repeat, t.distance);
-            }
+            const uint32_t* reps = RepeatsAt(i);
             if (i < skipTo)
                 continue;
             const uint32_t at = start_ + i, here = price_[i];
-            // The state here: what the token that reached it and the one
-            // before that were.
-            uint32_t state = SOLID_STATE_LITERAL;
-            if (i > 0) {
-                const Token& t = token_[i];
-                if (!IsLiteral(t))
-                    state = SOLID_STATE_MATCH;
-                else if (from_[i] > 0 && !IsLiteral(token_[from_[i]]))
-                    state = SOLID_STATE_LITERAL_AFTER_MATCH;
-            }
+            const uint32_t state = StateAt(i);
             const uint32_t* kind = prices.kind[state];
             uint32_t coded = state == SOLID_STATE_MATCH ? base[at] ^ base[at - reps[0]] : base[at];
             Relax(i + 1, here + prices.literal[state][coded], i, Token{1, 0, 0});
             if (reps[0] <= at && base[at] == base[at - reps[0]])
                 Relax(i + 1, here + kind[SOLID_KIND_SHORT_REPEAT], i, Token{1, reps[0], 0});
-            const uint32_t limit = std::min<uint32_t>(n_ - i, SOLID_MAX_MATCH);
-            for (uint32_t r = 0; r < SOLID_REPEATS && limit >= SOLID_MIN_MATCH; ++r) {
-                uint32_t d = reps[r];
-                if (d > at)
-                    continue;
-                uint32_t length = CommonLength(base + at - d, base + at, limit);
-                if (length < SOLID_MIN_MATCH)
-                    continue;
-                if (length >= effort_.niceLength) {
-                    Relax(i + length, here + prices.Repeat(kind, r, length), i, Token{length, d, r});
-                    skipTo = std::max(skipTo, i + length);
-                    continue;
-                }
-                for (uint32_t l = SOLID_MIN_MATCH; l <= length; ++l)
-                    Relax(i + l, here + prices.Repeat(kind, r, l), i, Token{l, d, r});
-            }
-            uint32_t shortest = kMinNewMatch;
-            for (uint32_t m = matchStart_[i]; m < matchStart_[i + 1]; ++m) {
-                const Match& match = matches_[m];
-                if (match.length >= effort_.niceLength) {
-                    Relax(i + match.length, here + prices.NewMatch(kind, match.length, match.distance),
-                          i, Token{match.length, match.distance, SOLID_REPEATS});
-                    skipTo = std::max(skipTo, i + match.length);
-                    break;
-                }
-                for (uint32_t l = shortest; l <= match.length; ++l)
-                    Relax(i + l, here + prices.NewMatch(kind, l, match.distance), i,
-                          Token{l, match.distance, SOLID_REPEATS});
-                shortest = match.length + 1;
-            }
+            RelaxRepeats(prices, kind, i, reps, skipTo);
+            RelaxNewMatches(prices, kind, i, skipTo);
         }
+        CollectTokens(tokens);
+    }
+
+    // Sets position i's repeats from the token that reached it.
+    const uint32_t* RepeatsAt(uint32_t i)
+    {
+        uint32_t* reps = &repeats_[size_t(i) * SOLID_REPEATS];
+        if (i > 0) {
+            const uint32_t* before = &repeats_[size_t(from_[i]) * SOLID_REPEATS];
+            const Token& t = token_[i];
+            memcpy(reps, before, sizeof(uint32_t) * SOLID_REPEATS);
+            if (t.length > 1)
+                SolidShiftRepeats(reps, t.repeat, t.distance);
+        }
+        return reps;
+    }
+
+    // The state at position i: what the token that reached it and the one
+    // before that were.
+    uint32_t StateAt(uint32_t i) const
+    {
+        if (i == 0)
+            return SOLID_STATE_LITERAL;
+        const Token& t = token_[i];
+        if (!IsLiteral(t))
+            return SOLID_STATE_MATCH;
+        if (from_[i] > 0 && !IsLiteral(token_[from_[i]]))
+            return SOLID_STATE_LITERAL_AFTER_MATCH;
+        return SOLID_STATE_LITERAL;
+    }
+
+    // Matches at the repeat distances from position i, every length up to
+    // the longest (or only the longest, when it is long enough to take).
+    void RelaxRepeats(const Prices& prices, const uint32_t* kind, uint32_t i,
+                      const uint32_t* reps, uint32_t& skipTo)
+    {
+        const uint8_t* base = text_.bytes.data();
+        const uint32_t at = start_ + i, here = price_[i];
+        const uint32_t limit = std::min<uint32_t>(n_ - i, SOLID_MAX_MATCH);
+        for (uint32_t r = 0; r < SOLID_REPEATS && limit >= SOLID_MIN_MATCH; ++r) {
+            uint32_t d = reps[r];
+            if (d > at)
+                continue;
+            uint32_t length = CommonLength(base + at - d, base + at, limit);
+            if (length < SOLID_MIN_MATCH)
+                continue;
+            if (length >= effort_.niceLength) {
+                Relax(i + length, here + prices.Repeat(kind, r, length), i, Token{length, d, r});
+                skipTo = std::max(skipTo, i + length);
+                continue;
+            }
+            for (uint32_t l = SOLID_MIN_MATCH; l <= length; ++l)
+                Relax(i + l, here + prices.Repeat(kind, r, l), i, Token{l, d, r});
+        }
+    }
+
+    // The match finder's matches from position i, each length once, at the
+    // nearest distance that reaches it.
+    void RelaxNewMatches(const Prices& prices, const uint32_t* kind, uint32_t i, uint32_t& skipTo)
+    {
+        const uint32_t here = price_[i];
+        uint32_t shortest = kMinNewMatch;
+        for (uint32_t m = matchStart_[i]; m < matchStart_[i + 1]; ++m) {
+            const Match& match = matches_[m];
+            if (match.length >= effort_.niceLength) {
+                Relax(i + match.length, here + prices.NewMatch(kind, match.length, match.distance),
+                      i, Token{match.length, match.distance, SOLID_REPEATS});
+                skipTo = std::max(skipTo, i + match.length);
+                break;
+            }
+            for (uint32_t l = shortest; l <= match.length; ++l)
+                Relax(i + l, here + prices.NewMatch(kind, l, match.distance), i,
+                      Token{l, match.distance, SOLID_REPEATS});
+            shortest = match.length + 1;
+        }
+    }
+
+    // The cheapest path's tokens, in order; a new distance that equals a
+    // repeat is coded as that repeat.
+    void CollectTokens(std::vector<Token>& tokens) const
+    {
         tokens.clear();
         for (uint32_t at = n_; at > 0; at = from_[at])
             tokens.push_back(token_[at]);
         std::reverse(tokens.begin(), tokens.end());
-        // A new distance that equals a repeat is coded as that repeat.
         uint32_t reps[SOLID_REPEATS];
         memcpy(reps, SOLID_INITIAL_REPEATS, sizeof reps);
         for (Token& t : tokens) {
