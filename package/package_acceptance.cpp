@@ -103,14 +103,9 @@ static PackageVerdict LoadAndJudge(PackageReader& reader, PackageNode& root, Loa
     load.judge.reader = &reader;
     bool complete = LoadPackageTree(root, reader, report, JudgedLoad::Take, &load);
     PackageVerdict verdict = complete ? load.judge.Verdict() : PACKAGE_NOT_LOADED;
-    if (reader.sourceFailed) {
-        if (report) {
-            report->failure = LOAD_BLOCK_DAMAGED;
-            report->blockFailure = BLOCK_UNREADABLE;
-        }
-        return PACKAGE_NOT_LOADED;
-    }
-    return verdict;
+    // A read from the source that failed gave zeros: nothing loaded from
+    // them can be trusted, whatever the load made of them.
+    return reader.sourceFailed ? PACKAGE_NOT_LOADED : verdict;
 }
 
 PackageVerdict LoadAndJudgeOpenPackage(PackageReader& reader, PackageNode& root, LoadReport* report)

@@ -51,7 +51,8 @@ PackageVerdict JudgePackageTree(const PackageNode& root, const uint8_t* package 
                                 uint32_t packageSize = 0);
 
 // Loads the whole tree from an open reader into root and judges it; a read
-// from the reader's source that failed makes it LOAD_BLOCK_DAMAGED.
+// from the reader's source that failed makes it PACKAGE_NOT_LOADED (and
+// not out of memory: the report says nothing of it).
 PackageVerdict LoadAndJudgeOpenPackage(PackageReader& reader, PackageNode& root,
                                        LoadReport* report = nullptr);
 

@@ -65,29 +65,27 @@ uint32_t StoredPackageChecksum(const uint8_t* package, uint32_t size, uint32_t s
     return crc ^ CRC32C_START;
 }
 
+// The pieces the stored bytes are checked in: a package read from a source
+// may be larger than memory. Static, so that checking never runs out of
+// memory; a program checks one package at a time.
+static uint8_t g_piece[1u << 20];
+
 uint32_t StoredPackageChecksum(const PackageReader& reader, uint32_t skippedAt)
 {
-    // In pieces: a package read from a source may be larger than memory.
-    const uint32_t most = 1u << 20;
-    uint8_t fallback[4096];
-    uint8_t* piece = (uint8_t*)PackageAllocate(most);
-    const uint32_t pieceSize = piece ? most : sizeof fallback;
-    uint8_t* buffer = piece ? piece : fallback;
     uint32_t crc = CRC32C_START;
     for (uint32_t at = 0; at < reader.size;) {
         // The checksum's own bytes end a piece, and are passed over.
-        uint32_t end = reader.size - at > pieceSize ? at + pieceSize : reader.size;
+        uint32_t end = reader.size - at > sizeof g_piece ? at + sizeof g_piece : reader.size;
         if (at < skippedAt && end > skippedAt)
             end = skippedAt;
         if (at == skippedAt) {
             at += reader.size - at < CHECKSUM_NODE_SIZE ? reader.size - at : CHECKSUM_NODE_SIZE;
             continue;
         }
-        reader.CopyStored(at, buffer, end - at);
-        crc = UpdateCrc32c(crc, buffer, end - at);
+        reader.CopyStored(at, g_piece, end - at);
+        crc = UpdateCrc32c(crc, g_piece, end - at);
         at = end;
     }
-    free(piece);
     return crc ^ CRC32C_START;
 }
 

@@ -31,6 +31,10 @@ bool PackageReader::OpenMemory(const void* memory, uint32_t length)
     return OpenHeader(*this, length);
 }
 
+// Reads of at most a quarter of it go through the cache; without memory
+// for it, every read goes to the source.
+const uint32_t SOURCE_CACHE_SIZE = 32 * 1024;
+
 bool PackageReader::OpenSource(PackageSourceRead read, void* from, uint32_t length)
 {
     if (IsOpen() || !read)
@@ -38,13 +42,27 @@ bool PackageReader::OpenSource(PackageSourceRead read, void* from, uint32_t leng
     sourceRead = read;
     source = from;
     sourceFailed = false;
+    cache = (uint8_t*)PackageAllocate(SOURCE_CACHE_SIZE);
     return OpenHeader(*this, length);
 }
 
 void PackageReader::CopyStored(uint32_t at, void* to, uint32_t n) const
 {
-    if (bytes) {
-        memcpy(to, bytes + at, n);
+    const uint8_t* from = bytes ? bytes + at : nullptr;
+    if (!from && cache && n <= SOURCE_CACHE_SIZE / 4) {
+        // Before the cache, the offset wraps past what it holds.
+        if (at - cacheAt > cached || n > cached - (at - cacheAt)) {
+            const uint32_t fill = size - at < SOURCE_CACHE_SIZE ? size - at : SOURCE_CACHE_SIZE;
+            cacheAt = at;
+            cached = sourceRead(source, at, cache, fill) ? fill : 0;
+        }
+        // A fill that failed (it may reach further than the bytes asked
+        // for) leaves the read to the source.
+        if (n <= cached - (at - cacheAt))
+            from = cache + (at - cacheAt);
+    }
+    if (from) {
+        memcpy(to, from, n);
     } else if (!sourceRead(source, at, to, n)) {
         memset(to, 0, n);
         sourceFailed = true;
@@ -84,5 +102,7 @@ void PackageReader::Close()
     bytes = nullptr;
     sourceRead = nullptr;
     free(scratch);
-    scratch = nullptr;
+    free(cache);
+    scratch = cache = nullptr;
+    cached = 0;
 }

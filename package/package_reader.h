@@ -21,6 +21,12 @@ struct PackageReader {
     PackageSourceRead sourceRead = nullptr;
     void* source = nullptr;
     uint8_t* scratch = nullptr;  // the last block Skip read from the source
+    // The source's bytes from cacheAt on: the tree load and the stream read
+    // heads, counts and paths of a few bytes each, one after another, and
+    // each read from the source may cost a call into the system.
+    uint8_t* cache = nullptr;
+    mutable uint32_t cacheAt = 0;
+    mutable uint32_t cached = 0;
     // A read from the source failed: what was read since cannot be trusted.
     // Sticky, so that a caller may check once after a whole block.
     mutable bool sourceFailed = false;

@@ -25,11 +25,13 @@ struct PieceSource {
     const Bytes* package;
     uint32_t failFrom = UINT32_MAX;  // reads touching this offset or later fail
     uint32_t largestRead = 0;
+    uint32_t reads = 0;
 
     static bool Read(void* self, uint32_t at, void* to, uint32_t n)
     {
         PieceSource& source = *(PieceSource*)self;
         source.largestRead = std::max(source.largestRead, n);
+        ++source.reads;
         if (uint64_t{at} + n > source.failFrom || uint64_t{at} + n > source.package->size())
             return false;
         memcpy(to, source.package->data() + at, n);
@@ -81,6 +83,27 @@ TEST(PackageSource, LoadsAndStreamsInPiecesAsFromMemory)
     ASSERT_TRUE(stream.Expand(*file, Collect, &written, &failure)) << BlockFailureText(failure);
     EXPECT_TRUE(written == contents);
     EXPECT_LE(source.largestRead, SOLID_CHUNK_LIMIT + 64) << "the install step too";
+}
+
+// Each read from a setup's own file is a call into the system: the heads,
+// counts and paths of many small files come from a few reads.
+TEST(PackageSource, ManySmallFilesTakeFewReads)
+{
+    std::vector<Node> children = {Leaf(NODE_SCRIPT, BytesOf("appname=Many\n"))};
+    const uint32_t files = 400;
+    for (uint32_t i = 0; i < files; ++i) {
+        Node file = Parent(NODE_FILE, {Leaf(NODE_FILE, BytesOf("f" + std::to_string(i) + '\0'))});
+        file.data = testpkg::RawSolidBlock(BytesOf("contents of file " + std::to_string(i)));
+        file.flags = NODE_FLAG_COMPRESSED;
+        children.push_back(file);
+    }
+    const Bytes package = testpkg::StreamedPackage(children);
+    PieceSource source{&package};
+    PackageReader reader;
+    ASSERT_TRUE(reader.OpenSource(PieceSource::Read, &source, uint32_t(package.size())));
+    PackageNode root;
+    ASSERT_EQ(PACKAGE_ACCEPTED, LoadAndJudgeOpenPackage(reader, root));
+    EXPECT_LT(source.reads, files / 10) << "reads";
 }
 
 // A read that fails refuses the package at start-up, wherever it falls

@@ -29,19 +29,19 @@ static const void* FindPackageResource(uint32_t* length)
 // The setup's own file, where a package in the streamed form lies after the image.
 struct OwnFile {
     HANDLE handle;
-    uint64_t start;  // the package's first byte
+    uint64_t start;      // the package's first byte
+    OVERLAPPED place;    // where a read starts; the handle is synchronous
 };
 static OwnFile g_ownFile;
 
 static bool ReadOwnFile(void* source, uint32_t at, void* to, uint32_t n)
 {
-    const OwnFile& own = *(const OwnFile*)source;
+    OwnFile& own = *(OwnFile*)source;
     const uint64_t where = own.start + at;
-    OVERLAPPED place = {};
-    place.Offset = (DWORD)where;
-    place.OffsetHigh = (DWORD)(where >> 32);
-    DWORD got = 0;
-    return ReadFile(own.handle, to, n, &got, &place) && got == n;
+    own.place.Offset = (DWORD)where;
+    own.place.OffsetHigh = (DWORD)(where >> 32);
+    DWORD got;
+    return ReadFile(own.handle, to, n, &got, &own.place) && got == n;
 }
 
 // Opens the reader on the package the locator points to; leaves it closed
@@ -49,11 +49,11 @@ static bool ReadOwnFile(void* source, uint32_t at, void* to, uint32_t n)
 static void OpenPackageAfterImage(PackageReader& reader, const PackageLocator& locator)
 {
     wchar_t path[1024];
-    const DWORD n = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
-    if (!n || n >= sizeof path / sizeof path[0])
+    // A path cut to fit is no path (an empty one opens nothing either).
+    if (GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]) >= sizeof path / sizeof path[0])
         return;
-    g_ownFile.handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    g_ownFile.handle =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     g_ownFile.start = locator.offset;
     if (g_ownFile.handle != INVALID_HANDLE_VALUE)
         reader.OpenSource(ReadOwnFile, &g_ownFile, locator.size);
