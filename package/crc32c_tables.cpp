@@ -4,9 +4,8 @@
 namespace {
 
 // One table, a byte per step: processors without the crc32 instruction
-// (over fifteen years old) check a package at a third of the speed that
-// eight tables would give, and every setup program is smaller by their
-// code. Filled at the first call rather than stored: as static data it
+// (over fifteen years old) check a package several times more slowly than
+// with eight tables, and every setup program is smaller by their code. Filled at the first call rather than stored: as static data it
 // would add 1 KB to every setup program.
 uint32_t g_table[256];
 bool g_tableBuilt = false;

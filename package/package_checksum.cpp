@@ -1,11 +1,9 @@
 #include "package/package_checksum.h"
 
-#include <stdlib.h>
 #include <string.h>
 
 #include "package/crc32c.h"
 #include "package/little_endian.h"
-#include "package/package_memory.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
 
