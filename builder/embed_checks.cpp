@@ -11,6 +11,8 @@
 #include "package/package_checksum.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
+#include "package/little_endian.h"
+#include "package/setup_features.h"
 
 bool CheckEmbedPlan(const std::string& stubPath, const std::string& packagePath,
                     const std::string& output, std::string& error)
@@ -52,6 +54,11 @@ bool CheckStubReadsFormats(const std::string& stubPath, const std::vector<uint8_
                            uint32_t formats, std::string& error)
 {
     uint32_t missing = formats & ~StubBlockFormats(stub);
+    if (missing & STUB_READS_USER_SCOPE) {
+        error = stubPath + ": this installer stub cannot install for the current user only, "
+                           "as the package's scope=user asks; use a newer stub";
+        return false;
+    }
     if (missing & STUB_READS_STREAMED) {
         error = stubPath + ": this installer stub cannot read the streamed form, which the "
                            "package is in; pack without --stream, or use a newer stub";
@@ -108,6 +115,11 @@ bool CheckInstallerTakesPackage(const std::string& packagePath, const std::vecto
         if (origin.level == 2 && node.parent->ChildAt(0) == &node && node.key == NODE_CHECKSUM &&
             ChecksumAlgorithm(node) == CHECKSUM_CRC32C_STORED)
             kept.formats |= STUB_READS_STREAMED;
+        // The installer reads the first feature node of the root.
+        if (origin.level == 2 && node.key == NODE_FEATURES && node.parent &&
+            node.parent->FirstChild(NODE_FEATURES) == &node && node.size >= FEATURES_NODE_SIZE &&
+            (LittleEndian32(node.data) & FEATURE_USER_SCOPE))
+            kept.formats |= STUB_READS_USER_SCOPE;
         // The installer copies the first uninstaller node of the root.
         if (kept.uninstaller && origin.level == 2 && node.key == NODE_UNINSTALLER &&
             node.parent && node.parent->FirstChild(NODE_UNINSTALLER) == &node)

@@ -61,7 +61,11 @@ int MakeSetupProgram(const CommandLine& cl, const std::string& stubPath,
     // The streamed form is read in pieces from the setup's file: after the
     // image, it costs the setup no address space.
     const bool afterImage = formats & STUB_READS_STREAMED;
-    if (!EmbedPackage(stub, ByteSpan{package.data(), package.size()}, setup, error, afterImage))
+    // A setup for the current user only must not ask for elevation: it
+    // would install for the administrator who gave it.
+    const bool asInvoker = formats & STUB_READS_USER_SCOPE;
+    if (!EmbedPackage(stub, ByteSpan{package.data(), package.size()}, setup, error, afterImage,
+                      asInvoker))
         return cl.Fail(stubPath + ": " + error);
     return kGoOn;
 }

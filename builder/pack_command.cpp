@@ -79,10 +79,11 @@ void QueueNodes(PackQueue& queue, const PackSettings& settings, const PackInputs
     uint32_t rootChildren = uint32_t(1 + contents.hasLicense + contents.hasUninstaller +
                                      files.size() + settings.checksum + settings.features);
     queue.Add(0, {}, rootChildren, "package root");
+    const uint32_t features = FEATURES_ALL | (contents.userScope ? FEATURE_USER_SCOPE : 0);
     if (settings.features)
         queue.Add(NODE_FEATURES,
-                  {uint8_t(FEATURES_ALL), uint8_t(FEATURES_ALL >> 8), uint8_t(FEATURES_ALL >> 16),
-                   uint8_t(FEATURES_ALL >> 24)},
+                  {uint8_t(features), uint8_t(features >> 8), uint8_t(features >> 16),
+                   uint8_t(features >> 24)},
                   0, "feature node");
     queue.Add(NODE_SCRIPT, std::move(contents.script), 0, inputs.script);
     if (contents.hasLicense)
@@ -119,6 +120,11 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
     if (!tooLarge.empty())
         findings.warnings.push_back(tooLarge);
     PrintFindings(cl, findings);
+    // Without the feature node the setup knows no scope: it would ask for
+    // administrator rights and install for all users.
+    if (ok && contents.userScope && !settings.features)
+        return cl.Fail(inputs.script + ": scope=user needs the feature node, which --classic "
+                       "leaves out");
     if (!ok)
         return kExitBadInput;
     if (cl.Has("--strict") && !findings.warnings.empty())

@@ -82,8 +82,11 @@ function(tevo_own_entry_point target entry)
   target_link_options(${target} PRIVATE -nostartfiles -Wl,--entry=${entry} -Wl,-T,${layout})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${layout})
   target_link_libraries(${target} PRIVATE msvcrt gcc)
-  # ld's DOS stub would push the headers into a second 512-byte block.
+  # The import lookup tables go (the loader reads the names from the
+  # address tables), and ld's DOS stub would push the headers into a second
+  # 512-byte block.
   add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/drop_lookup_tables.py $<TARGET_FILE:${target}>
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/compact_pe_headers.py $<TARGET_FILE:${target}>
     VERBATIM)
 endfunction()

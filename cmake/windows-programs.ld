@@ -30,8 +30,6 @@ SECTIONS
     /* These zeroes end the import list. */
     LONG (0); LONG (0); LONG (0); LONG (0); LONG (0);
     . = ALIGN(8);
-    ".idata$4" = ABSOLUTE(.) - __image_base__;
-    KEEP (SORT(*)(.idata$4))
     ".idata$5" = ABSOLUTE(.) - __image_base__;
     __IAT_start__ = .;
     KEEP (SORT(*)(.idata$5))
@@ -58,6 +56,11 @@ SECTIONS
   .reloc BLOCK(__section_alignment__) :
   {
     *(.reloc)
+  }
+  .ilt BLOCK(__section_alignment__) :
+  {
+    ".idata$4" = ABSOLUTE(.) - __image_base__;
+    KEEP (SORT(*)(.idata$4))
   }
   /DISCARD/ :
   {

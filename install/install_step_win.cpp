@@ -10,8 +10,14 @@
 #include "install/uninstall_entry.h"
 #include "install/uninstall_log.h"
 #include "install/uninstaller_version.h"
+#include "install/user_folders_win.h"
 #include "package/package_node.h"
 #include "package/setup_features.h"
+#include "shared/windows_names.h"
+
+// Where this install's entry lies: HKEY_LOCAL_MACHINE, or HKEY_CURRENT_USER
+// for a setup for the current user only; set as the step starts.
+static HKEY g_entryRoot;
 
 static bool SetStringValue(HKEY key, const char* name, const char* text)
 {
@@ -65,7 +71,7 @@ static bool ReadEntry(const char* keyPath, char (&command)[UNINSTALL_COMMAND_SIZ
                       DWORD& subkeys)
 {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(g_entryRoot, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
     DWORD length = UNINSTALL_COMMAND_SIZE;
     DWORD type = 0;
@@ -139,16 +145,16 @@ static void RemoveEarlierEntry(const char* keyPath, void* context)
     DWORD subkeys;
     if (ReadEntry(keyPath, command, subkeys) && subkeys == 0 &&
         UninstallCommandRunsLog(command, UninstallLog::Path(), entry.lead))
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyPath);
+        RegDeleteKeyA(g_entryRoot, keyPath);
 }
 
-// Copies the uninstaller into the Windows directory, unless a newer one is
-// there. Nothing here stops the installation.
-static void CopyUninstaller(const PackageNode& root, const char* windowsDir)
+// Copies the uninstaller into its folder, unless a newer one is there.
+// Nothing here stops the installation.
+static void CopyUninstaller(const PackageNode& root, const char* folder)
 {
     char path[UNINSTALL_COMMAND_SIZE];
     const PackageNode* uninstaller = root.FirstChild(NODE_UNINSTALLER);
-    if (windowsDir && uninstaller && ComposeUninstallerPath(path, sizeof(path), windowsDir) &&
+    if (folder && uninstaller && ComposeUninstallerPath(path, sizeof(path), folder) &&
         MayReplaceUninstaller(path, uninstaller->Data(), uninstaller->Size()))
         WriteWholeFile(path, uninstaller->Data(), uninstaller->Size());
 }
@@ -160,7 +166,7 @@ static void CopyUninstaller(const PackageNode& root, const char* windowsDir)
 static bool WriteEntry(const InstallRequest& request, const char* keyPath,
                        const char* windowsDir, LeadByteTable lead)
 {
-    UninstallLog::AddRegKey(keyPath);
+    UninstallLog::AddRegKey(keyPath, g_entryRoot == HKEY_CURRENT_USER ? LOG_USERKEY : LOG_REGKEY);
     UninstallLog::Flush();
     char command[UNINSTALL_COMMAND_SIZE];
     if (!windowsDir ||
@@ -168,7 +174,7 @@ static bool WriteEntry(const InstallRequest& request, const char* keyPath,
         return false;
     HKEY key = nullptr;
     DWORD disposition;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+    if (RegCreateKeyExA(g_entryRoot, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_READ | KEY_WRITE, nullptr, &key, &disposition) != ERROR_SUCCESS ||
         !key)
         return false;
@@ -191,11 +197,24 @@ InstallOutcome RunInstallStep(const InstallRequest& request, char* failureMessag
                               uint32_t failureMessageSize)
 {
     char windowsDirField[UNINSTALL_COMMAND_SIZE];
-    UINT length = GetWindowsDirectoryA(windowsDirField, sizeof(windowsDirField));
-    // Without the Windows directory there is no place for the uninstaller
-    // and no command to register.
-    const char* windowsDir =
-        length > 0 && length < sizeof(windowsDirField) ? windowsDirField : nullptr;
+    const bool user = request.features & FEATURE_USER_SCOPE;
+    g_entryRoot = user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    const LogRecordKind keyKind = user ? LOG_USERKEY : LOG_REGKEY;
+    // The uninstaller's folder: the Windows directory, or the user's own
+    // "Local AppData\tEvo", which every tEvo product of that user shares.
+    // Without it there is no place for the uninstaller and no command to
+    // register.
+    const char* windowsDir = nullptr;
+    if (!user) {
+        UINT length = GetWindowsDirectoryA(windowsDirField, sizeof(windowsDirField));
+        if (length > 0 && length < sizeof(windowsDirField))
+            windowsDir = windowsDirField;
+    } else if (char appData[MAX_PATH];
+               ReadLocalAppData(appData, sizeof appData) &&
+               JoinPath(windowsDirField, sizeof windowsDirField, appData, TEVO_FOLDER_NAME)) {
+        CreateDirectoryA(windowsDirField, nullptr);
+        windowsDir = windowsDirField;
+    }
     CopyUninstaller(*request.root, windowsDir);
 
     // A product not listed yet is listed before its first file, so that
@@ -209,7 +228,7 @@ InstallOutcome RunInstallStep(const InstallRequest& request, char* failureMessag
     const bool haveKey = ChooseEntryKey(request.title, lead, key);
     EntryOfThisLog entry = {key.path, lead, key.runsThisLog};
     if (!entry.found)
-        UninstallLog::ForEachCarriedKey(FindEarlierEntry, &entry);
+        UninstallLog::ForEachCarriedKey(keyKind, FindEarlierEntry, &entry);
     const bool listed = entry.found;
     bool written = haveKey && !listed && WriteEntry(request, key.path, windowsDir, lead);
 
@@ -236,6 +255,6 @@ InstallOutcome RunInstallStep(const InstallRequest& request, char* failureMessag
     if (haveKey && listed)
         written = WriteEntry(request, key.path, windowsDir, lead);
     if (written)
-        UninstallLog::ForEachCarriedKey(RemoveEarlierEntry, &entry);
+        UninstallLog::ForEachCarriedKey(keyKind, RemoveEarlierEntry, &entry);
     return INSTALL_DONE;
 }

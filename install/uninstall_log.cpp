@@ -71,7 +71,8 @@ static bool IsCarried(int32_t index)
 }
 
 // The kind words, in LogRecordKind's order.
-static const char* const kLogWords[] = {LOG_WORD_FILE, LOG_WORD_DIR, LOG_WORD_REGKEY};
+static const char* const kLogWords[] = {LOG_WORD_FILE, LOG_WORD_DIR, LOG_WORD_REGKEY,
+                                        LOG_WORD_USERKEY};
 
 // True when the record is one the log already carries from the earlier log.
 static bool AlreadyCarried(LogRecordKind kind, const char* first, const char* second)
@@ -166,13 +167,14 @@ bool UninstallLog::Open(const char* installDir, const LogFolders* folders)
     return true;
 }
 
-void UninstallLog::ForEachCarriedKey(void (*visit)(const char* keyPath, void* context),
+void UninstallLog::ForEachCarriedKey(LogRecordKind kind,
+                                     void (*visit)(const char* keyPath, void* context),
                                      void* context)
 {
     if (!g_carrying)
         return;
     for (uint32_t i = 0; i < g_earlier.count; ++i) {
-        if (g_earlier.items[i].kind == LOG_REGKEY && IsCarried((int32_t)i))
+        if (g_earlier.items[i].kind == kind && IsCarried((int32_t)i))
             visit(g_earlier.Text(g_earlier.items[i]), context);
     }
 }
@@ -199,9 +201,9 @@ void UninstallLog::AddDir(const char* dir, const char* name)
         WriteRecord(LOG_DIR, dir, name);
 }
 
-void UninstallLog::AddRegKey(const char* keyPath)
+void UninstallLog::AddRegKey(const char* keyPath, LogRecordKind kind)
 {
-    WriteRecord(LOG_REGKEY, keyPath, nullptr);
+    WriteRecord(kind, keyPath, nullptr);
 }
 
 void UninstallLog::Flush()

@@ -1,6 +1,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "shared/log_reader.h"
 #include "shared/path_rules.h"
 
 // Size of the log path field, terminator included.
@@ -40,15 +41,18 @@ struct UninstallLog {
     // to instead of emptied. Without a log in the folder the file is what it
     // always was, byte for byte.
     static bool Open(const char* installDir, const LogFolders* folders = nullptr);
-    // Calls `visit` with each "regkey=" record carried from the earlier log,
-    // in its plain form (a key below "...\Uninstall").
-    static void ForEachCarriedKey(void (*visit)(const char* keyPath, void* context),
+    // Calls `visit` with each record of `kind` ("regkey=" or "userkey=")
+    // carried from the earlier log, in its plain form (a key below
+    // "...\Uninstall").
+    static void ForEachCarriedKey(LogRecordKind kind,
+                                  void (*visit)(const char* keyPath, void* context),
                                   void* context);
     static void AddFile(const char* path);
     static void AddFile(const char* dir, const char* name);
     static void AddDir(const char* path);
     static void AddDir(const char* dir, const char* name);
-    static void AddRegKey(const char* keyPath);
+    // A "regkey=" record, or with LOG_USERKEY a "userkey=" record.
+    static void AddRegKey(const char* keyPath, LogRecordKind kind = LOG_REGKEY);
     // Writes out what the stream still holds, so the records so far survive
     // a disk that fills up next.
     static void Flush();

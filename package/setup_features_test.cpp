@@ -15,7 +15,7 @@ TEST(SetupFeatures, ReadFromTheFirstFeatureNodeOnly)
         uint32_t features;
     } cases[] = {
         {"no node: a package from before, another tool or --classic", {}, 0},
-        {"all four", {std::string("\x0F\0\0\0", 4)}, FEATURES_ALL},
+        {"all five", {std::string("\x1F\0\0\0", 4)}, FEATURES_ALL},
         {"little-endian", {std::string("\x02\x01\0\x80", 4)}, 0x80000102u},
         {"longer data: the first 4 bytes", {std::string("\x01\0\0\0\xFF", 5)}, 1},
         {"too short", {std::string("\x0F\0\0", 3)}, 0},

@@ -11,3 +11,9 @@
 #define IDD_PROGRESS 107
 #define IDC_FILE 1003
 #define IDC_PROGRESS 1004
+
+/* The directory step of a package with FEATURE_CHOOSE_DIRECTORY: the field,
+   a Browse button for the system's folder picker and the space figures. */
+#define IDD_CHOOSE_DIR 108
+#define IDC_BROWSE 1005
+#define IDC_SPACE 1006

@@ -17,6 +17,11 @@ inline constexpr char SCRIPT_KEY_VERSION[] = "version=";
 inline constexpr char SCRIPT_KEY_PUBLISHER[] = "publisher=";
 inline constexpr char SCRIPT_KEY_URL[] = "url=";
 inline constexpr char SCRIPT_KEY_GROUP[] = "group=";
+// Read by the builder alone: "scope=user" makes a setup for the current user
+// only (FEATURE_USER_SCOPE), "scope=machine", the default, one for all users.
+inline constexpr char SCRIPT_KEY_SCOPE[] = "scope=";
+inline constexpr char SCOPE_USER[] = "user";
+inline constexpr char SCOPE_MACHINE[] = "machine";
 
 // appname= and title= longer than their field are cut to it.
 const uint32_t APPNAME_FIELD_SIZE = 256;
@@ -27,6 +32,7 @@ const uint32_t ENTRY_FIELD_SIZE = 256;
 // at all, never cut: a cut URL or folder name would name something else.
 const uint32_t ENTRY_VALUE_FIELD_SIZE = 256;
 const uint32_t GROUP_FIELD_SIZE = 64;
+const uint32_t SCOPE_FIELD_SIZE = 8;
 
 struct ScriptKeyRule {
     const char* key;
@@ -43,4 +49,5 @@ inline constexpr ScriptKeyRule SCRIPT_KEY_RULES[] = {
     {SCRIPT_KEY_PUBLISHER, ENTRY_VALUE_FIELD_SIZE, true},
     {SCRIPT_KEY_URL, ENTRY_VALUE_FIELD_SIZE, true},
     {SCRIPT_KEY_GROUP, GROUP_FIELD_SIZE, true},
+    {SCRIPT_KEY_SCOPE, SCOPE_FIELD_SIZE, true},
 };

@@ -11,7 +11,8 @@ bool ParseLogRecord(const char* line, uint32_t length, LogRecordKind* kind, cons
         LogRecordKind kind;
     } kinds[] = {{LOG_WORD_FILE, sizeof LOG_WORD_FILE - 1, LOG_FILE},
                  {LOG_WORD_DIR, sizeof LOG_WORD_DIR - 1, LOG_DIR},
-                 {LOG_WORD_REGKEY, sizeof LOG_WORD_REGKEY - 1, LOG_REGKEY}};
+                 {LOG_WORD_REGKEY, sizeof LOG_WORD_REGKEY - 1, LOG_REGKEY},
+                 {LOG_WORD_USERKEY, sizeof LOG_WORD_USERKEY - 1, LOG_USERKEY}};
     for (const auto& k : kinds) {
         if (length <= k.length || memcmp(line, k.word, k.length) != 0)
             continue;

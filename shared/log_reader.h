@@ -11,7 +11,14 @@ enum LogRecordKind {
     LOG_FILE,    // "file=": a file to delete
     LOG_DIR,     // "dir=": a folder to remove when it is empty
     LOG_REGKEY,  // "regkey=": a key below HKEY_LOCAL_MACHINE
+    LOG_USERKEY,  // "userkey=": a key below HKEY_CURRENT_USER
 };
+
+// The records that name a registry key, under either root.
+inline bool IsKeyRecord(LogRecordKind kind)
+{
+    return kind >= LOG_REGKEY;
+}
 
 // Receives each well-formed record, in log order. The value is not
 // terminated and is at most LogReader::MAX_VALUE bytes long.

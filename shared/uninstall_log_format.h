@@ -3,7 +3,7 @@
 // and the uninstaller reads it (uninstall/log_reader.cpp): a text file named
 // LOG_FILE_NAME in the install directory, one record a line, each a kind
 // word with its "=" and a value (a full path, or a key below
-// HKEY_LOCAL_MACHINE), each line ending in CR LF.
+// HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER), each line ending in CR LF.
 
 // A macro, so that it joins the literals around it with no code to join them.
 #define LOG_FILE_NAME "uninstall.inf"
@@ -11,6 +11,9 @@
 inline constexpr char LOG_WORD_FILE[] = "file=";      // a file to delete
 inline constexpr char LOG_WORD_DIR[] = "dir=";        // a folder to remove when it is empty
 inline constexpr char LOG_WORD_REGKEY[] = "regkey=";  // a registry key to delete
+// The same below HKEY_CURRENT_USER: the entry of a setup that installs for
+// the current user only. Logs of other setups never hold it.
+inline constexpr char LOG_WORD_USERKEY[] = "userkey=";
 
 // The longest kind word with its "=", terminator included.
-inline constexpr unsigned LOG_WORD_MAX_SIZE = sizeof LOG_WORD_REGKEY;
+inline constexpr unsigned LOG_WORD_MAX_SIZE = sizeof LOG_WORD_USERKEY;

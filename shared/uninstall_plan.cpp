@@ -141,7 +141,7 @@ static bool MayRemove(const UninstallPlan& plan, LogRecordKind kind, const char*
 static bool PlainRecord(const UninstallPlan& plan, LogRecordKind kind, const char* value,
                         uint32_t length, char* text)
 {
-    if (kind == LOG_REGKEY)
+    if (IsKeyRecord(kind))
         return NormalizeKeyPath(value, length, text, KEY_PATH_CAPACITY, plan.lead) &&
                TitleOfUninstallKey(text, plan.lead) != nullptr;
     return NormalizePath(value, length, text, LONG_PATH_CAPACITY, plan.lead) &&
@@ -264,7 +264,7 @@ void UninstallPlan::Title(char* out, uint32_t size) const
     // The last: a log that an upgrade added to names the earlier versions'
     // keys first and the entry that runs it last.
     for (uint32_t i = 0; i < count; ++i) {
-        const char* named = items[i].kind == LOG_REGKEY && items[i].state != ITEM_SKIPPED
+        const char* named = IsKeyRecord(items[i].kind) && items[i].state != ITEM_SKIPPED
                                 ? TitleOfUninstallKey(Text(items[i]), lead)
                                 : nullptr;
         if (named)

@@ -32,7 +32,8 @@ TEST(DefaultPath, BaseTevoAndApplicationNameCutToTheField)
         char bytes[DEFAULT_PATH_SIZE + 8];
         memset(bytes, '#', sizeof bytes);
         EXPECT_EQ(c.fits,
-                  ComposeDefaultPath(bytes, DEFAULT_PATH_SIZE, c.base.c_str(), c.name.c_str()));
+                  ComposeDefaultPath(bytes, DEFAULT_PATH_SIZE, c.base.c_str(), "tEvo",
+                                     c.name.c_str()));
         EXPECT_EQ(c.path, bytes);
         EXPECT_EQ('#', bytes[DEFAULT_PATH_SIZE]) << "written past the field";
     }

@@ -1,3 +1,4 @@
+#include <shlobj.h>
 #include <string.h>
 
 #include "install/extract_files.h"
@@ -6,22 +7,34 @@
 #include "install/log_folders_win.h"
 #include "install/registry_text_win.h"
 #include "install/uninstall_log.h"
+#include "install/user_folders_win.h"
 #include "resources/resource_ids.h"
 #include "shared/windows_names.h"
 #include "shell/default_path.h"
 #include "shell/setup_dialogs_win.h"
+#include "package/setup_features.h"
 #include "shell/setup_state_win.h"
+#include "shell/space_figures.h"
 #include "shell/typed_directory.h"
 
 static const char CREATE_CAPTION[] = "Create Directory";
 
-// The folder that holds program files: the registry's "ProgramFilesDir",
-// or "c:\program files" when it cannot be read in full.
-static void ReadProgramFilesDir(char* dest, uint32_t size)
+// The folder the product's folder is proposed in, in two parts: `base`,
+// and the name of the folder below it that this setup answers. For all
+// users: the registry's "ProgramFilesDir" ("c:\program files" when it
+// cannot be read in full) and "tEvo"; for the current user only: the user's
+// Local AppData and "Programs", as other per-user installs use.
+static const char* ReadParentParts(char* base, uint32_t size)
 {
-    CopyText(dest, size, DEFAULT_PROGRAM_FILES);
+    if (g_setup.features & FEATURE_USER_SCOPE) {
+        base[0] = 0;  // unread, the proposal is no full path and is refused
+        ReadLocalAppData(base, size);
+        return "Programs";
+    }
+    CopyText(base, size, DEFAULT_PROGRAM_FILES);
     ReadRegistryText(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion",
-                     "ProgramFilesDir", dest, size);
+                     "ProgramFilesDir", base, size);
+    return TEVO_FOLDER_NAME;
 }
 
 void ProposeInstallDir(char* path, uint32_t size)
@@ -31,8 +44,8 @@ void ProposeInstallDir(char* path, uint32_t size)
         return;
     }
     char base[DEFAULT_PATH_SIZE];
-    ReadProgramFilesDir(base, sizeof base);
-    ComposeDefaultPath(path, size, base, g_setup.appName);
+    const char* folder = ReadParentParts(base, sizeof base);
+    ComposeDefaultPath(path, size, base, folder, g_setup.appName);
 }
 
 static void ProposeDefaultPath(HWND dialog)
@@ -74,14 +87,14 @@ static bool CreateFolderChain(HWND dialog, const char* path)
     return true;
 }
 
-// The folder the dialog proposes the product's folder in: the program
-// files folder and TEVO_FOLDER_NAME.
+// The folder the dialog proposes the product's folder in, where a relative
+// text goes.
 static void ProposedParent(char* dest, uint32_t size)
 {
     char base[DEFAULT_PATH_SIZE];
-    ReadProgramFilesDir(base, sizeof base);
-    if (!JoinPath(dest, size, base, TEVO_FOLDER_NAME))
-        JoinPath(dest, size, DEFAULT_PROGRAM_FILES, TEVO_FOLDER_NAME);
+    const char* folder = ReadParentParts(base, sizeof base);
+    if (!JoinPath(dest, size, base, folder))
+        JoinPath(dest, size, DEFAULT_PROGRAM_FILES, folder);
 }
 
 static void ShowDirectoryMessage(HWND dialog, const char* text)
@@ -120,12 +133,55 @@ static bool ResolveInstallDir(HWND dialog, const char* typed, const LogFolders& 
     return false;
 }
 
+// The free space where the files of `directory` would go: on the drive of
+// its deepest folder that exists (a folder may be another drive mounted).
+// False when no level of it could be asked.
+static bool FreeSpaceFor(const char* directory, uint64_t* free)
+{
+    const uint32_t length = (uint32_t)strlen(directory);
+    uint32_t level = 0;
+    bool known = false;
+    do {
+        level = DeeperFolderLevel(directory, length, level);
+        // With its backslash: a share's root ("\\server\share\") needs one.
+        char folder[INSTALL_DIR_SIZE + 1];
+        CopyTextPart(folder, sizeof folder, directory, level);
+        folder[level] = '\\';
+        folder[level + 1] = 0;
+        // A folder not made yet has no drive to ask, nor has a server's
+        // name without its share: the deepest level that answers counts.
+        ULARGE_INTEGER available;
+        if (GetDiskFreeSpaceExA(folder, &available, nullptr, nullptr)) {
+            *free = available.QuadPart;
+            known = true;
+        }
+    } while (level < length);
+    return known;
+}
+
+// A drive that lacks the room for the files is found before anything is
+// made on it, not when a write fails half-way; the dialog's figures say how
+// much is missing. A drive that cannot be asked is not refused: the writes
+// will tell.
+static bool HasRoomFor(HWND dialog, const char* directory)
+{
+    uint64_t free;
+    if (!(g_setup.features & FEATURE_CHOOSE_DIRECTORY) || !FreeSpaceFor(directory, &free) ||
+        free >= InstalledBytes(g_setup.root))
+        return true;
+    g_setup.exitCode = SETUP_EXIT_FAILED;  // unless a later folder installs
+    char text[INSTALL_DIR_SIZE + 64];
+    wsprintfA(text, "There is not enough space on the drive for %s.", directory);
+    ShowDirectoryMessage(dialog, text);
+    return false;
+}
+
 bool ConfirmInstallDir(HWND dialog, const char* typed)
 {
     const LogFolders* folders = ReadLogFolders();
     char directory[INSTALL_DIR_SIZE];
     if (!ResolveInstallDir(dialog, typed, *folders, directory, sizeof directory) ||
-        !CreateFolderChain(dialog, directory))
+        !HasRoomFor(dialog, directory) || !CreateFolderChain(dialog, directory))
         return false;
     CopyText(g_setup.installDir, sizeof g_setup.installDir, directory);
     // Nothing is installed that no log names: a folder where the log cannot
@@ -152,6 +208,56 @@ static void ConfirmDirectory(HWND dialog)
         EndDialog(dialog, IDOK);
 }
 
+// The figures under the directory field, for the folder as typed so far
+// (a relative text, which names no drive, shows none free).
+static void ShowSpaceFigures(HWND dialog)
+{
+    char typed[INSTALL_DIR_SIZE];
+    typed[0] = '\0';
+    GetDlgItemTextA(dialog, IDC_TEXT, typed, (int)sizeof typed);
+    uint64_t free = 0;
+    const bool known = FreeSpaceFor(typed, &free);
+    const SpaceAmount needed = MeasureSpace(InstalledBytes(g_setup.root));
+    const SpaceAmount available = MeasureSpace(free);
+    char figures[96];
+    const int length =
+        wsprintfA(figures, "Space required: %u.%u %cB\nSpace available: %u.%u %cB", needed.whole,
+                  needed.tenths, needed.unit, available.whole, available.tenths, available.unit);
+    if (!known)
+        strcpy(figures + length - 6, "unknown");  // in place of "0.0 KB"
+    SetDlgItemTextA(dialog, IDC_SPACE, figures);
+}
+
+// The system's folder picker, opened at the typed folder; the folder picked
+// gets the application's own folder below it, as the proposed one has.
+static int CALLBACK StartPickerAt(HWND picker, UINT message, LPARAM, LPARAM typed)
+{
+    if (message == BFFM_INITIALIZED)
+        SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, typed);
+    return 0;
+}
+
+static void BrowseForFolder(HWND dialog)
+{
+    char typed[INSTALL_DIR_SIZE];
+    typed[0] = '\0';
+    GetDlgItemTextA(dialog, IDC_TEXT, typed, (int)sizeof typed);
+    BROWSEINFOA info = {};
+    info.hwndOwner = dialog;
+    info.lpszTitle = "Choose the folder to install into:";
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    info.lpfn = StartPickerAt;
+    info.lParam = (LPARAM)typed;
+    LPITEMIDLIST picked = SHBrowseForFolderA(&info);
+    if (!picked)
+        return;
+    char folder[MAX_PATH];
+    char path[INSTALL_DIR_SIZE];
+    if (SHGetPathFromIDListA(picked, folder) && JoinPath(path, sizeof path, folder, g_setup.appName))
+        SetDlgItemTextA(dialog, IDC_TEXT, path);
+    CoTaskMemFree(picked);
+}
+
 INT_PTR CALLBACK InstallDirDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
@@ -161,6 +267,14 @@ INT_PTR CALLBACK InstallDirDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
         return TRUE;  // focus to the first tab stop, "OK"
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
+        case IDC_TEXT:
+            // Only the dialog with the figures has a place for them.
+            if (HIWORD(wParam) == EN_CHANGE && (g_setup.features & FEATURE_CHOOSE_DIRECTORY))
+                ShowSpaceFigures(dialog);
+            return TRUE;
+        case IDC_BROWSE:
+            BrowseForFolder(dialog);
+            return TRUE;
         case IDOK:
             ConfirmDirectory(dialog);
             return TRUE;

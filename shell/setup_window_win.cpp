@@ -4,6 +4,7 @@
 #include "install/install_step_win.h"
 #include "install/uninstall_log.h"
 #include "package/package_checksum.h"
+#include "package/setup_features.h"
 #include "resources/resource_ids.h"
 #include "shell/paint_background_win.h"
 #include "shell/progress_window_win.h"
@@ -110,7 +111,9 @@ LRESULT CALLBACK SetupWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         RunStep(window, IDD_LICENSE, LicenseDlgProc, WM_SETUP_DIRECTORY);
         return 0;
     case WM_SETUP_DIRECTORY:
-        RunStep(window, IDD_INSTALL_DIR, InstallDirDlgProc, WM_SETUP_INSTALL);
+        RunStep(window,
+                g_setup.features & FEATURE_CHOOSE_DIRECTORY ? IDD_CHOOSE_DIR : IDD_INSTALL_DIR,
+                InstallDirDlgProc, WM_SETUP_INSTALL);
         return 0;
     case WM_SETUP_INSTALL:
         // After a write failure the directory step comes back; a package

@@ -124,7 +124,8 @@ static void RemoveFolders(UninstallPlan& plan, const UninstallOps& ops)
 // left without subkeys and values (a title with a backslash made them).
 static void RemoveKey(UninstallPlan& plan, const UninstallOps& ops, PlanItem& item)
 {
-    item.state = StateOf(ops.deleteKey(plan.Text(item), false));
+    const bool user = item.kind == LOG_USERKEY;
+    item.state = StateOf(ops.deleteKey(user, plan.Text(item), false));
     if (item.state == ITEM_LEFT)
         return;
     char key[KEY_PATH_CAPACITY];
@@ -134,7 +135,7 @@ static void RemoveKey(UninstallPlan& plan, const UninstallOps& ops, PlanItem& it
         if (parent == 0)
             return;
         key[parent] = 0;
-        if (!TitleOfUninstallKey(key, plan.lead) || ops.deleteKey(key, true) == REMOVE_FAILED)
+        if (!TitleOfUninstallKey(key, plan.lead) || ops.deleteKey(user, key, true) == REMOVE_FAILED)
             return;
     }
 }
@@ -169,11 +170,11 @@ void RunRemoval(UninstallPlan& plan, const UninstallOps& ops)
     RemovePublisherFolder(plan, ops);
     for (uint32_t i = 0; i < plan.count; ++i) {
         PlanItem& item = plan.items[i];
-        if (item.kind != LOG_REGKEY || item.state != ITEM_PENDING)
+        if (!IsKeyRecord(item.kind) || item.state != ITEM_PENDING)
             continue;
         // Kept for the uninstall to run again, when it is there to keep.
         if (fileLeft)
-            item.state = ops.hasKey(plan.Text(item)) ? ITEM_KEPT : ITEM_GONE;
+            item.state = ops.hasKey(item.kind == LOG_USERKEY, plan.Text(item)) ? ITEM_KEPT : ITEM_GONE;
         else
             RemoveKey(plan, ops, item);
     }

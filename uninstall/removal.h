@@ -15,11 +15,12 @@ struct UninstallOps {
     RemoveResult (*removeEmptyFolder)(const char* path);
     // A junction or symbolic link: a path through one may lead anywhere.
     bool (*isLink)(const char* path);
-    // Deletes a key below HKEY_LOCAL_MACHINE that has no subkeys; with
-    // `onlyWhenEmpty`, only when it has no values either.
-    RemoveResult (*deleteKey)(const char* keyPath, bool onlyWhenEmpty);
+    // Deletes a key below HKEY_LOCAL_MACHINE (HKEY_CURRENT_USER with
+    // `userKey`) that has no subkeys; with `onlyWhenEmpty`, only when it has
+    // no values either.
+    RemoveResult (*deleteKey)(bool userKey, const char* keyPath, bool onlyWhenEmpty);
     // True when the product's entry at this key path is there.
-    bool (*hasKey)(const char* keyPath);
+    bool (*hasKey)(bool userKey, const char* keyPath);
 };
 
 // Removes what the plan names, in this order: every file but the log, the

@@ -75,10 +75,12 @@ bool FakeIsLink(const char* path)
     return g_fake->links.count(Lower(path)) != 0;
 }
 
-RemoveResult FakeDeleteKey(const char* keyPath, bool onlyWhenEmpty)
+// A key below HKEY_CURRENT_USER is kept as "HKCU\" and its path.
+RemoveResult FakeDeleteKey(bool userKey, const char* keyPath, bool onlyWhenEmpty)
 {
-    g_fake->calls.push_back(std::string(onlyWhenEmpty ? "empty key " : "key ") + keyPath);
-    std::string k = Lower(keyPath);
+    const std::string path = (userKey ? "HKCU\\" : "") + std::string(keyPath);
+    g_fake->calls.push_back(std::string(onlyWhenEmpty ? "empty key " : "key ") + path);
+    std::string k = Lower(path);
     auto found = g_fake->keys.find(k);
     if (found == g_fake->keys.end())
         return REMOVE_GONE;
@@ -92,9 +94,9 @@ RemoveResult FakeDeleteKey(const char* keyPath, bool onlyWhenEmpty)
     return REMOVE_DONE;
 }
 
-bool FakeHasKey(const char* keyPath)
+bool FakeHasKey(bool userKey, const char* keyPath)
 {
-    return g_fake->HasKey(keyPath);
+    return g_fake->HasKey((userKey ? "HKCU\\" : "") + std::string(keyPath));
 }
 
 const UninstallOps kFakeOps = {FakeDeleteFile, FakeRemoveEmptyFolder, FakeIsLink, FakeDeleteKey,

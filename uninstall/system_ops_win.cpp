@@ -83,6 +83,9 @@ static bool IsLink(const char* path)
 static const REGSAM kViews[] = {0, sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY};
 
 static const char* g_logPath = "";
+// The root of the key at hand, set by each call that takes a key:
+// HKEY_CURRENT_USER for a "userkey=" record.
+static HKEY g_root;
 static LeadByteTable g_lead = nullptr;
 static REGSAM g_entryView = 0;  // where the entry was found, for its parent keys
 
@@ -100,7 +103,7 @@ enum EntryFound { ENTRY_ABSENT, ENTRY_OURS, ENTRY_OTHERS };
 static EntryFound FindEntry(const char* keyPath, REGSAM view)
 {
     HKEY key;
-    LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ | view, &key);
+    LONG status = RegOpenKeyExA(g_root, keyPath, 0, KEY_READ | view, &key);
     if (status == ERROR_FILE_NOT_FOUND)
         return ENTRY_ABSENT;
     if (status != ERROR_SUCCESS)
@@ -127,9 +130,9 @@ static LONG DeleteKeyIn(const char* keyPath, REGSAM view)
         DeleteKeyEx deleteEx =
             (DeleteKeyEx)(void*)GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyExA");
         if (deleteEx)
-            return deleteEx(HKEY_LOCAL_MACHINE, keyPath, view, 0);
+            return deleteEx(g_root, keyPath, view, 0);
     }
-    return RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyPath);
+    return RegDeleteKeyA(g_root, keyPath);
 }
 
 // Counts subkeys and values first: RegDeleteKeyA on Windows 9x would take a
@@ -137,7 +140,7 @@ static LONG DeleteKeyIn(const char* keyPath, REGSAM view)
 static RemoveResult DeleteKeyInView(const char* keyPath, bool onlyWhenEmpty, REGSAM view)
 {
     HKEY key;
-    LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ | view, &key);
+    LONG status = RegOpenKeyExA(g_root, keyPath, 0, KEY_READ | view, &key);
     if (status == ERROR_FILE_NOT_FOUND)
         return REMOVE_GONE;
     if (status != ERROR_SUCCESS)
@@ -157,8 +160,9 @@ static RemoveResult DeleteKeyInView(const char* keyPath, bool onlyWhenEmpty, REG
 // The entry goes in the view where it is this log's; a parent key (only
 // when empty) in the same view. An entry of that name that only runs
 // another log is left, and counts as left: the log named it.
-static RemoveResult DeleteKey(const char* keyPath, bool onlyWhenEmpty)
+static RemoveResult DeleteKey(bool userKey, const char* keyPath, bool onlyWhenEmpty)
 {
+    g_root = userKey ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
     if (onlyWhenEmpty)
         return DeleteKeyInView(keyPath, true, g_entryView);
     bool others = false;
@@ -173,8 +177,9 @@ static RemoveResult DeleteKey(const char* keyPath, bool onlyWhenEmpty)
     return others ? REMOVE_FAILED : REMOVE_GONE;
 }
 
-static bool HasEntry(const char* keyPath)
+static bool HasEntry(bool userKey, const char* keyPath)
 {
+    g_root = userKey ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
     for (REGSAM view : kViews)
         if (FindEntry(keyPath, view) == ENTRY_OURS)
             return true;

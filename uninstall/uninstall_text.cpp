@@ -63,7 +63,7 @@ const char* NoteOn(const PlanItem& item)
         return " - still holds files";
     if (item.state == ITEM_KEPT)
         return " - kept for the next uninstall";
-    if (item.kind == LOG_REGKEY)
+    if (IsKeyRecord(item.kind))
         return " - another product's entry, or protected";
     return " - in use or protected";
 }

@@ -339,6 +339,8 @@ bool ReadPackInputs(const PackInputs& inputs, PackContents& contents, PackFindin
     FindCaseClashes(hostPaths, findings);
     LintScript(inputs.script, std::string(contents.script.begin(), contents.script.end()),
                findings.warnings);
+    const std::vector<ScriptLine> scopes = ScriptValues(scriptText, SCRIPT_KEY_SCOPE);
+    contents.userScope = !scopes.empty() && scopes[0].value == SCOPE_USER;
     std::string shown;
     const std::string appname = CheckAppName(inputs, contents, scriptText, shown, findings);
     CheckInstalledPaths(inputs, contents, hostPaths, appname, shown, findings);

@@ -41,6 +41,7 @@ struct PackContents {
     bool hasUninstaller = false;
     std::vector<PackFile> files;
     uint64_t inputBytes = 0;  // script, licence, uninstaller and files
+    bool userScope = false;   // the script's first scope= says "user"
 };
 
 // The checks that need no reading: a licence (or --no-license), inputs that

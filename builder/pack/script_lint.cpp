@@ -26,6 +26,7 @@ struct Linter {
     void CheckShortcut(unsigned line, const std::string& value);
     void CheckDelete(unsigned line, const std::string& value);
     void CheckGroup(unsigned line, const std::string& value);
+    void CheckScope(unsigned line, const std::string& value);
     void CheckInsideFolder(unsigned line, const std::string& key, const std::string& what,
                            const std::string& relativePath, const char* folder);
 };
@@ -105,6 +106,14 @@ void Linter::CheckGroup(unsigned line, const std::string& value)
                        "character Windows refuses): the shortcuts go into \"tEvo\"");
 }
 
+// A "scope=" value: who the setup installs for.
+void Linter::CheckScope(unsigned line, const std::string& value)
+{
+    if (value != SCOPE_USER && value != SCOPE_MACHINE)
+        Warn(line, "scope= \"" + value + "\" is neither user nor machine: the setup installs "
+                   "for all users");
+}
+
 void Linter::CheckLine(unsigned line, const char* text, size_t length)
 {
     if (length == 0)
@@ -138,10 +147,12 @@ void Linter::CheckLine(unsigned line, const char* text, size_t length)
             CheckDelete(line, value);
         else if (key == SCRIPT_KEY_GROUP)
             CheckGroup(line, value);
+        else if (key == SCRIPT_KEY_SCOPE)
+            CheckScope(line, value);
         return;
     }
     Warn(line, "not an entry: a line must start with appname=, title=, icon=, del=, version=, "
-               "publisher=, url= or group= (no blanks before the key or the \"=\"); the "
+               "publisher=, url=, group= or scope= (no blanks before the key or the \"=\"); the "
                "installer ignores it");
 }
 

@@ -77,6 +77,8 @@ uint32_t StubBlockFormats(const std::vector<uint8_t>& stub)
             formats |= 1u << (c - '0');
         else if (c == 'S')
             formats |= STUB_READS_STREAMED;
+        else if (c == 'U')
+            formats |= STUB_READS_USER_SCOPE;
     return formats;
 }
 
@@ -97,15 +99,42 @@ std::vector<uint8_t> WithoutPackageAfterImage(const std::vector<uint8_t>& stub,
     return stub;
 }
 
+// Makes every application manifest (type 24) ask for the invoker's rights:
+// the stub's asks for an administrator's. The attribute keeps its length
+// (blanks after it), so nothing else in the manifest moves.
+bool AskForInvokersRights(pe::ResourceNode& root, std::string& error)
+{
+    static const std::string kAdmin = "level=\"requireAdministrator\"";
+    static const std::string kInvoker = "level=\"asInvoker\"           ";
+    static_assert(sizeof "level=\"requireAdministrator\"" == sizeof "level=\"asInvoker\"           ");
+    pe::ResourceNode* type = root.FindChild(pe::ResourceKey::Id(24));  // RT_MANIFEST
+    bool changed = false;
+    for (size_t n = 0; type && n < type->children.size(); ++n) {
+        for (pe::ResourceNode& leaf : type->children[n].children) {
+            const std::string text(leaf.data.begin(), leaf.data.end());
+            const size_t at = text.find(kAdmin);
+            if (!leaf.isDirectory && at != std::string::npos) {
+                std::copy(kInvoker.begin(), kInvoker.end(), leaf.data.begin() + at);
+                changed = true;
+            }
+        }
+    }
+    if (!changed)
+        error = "has no manifest that asks for administrator rights, so none to change for "
+                "an install for the current user";
+    return changed;
+}
+
 }  // namespace
 
 bool EmbedPackage(const std::vector<uint8_t>& stubFile, ByteSpan package, BytePieces& setup,
-                  std::string& error, bool afterImage)
+                  std::string& error, bool afterImage, bool asInvoker)
 {
     pe::Image image;
     pe::ResourceNode root;
     if (!pe::ParseImage(stubFile, image, error) ||
-        !pe::ReadResourceTree(stubFile, image, root, error))
+        !pe::ReadResourceTree(stubFile, image, root, error) ||
+        (asInvoker && !AskForInvokersRights(root, error)))
         return false;
     // One package per program: a copy left under another language could be
     // the one the loader picks for some users.
@@ -143,10 +172,12 @@ bool EmbedPackage(const std::vector<uint8_t>& stubFile, ByteSpan package, BytePi
 }
 
 bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
-                  std::vector<uint8_t>& setup, std::string& error, bool afterImage)
+                  std::vector<uint8_t>& setup, std::string& error, bool afterImage,
+                  bool asInvoker)
 {
     BytePieces pieces;
-    if (!EmbedPackage(stub, ByteSpan{package.data(), package.size()}, pieces, error, afterImage))
+    if (!EmbedPackage(stub, ByteSpan{package.data(), package.size()}, pieces, error, afterImage,
+                      asInvoker))
         return false;
     setup = pieces.Join();
     return true;

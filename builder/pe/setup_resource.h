@@ -25,11 +25,14 @@ bool LooksLikePE(const std::vector<uint8_t>& file);
 // On failure `error` says what is wrong with the stub, without its name.
 // `setup` points at the package's bytes rather than copying them: keep
 // them until the setup is written.
+// With `asInvoker` (a package for the current user only) the setup's
+// manifest asks for the invoker's rights instead of an administrator's.
 bool EmbedPackage(const std::vector<uint8_t>& stub, ByteSpan package, BytePieces& setup,
-                  std::string& error, bool afterImage = false);
+                  std::string& error, bool afterImage = false, bool asInvoker = false);
 // The same, the setup in one buffer.
 bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
-                  std::vector<uint8_t>& setup, std::string& error, bool afterImage = false);
+                  std::vector<uint8_t>& setup, std::string& error, bool afterImage = false,
+                  bool asInvoker = false);
 
 // True when `stub` is a tEvo installer: a Windows program carrying the
 // resources the installer cannot run without, its icon (102) and its three
@@ -41,4 +44,7 @@ bool CheckInstallerStub(const std::vector<uint8_t>& stub, std::string& error);
 // RCDATA resource 106, and STUB_READS_STREAMED for an "S" there. A stub
 // without it (made before the second format) reads format 1 only.
 const uint32_t STUB_READS_STREAMED = 1u << 31;
+// A "U" there: the stub installs for the current user only when its package
+// says so (scope=user). Also what a package asks of the stub.
+const uint32_t STUB_READS_USER_SCOPE = 1u << 30;
 uint32_t StubBlockFormats(const std::vector<uint8_t>& stub);

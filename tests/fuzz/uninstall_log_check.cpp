@@ -138,7 +138,7 @@ bool CheckLink(const char* path)
     return false;
 }
 
-RemoveResult CheckKey(const char* key, bool)
+RemoveResult CheckKey(bool, const char* key, bool)
 {
     std::string k = Lower(key);
     const size_t prefix = strlen(UNINSTALL_KEY);
@@ -149,9 +149,9 @@ RemoveResult CheckKey(const char* key, bool)
     return (k.size() & 1) ? REMOVE_FAILED : REMOVE_DONE;
 }
 
-bool CheckHasKey(const char* key)
+bool CheckHasKey(bool user, const char* key)
 {
-    return CheckKey(key, false) == REMOVE_FAILED;
+    return CheckKey(user, key, false) == REMOVE_FAILED;
 }
 
 // The setup's side: the bytes are the log an earlier install left in the
@@ -213,7 +213,9 @@ bool CheckMerge(const std::string& earlier)
     // The earlier entries the setup removes once its own is written: only
     // keys below "...\Uninstall\".
     g_outside = false;
-    UninstallLog::ForEachCarriedKey([](const char* key, void*) { CheckKey(key, false); }, nullptr);
+    for (LogRecordKind kind : {LOG_REGKEY, LOG_USERKEY})
+        UninstallLog::ForEachCarriedKey(
+            kind, [](const char* key, void*) { CheckKey(false, key, false); }, nullptr);
     const bool keysInside = !g_outside;
     const std::string dir = TYPED_DIR;
     UninstallLog::AddRegKey(
