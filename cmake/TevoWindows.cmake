@@ -17,8 +17,12 @@ set(TEVO_WIN_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp
 # Nothing in the programs keeps addresses in signed or 31-bit fields.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   list(APPEND TEVO_WIN_LINK_OPTIONS -Wl,--large-address-aware)
-  # The default setup is held to its size cap: built for size first.
-  list(APPEND TEVO_WIN_COMPILE_OPTIONS -Oz)
+  # The default setup is held to its size cap: built for size first, with
+  # less inlining where it would grow the stack frames, loops not turned
+  # into library calls and tail calls left as calls (each of these came out
+  # smaller on the stub).
+  list(APPEND TEVO_WIN_COMPILE_OPTIONS -Oz -fconserve-stack -fno-tree-loop-distribute-patterns
+    -fno-optimize-sibling-calls)
 endif()
 target_compile_options(tevo_core PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
 target_compile_options(tevo_shared PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})

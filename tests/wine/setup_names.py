@@ -23,11 +23,15 @@ UNINSTALL_CAPTION = "tEvo Uninstall"
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 IDC_TEXT = 1000
 IDC_RUN_APP = 1002
+IDC_BROWSE = 1005  # the directory dialog of a package with the feature node
+IDC_SPACE = 1006
 
 # Registry paths, as `reg` takes them, and names (shared/windows_names.h).
 CURRENT_VERSION = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion"
 RUN_KEY = CURRENT_VERSION + "\\Run"
 UNINSTALL_KEY = CURRENT_VERSION + "\\Uninstall\\"
+# The entry of a setup for the current user only (scope=user).
+USER_UNINSTALL_KEY = "HKCU" + UNINSTALL_KEY[len("HKLM"):]
 SHELL_FOLDERS = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"
 DEFAULT_PROGRAMS = "c:\\windows\\start menu\\programs"
 # The uninstallers in the Windows directory: the tests run 64-bit setups,

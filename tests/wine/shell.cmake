@@ -50,7 +50,7 @@ if(TEVO_BUILD)
     ${out}/shell_flipped.exe)
 endif()
 
-foreach(part steps directory complete damaged)
+foreach(part steps directory choose_dir complete damaged)
   tevo_add_wine_test(wine_shell_${part} TIMEOUT 300
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/shell_${part}.py)
 endforeach()
