@@ -211,10 +211,14 @@ class Session:
             time.sleep(1)
         if code != 0:
             return None
+        # "    NAME    REG_SZ    DATA": the name may hold blanks itself.
         for line in out.splitlines():
-            fields = line.strip().split(None, 2)
-            if len(fields) >= 2 and fields[0].lower() == value.lower():
-                return fields[2] if len(fields) == 3 else ""
+            line = line.strip()
+            rest = line[len(value):]
+            fields = rest.split(None, 1)
+            if (line.lower().startswith(value.lower()) and rest[:1].isspace() and fields
+                    and fields[0].startswith("REG_")):
+                return fields[1] if len(fields) == 2 else ""
         return None
 
     # -- the driver ------------------------------------------------------------
