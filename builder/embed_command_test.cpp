@@ -8,9 +8,11 @@
 #include "builder/compress/solid_encoder.h"
 #include "builder/pack/package_writer.h"
 #include "builder/pe/pe_image.h"
+#include "builder/pe/pe_resource_section.h"
 #include "builder/pe/setup_resource.h"
 #include "tests/util/pe_image_test_util.h"
 #include "package/package_node.h"
+#include "package/setup_features.h"
 
 namespace {
 
@@ -165,6 +167,64 @@ TEST_F(EmbedCommandTest, RefusesABlockFormatTheStubDoesNotRead)
         EXPECT_EQ(Run({"--stub", stub, streamed, "-o", setup}), c.streamedStatus) << c.what;
         // A first-format package goes into each of them.
         EXPECT_EQ(Run({"--stub", stub, Write("first.pkg", kPackage), "-o", setup}), 0) << c.what;
+    }
+}
+
+// A package for the current user only (scope=user) goes only into a stub
+// that says "U", and its setup's manifest asks for the invoker's rights:
+// the same manifest, the level changed and blanks in place of the rest.
+TEST_F(EmbedCommandTest, APackageForTheCurrentUserAsksForNoElevation)
+{
+    PackageWriter writer;
+    writer.Begin(7, CompressLevel::Store);
+    writer.AddNode(0, nullptr, 0, 2, "root");
+    const uint8_t features[] = {uint8_t(FEATURE_USER_SCOPE), 0, 0, 0};
+    writer.AddNode(NODE_FEATURES, features, sizeof features, 0, "features");
+    const std::string script = "appname=Mine\r\nscope=user\r\n";
+    writer.AddNode(NODE_SCRIPT, reinterpret_cast<const uint8_t*>(script.data()), script.size(), 0,
+                   "script");
+    std::vector<uint8_t> package;
+    ASSERT_TRUE(writer.Finish(package)) << writer.error;
+    const std::string user = Write("user.pkg", package);
+    const std::string admin =
+        "<assembly><requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>"
+        "</assembly>";
+    const std::string invoker =
+        "<assembly><requestedExecutionLevel level=\"asInvoker\"            uiAccess=\"false\"/>"
+        "</assembly>";
+    struct Case {
+        const char* what;
+        const char* formats;
+        std::string manifest;
+        int status;
+    } cases[] = {
+        {"a stub that installs for the current user", "12SU", admin, 0},
+        {"a stub that does not", "12S", admin, 1},
+        {"a stub whose manifest asks for no administrator", "12SU", "<x/>", 1},
+    };
+    for (const Case& c : cases) {
+        pe::ResourceNode resources = pe_test::StubResources(c.formats);
+        pe::SetResource(resources, pe::ResourceKey::Id(24), pe::ResourceKey::Id(1), 1033,
+                        std::vector<uint8_t>(c.manifest.begin(), c.manifest.end()));
+        const std::string stub = Write(
+            "stub.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {}, resources));
+        const std::string setup = (dir / "setup.exe").string();
+        fs::remove(setup);
+        ASSERT_EQ(Run({"--stub", stub, user, "-o", setup}), c.status) << c.what;
+        if (c.status != 0)
+            continue;
+        const std::vector<uint8_t> bytes = Read(setup);
+        pe::Image image;
+        pe::ResourceNode root;
+        std::string error;
+        ASSERT_TRUE(pe::ParseImage(bytes, image, error) &&
+                    pe::ReadResourceTree(bytes, image, root, error))
+            << error;
+        const pe::ResourceNode* leaf =
+            &root.FindChild(pe::ResourceKey::Id(24))->FindChild(pe::ResourceKey::Id(1))->children[0];
+        EXPECT_EQ(invoker, std::string(leaf->data.begin(), leaf->data.end()));
+        // Another package keeps the stub's manifest as it is.
+        ASSERT_EQ(Run({"--stub", stub, Write("first.pkg", kPackage), "-o", setup}), 0);
     }
 }
 

@@ -14,7 +14,7 @@ struct Read {
 
 void Collect(void* context, LogRecordKind kind, const char* value, uint32_t length)
 {
-    static const char* const names[] = {"file", "dir", "regkey"};
+    static const char* const names[] = {"file", "dir", "regkey", "userkey"};
     ((Read*)context)
         ->records.push_back(std::string(names[kind]) + "|" + std::string(value, length));
 }
@@ -39,11 +39,13 @@ TEST(LogReader, ReadsTheInstallersRecordsWithEitherLineEnd)
         "file=C:\\Program Files\\tEvo\\Demo\\uninstall.inf\r\n"
         "dir=C:\\Program Files\\tEvo\\Demo\r\n"
         "regkey=Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo 1.0\r\n"
+        "userkey=Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo 1.0\r\n"
         "file=C:\\Program Files\\tEvo\\Demo\\a=b.ini\r\n";
     const std::vector<std::string> expected = {
         "file|C:\\Program Files\\tEvo\\Demo\\uninstall.inf",
         "dir|C:\\Program Files\\tEvo\\Demo",
         "regkey|Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo 1.0",
+        "userkey|Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo 1.0",
         "file|C:\\Program Files\\tEvo\\Demo\\a=b.ini",
     };
     std::string lf = crlf;

@@ -366,6 +366,25 @@ TEST(RunRemoval, StopsAtAPathThroughALink)
               fake.calls.end());
 }
 
+TEST(RunRemoval, AUserKeyGoesUnderTheCurrentUserOnly)
+{
+    // A setup for the current user only logs its entry as "userkey=": the
+    // same path under HKEY_LOCAL_MACHINE is another install's, and stays.
+    FakeSystem fake;
+    const std::string dir = "C:\\users\\me\\AppData\\Local\\Programs\\Demo";
+    InstallExample(fake, dir, "Demo 1.0");
+    fake.AddKey("HKCU\\" + UNINSTALL, 0);
+    fake.AddKey("HKCU\\" + UNINSTALL + "\\Demo 1.0", 2);
+    std::string log = ExampleLog(dir);
+    log.replace(log.find("regkey="), 7, "userkey=");
+    Uninstall run;
+    EXPECT_TRUE(run.Remove(fake, dir + "\\uninstall.inf", log));
+    EXPECT_FALSE(fake.HasKey("HKCU\\" + UNINSTALL + "\\Demo 1.0"));
+    EXPECT_TRUE(fake.HasKey("HKCU\\" + UNINSTALL));
+    EXPECT_TRUE(fake.HasKey(UNINSTALL + "\\Demo 1.0"));
+    EXPECT_EQ("Demo 1.0 was removed.", run.Outcome());
+}
+
 TEST(RunRemoval, PrunesEmptyParentKeysOfANestedTitleUpToTheUninstallKey)
 {
     const struct {
