@@ -81,6 +81,33 @@ struct LoadKept {
     uint32_t formats = 0;
     std::vector<uint8_t>* uninstaller;
 };
+
+// Keeps what the embed checks need of each node and frees the rest.
+void TEVO_CALLBACK ReleaseLoaded(void* context, PackageNode& node, const NodeOrigin& origin)
+{
+    LoadKept& kept = *(LoadKept*)context;
+    kept.formats |= 1u << origin.blockFormat;
+    // Its first child says whether the package is in the streamed form.
+    if (origin.level == 2 && node.parent->ChildAt(0) == &node && node.key == NODE_CHECKSUM &&
+        ChecksumAlgorithm(node) == CHECKSUM_CRC32C_STORED)
+        kept.formats |= STUB_READS_STREAMED;
+    // The installer reads the first feature node of the root.
+    if (origin.level == 2 && node.key == NODE_FEATURES && node.parent &&
+        node.parent->FirstChild(NODE_FEATURES) == &node && node.size >= FEATURES_NODE_SIZE &&
+        (LittleEndian32(node.data) & FEATURE_USER_SCOPE))
+        kept.formats |= STUB_READS_USER_SCOPE;
+    // The installer copies the first uninstaller node of the root.
+    if (kept.uninstaller && origin.level == 2 && node.key == NODE_UNINSTALLER &&
+        node.parent && node.parent->FirstChild(NODE_UNINSTALLER) == &node)
+        kept.uninstaller->assign(node.data, node.data + node.size);
+    // A second-format node's data stays: the ones after it copy from it.
+    if (origin.blockFormat == 2)
+        return;
+    free(node.data);
+    node.data = nullptr;
+    node.size = 0;
+}
+
 }  // namespace
 
 bool CheckInstallerTakesPackage(const std::string& packagePath, const std::vector<uint8_t>& package,
@@ -108,32 +135,9 @@ bool CheckInstallerTakesPackage(const std::string& packagePath, const std::vecto
     if (uninstaller)
         uninstaller->clear();
     LoadKept kept{0, uninstaller};
-    auto release = [](void* context, PackageNode& node, const NodeOrigin& origin) {
-        LoadKept& kept = *(LoadKept*)context;
-        kept.formats |= 1u << origin.blockFormat;
-        // Its first child says whether the package is in the streamed form.
-        if (origin.level == 2 && node.parent->ChildAt(0) == &node && node.key == NODE_CHECKSUM &&
-            ChecksumAlgorithm(node) == CHECKSUM_CRC32C_STORED)
-            kept.formats |= STUB_READS_STREAMED;
-        // The installer reads the first feature node of the root.
-        if (origin.level == 2 && node.key == NODE_FEATURES && node.parent &&
-            node.parent->FirstChild(NODE_FEATURES) == &node && node.size >= FEATURES_NODE_SIZE &&
-            (LittleEndian32(node.data) & FEATURE_USER_SCOPE))
-            kept.formats |= STUB_READS_USER_SCOPE;
-        // The installer copies the first uninstaller node of the root.
-        if (kept.uninstaller && origin.level == 2 && node.key == NODE_UNINSTALLER &&
-            node.parent && node.parent->FirstChild(NODE_UNINSTALLER) == &node)
-            kept.uninstaller->assign(node.data, node.data + node.size);
-        // A second-format node's data stays: the ones after it copy from it.
-        if (origin.blockFormat == 2)
-            return;
-        free(node.data);
-        node.data = nullptr;
-        node.size = 0;
-    };
     const PackageVerdict verdict =
         LoadAndJudgePackage(*reader, root, package.data(), uint32_t(package.size()), &report,
-                            release, &kept);
+                            ReleaseLoaded, &kept);
     const uint32_t used = kept.formats;
     if (formats)
         *formats = used & ~1u;

@@ -157,8 +157,9 @@ TEST_F(EmbedCommandTest, RefusesABlockFormatTheStubDoesNotRead)
         {"a stub that reads both and the streamed form", "12S", 0, 0},
     };
     for (const Case& c : cases) {
-        const std::string stub = Write("stub.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()},
-                                                                          {}, pe_test::StubResources(c.formats)));
+        const std::string stub =
+            Write("stub.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {},
+                                                     pe_test::StubResources(c.formats)));
         const std::string setup = (dir / "setup.exe").string();
         fs::remove(setup);
         EXPECT_EQ(Run({"--stub", stub, solid, "-o", setup}), c.status) << c.what;
@@ -206,8 +207,9 @@ TEST_F(EmbedCommandTest, APackageForTheCurrentUserAsksForNoElevation)
         pe::ResourceNode resources = pe_test::StubResources(c.formats);
         pe::SetResource(resources, pe::ResourceKey::Id(24), pe::ResourceKey::Id(1), 1033,
                         std::vector<uint8_t>(c.manifest.begin(), c.manifest.end()));
-        const std::string stub = Write(
-            "stub.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {}, resources));
+        const std::string stub =
+            Write("stub.exe",
+                  pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {}, resources));
         const std::string setup = (dir / "setup.exe").string();
         fs::remove(setup);
         ASSERT_EQ(Run({"--stub", stub, user, "-o", setup}), c.status) << c.what;
@@ -220,8 +222,9 @@ TEST_F(EmbedCommandTest, APackageForTheCurrentUserAsksForNoElevation)
         ASSERT_TRUE(pe::ParseImage(bytes, image, error) &&
                     pe::ReadResourceTree(bytes, image, root, error))
             << error;
-        const pe::ResourceNode* leaf =
-            &root.FindChild(pe::ResourceKey::Id(24))->FindChild(pe::ResourceKey::Id(1))->children[0];
+        const pe::ResourceNode* leaf = &root.FindChild(pe::ResourceKey::Id(24))
+                                            ->FindChild(pe::ResourceKey::Id(1))
+                                            ->children[0];
         EXPECT_EQ(invoker, std::string(leaf->data.begin(), leaf->data.end()));
         // Another package keeps the stub's manifest as it is.
         ASSERT_EQ(Run({"--stub", stub, Write("first.pkg", kPackage), "-o", setup}), 0);
@@ -234,8 +237,9 @@ TEST_F(EmbedCommandTest, APackageForTheCurrentUserAsksForNoElevation)
 // setup again, it carries one package, not two.
 TEST_F(EmbedCommandTest, PutsAStreamedPackageAfterTheImage)
 {
-    const std::string stub = Write("stub.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()},
-                                                                      {}, pe_test::StubResources("12S")));
+    const std::string stub =
+        Write("stub.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, {},
+                                                 pe_test::StubResources("12S")));
     std::string noise(300000, ' ');
     for (size_t i = 0; i < noise.size(); ++i)
         noise[i] = char('a' + (i * 2654435761u >> 13) % 26);
@@ -262,7 +266,8 @@ TEST_F(EmbedCommandTest, PutsAStreamedPackageAfterTheImage)
     ASSERT_TRUE(ReadPackageFromPE(largeSetup, out, error)) << error;
     EXPECT_TRUE(out == large);
 
-    const std::vector<uint8_t> again = Read(embed((dir / "large.exe").string(), small, "again.exe"));
+    const std::vector<uint8_t> again =
+        Read(embed((dir / "large.exe").string(), small, "again.exe"));
     EXPECT_EQ(again.size(), smallSetup.size());
     ASSERT_TRUE(ReadPackageFromPE(again, out, error)) << error;
     EXPECT_TRUE(out == small);
@@ -299,7 +304,7 @@ TEST_F(EmbedCommandTest, RefusesAnUninstallerOfTheOtherArchitecture)
         bool program;  // false: an uninstaller that is no Windows program
         int status;
     } cases[] = {
-        {false, false, true, 0}, {true, true, true, 0},  {false, true, true, 1},
+        {false, false, true, 0}, {true, true, true, 0},   {false, true, true, 1},
         {true, false, true, 1},  {true, false, false, 0},
     };
     for (const Case& c : cases) {
@@ -328,9 +333,9 @@ TEST_F(EmbedCommandTest, HelpAndUsageErrors)
     const std::vector<std::vector<std::string>> usageErrors = {
         {},
         {"--arch", "x32", "a.pkg", "-o", "s.exe"},  // no such architecture
-        {"--stub", "t.exe", "-o", "s.exe"},  // no package
-        {"--stub", "t.exe", "a.pkg"},        // no output
-        {"--stub", "t.exe", "a.pkg", "-o"},  // output without a value
+        {"--stub", "t.exe", "-o", "s.exe"},         // no package
+        {"--stub", "t.exe", "a.pkg"},               // no output
+        {"--stub", "t.exe", "a.pkg", "-o"},         // output without a value
         {"--stub", "t.exe", "a.pkg", "b.pkg", "-o", "s.exe"},
         {"--stub", "t.exe", "a.pkg", "-o", "s.exe", "--fast"},
     };

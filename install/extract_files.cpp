@@ -18,7 +18,7 @@
 // a fifth of the time); the copy costs little anywhere.
 static uint8_t g_writeBuffer[256 * 1024];
 
-static bool WritePieces(void* file, const uint8_t* data, uint32_t size)
+static bool TEVO_CALLBACK WritePieces(void* file, const uint8_t* data, uint32_t size)
 {
     bool whole = true;
     for (uint32_t done = 0; done < size && whole;) {
@@ -39,7 +39,7 @@ struct CountedSink {
     void* context;
     const ExtractProgress* progress;
 
-    static bool Take(void* self, const uint8_t* bytes, uint32_t n)
+    static bool TEVO_CALLBACK Take(void* self, const uint8_t* bytes, uint32_t n)
     {
         const CountedSink& counted = *(const CountedSink*)self;
         if (!counted.sink(counted.context, bytes, n))

@@ -85,7 +85,7 @@ struct JudgedLoad {
     NodeLoaded loaded;
     void* context;
 
-    static void Take(void* self, PackageNode& node, const NodeOrigin& origin)
+    static void TEVO_CALLBACK Take(void* self, PackageNode& node, const NodeOrigin& origin)
     {
         JudgedLoad& load = *(JudgedLoad*)self;
         load.judge.Take(node);

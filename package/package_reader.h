@@ -1,5 +1,7 @@
 #pragma once
 #include <stdint.h>
+
+#include "shared/callback.h"
 #include "package/keystream.h"
 
 // Magic "tEvo" read as a little-endian word.
@@ -9,7 +11,7 @@ const uint32_t PACKAGE_HEADER_SIZE = 8;
 // Reads n stored bytes at package offset `at` from a package that is not in
 // memory (a setup's own file, past its image); false when they cannot all
 // be read.
-typedef bool (*PackageSourceRead)(void* source, uint32_t at, void* to, uint32_t n);
+typedef bool(TEVO_CALLBACK* PackageSourceRead)(void* source, uint32_t at, void* to, uint32_t n);
 
 // Sequential, descrambling reader over package bytes held in memory, or
 // read in pieces from a source. It never owns the bytes.

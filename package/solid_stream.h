@@ -1,13 +1,15 @@
 #pragma once
 #include <stdint.h>
 
+#include "shared/callback.h"
+
 #include "package/keystream.h"
 #include "package/unpack_block.h"
 #include "package/unpack_solid.h"
 
 // Where a streamed node's bytes go as they come; false stops the expansion
 // (a write that failed). The bytes are only lent for the call.
-typedef bool (*StreamSink)(void* context, const uint8_t* bytes, uint32_t n);
+typedef bool(TEVO_CALLBACK* StreamSink)(void* context, const uint8_t* bytes, uint32_t n);
 
 struct ChunkDecoder;
 struct StoredBytes;

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "shared/callback.h"
+
 #include "package/package_node.h"
 #include "package/unpack_block.h"
 
@@ -56,7 +58,7 @@ struct NodeOrigin {
 // the data of a node stored plain or in the first block format: a caller
 // that only checks the package may free it here. A second-format node's
 // data must stay: later second-format nodes copy from it.
-typedef void (*NodeLoaded)(void* context, PackageNode& node, const NodeOrigin& origin);
+typedef void(TEVO_CALLBACK* NodeLoaded)(void* context, PackageNode& node, const NodeOrigin& origin);
 
 // Replaces root's contents with the next node of the reader's stream and its
 // subtree; fills `report` (when given) and calls `loaded` (when given) for

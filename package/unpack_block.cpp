@@ -294,8 +294,8 @@ BlockFailure DecodeItems(BitReader& in, const uint8_t* alphabet, uint32_t alphab
     }
 }
 
-BlockFailure Expand(const uint8_t* stored, uint32_t n, const BlockKey& key, uint8_t** result,
-                    uint32_t* expandedSize)
+BlockFailure ExpandRunsAndMatches(const uint8_t* stored, uint32_t n, const BlockKey& key,
+                                  uint8_t** result, uint32_t* expandedSize)
 {
     // A block this long was always refused (its first buffer, twice its
     // size, could not be counted in 32 bits); it stays refused.
@@ -341,7 +341,7 @@ static uint8_t* UnpackWithKey(const uint8_t* stored, uint32_t n, const BlockKey&
     if (n <= BLOCK_PLAIN_LIMIT)
         return CopyPlain(stored, n, key, expandedSize, failure);
     uint8_t* result = nullptr;
-    *failure = Expand(stored, n, key, &result, expandedSize);
+    *failure = ExpandRunsAndMatches(stored, n, key, &result, expandedSize);
     return result;
 }
 

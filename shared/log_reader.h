@@ -1,6 +1,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "shared/callback.h"
+
 #include "shared/uninstall_log_format.h"
 
 // The reader of "uninstall.inf": one record a line, a kind word, "=" and a
@@ -22,7 +24,7 @@ inline bool IsKeyRecord(LogRecordKind kind)
 
 // Receives each well-formed record, in log order. The value is not
 // terminated and is at most LogReader::MAX_VALUE bytes long.
-typedef void (*LogRecordSink)(void* context, LogRecordKind kind, const char* value,
+typedef void(TEVO_CALLBACK* LogRecordSink)(void* context, LogRecordKind kind, const char* value,
                               uint32_t length);
 
 struct LogReader {

@@ -251,7 +251,8 @@ int32_t UninstallPlan::Find(LogRecordKind kind, const char* value, uint32_t leng
     return (int32_t)Lookup(kind, text, (uint32_t)strlen(text), true, chain) - 1;
 }
 
-void UninstallPlan::AddRecord(void* plan, LogRecordKind kind, const char* value, uint32_t length)
+void TEVO_CALLBACK UninstallPlan::AddRecord(void* plan, LogRecordKind kind, const char* value,
+                                            uint32_t length)
 {
     ((UninstallPlan*)plan)->Add(kind, value, length);
 }

@@ -78,7 +78,8 @@ struct UninstallPlan {
     // Adds one record of the log; a repeat of an earlier one is dropped.
     void Add(LogRecordKind kind, const char* value, uint32_t length);
     // A LogRecordSink that adds to the plan given as its context.
-    static void AddRecord(void* plan, LogRecordKind kind, const char* value, uint32_t length);
+    static void TEVO_CALLBACK AddRecord(void* plan, LogRecordKind kind, const char* value,
+                                        uint32_t length);
 
     const char* Text(const PlanItem& item) const { return texts + item.text; }
     // The Start-menu folder (tEvo's or a group's) that holds the plain path,

@@ -107,8 +107,8 @@ static void ShowDirectoryMessage(HWND dialog, const char* text)
 // proposed parent folder); false (with a message) when it is no folder a
 // product may have to itself or its log path would not fit, so that nothing
 // is created for a directory that cannot be used.
-static bool ResolveInstallDir(HWND dialog, const char* typed, const LogFolders& folders,
-                              char* dest, uint32_t size)
+static bool ResolveInstallDir(HWND dialog, const char* typed, const LogFolders& folders, char* dest,
+                              uint32_t size)
 {
     char parent[INSTALL_DIR_SIZE];
     ProposedParent(parent, sizeof parent);
@@ -253,7 +253,8 @@ static void BrowseForFolder(HWND dialog)
         return;
     char folder[MAX_PATH];
     char path[INSTALL_DIR_SIZE];
-    if (SHGetPathFromIDListA(picked, folder) && JoinPath(path, sizeof path, folder, g_setup.appName))
+    if (SHGetPathFromIDListA(picked, folder) &&
+        JoinPath(path, sizeof path, folder, g_setup.appName))
         SetDlgItemTextA(dialog, IDC_TEXT, path);
     CoTaskMemFree(picked);
 }

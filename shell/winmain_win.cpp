@@ -34,7 +34,7 @@ struct OwnFile {
 };
 static OwnFile g_ownFile;
 
-static bool ReadOwnFile(void* source, uint32_t at, void* to, uint32_t n)
+static bool TEVO_CALLBACK ReadOwnFile(void* source, uint32_t at, void* to, uint32_t n)
 {
     OwnFile& own = *(OwnFile*)source;
     const uint64_t where = own.start + at;

@@ -174,7 +174,8 @@ void RunRemoval(UninstallPlan& plan, const UninstallOps& ops)
             continue;
         // Kept for the uninstall to run again, when it is there to keep.
         if (fileLeft)
-            item.state = ops.hasKey(item.kind == LOG_USERKEY, plan.Text(item)) ? ITEM_KEPT : ITEM_GONE;
+            item.state =
+                ops.hasKey(item.kind == LOG_USERKEY, plan.Text(item)) ? ITEM_KEPT : ITEM_GONE;
         else
             RemoveKey(plan, ops, item);
     }

@@ -8,6 +8,7 @@
 #include "builder/sys/file_io.h"
 #include "builder/sys/input_guard.h"
 #include "builder/pack/script_lint.h"
+#include "builder/pe/setup_resource.h"
 #include "package/safe_path.h"
 #include "script/icon_entry.h"
 #include "script/script_keys.h"
@@ -341,6 +342,12 @@ bool ReadPackInputs(const PackInputs& inputs, PackContents& contents, PackFindin
                findings.warnings);
     const std::vector<ScriptLine> scopes = ScriptValues(scriptText, SCRIPT_KEY_SCOPE);
     contents.userScope = !scopes.empty() && scopes[0].value == SCOPE_USER;
+    // The user who installed for themselves must be able to uninstall:
+    // an uninstaller that asks for elevation would run as an administrator
+    // (another user, whose HKEY_CURRENT_USER it would look in), or not at all.
+    if (contents.userScope && contents.hasUninstaller &&
+        !AskForInvokersRightsInPlace(contents.uninstaller, error))
+        findings.errors.push_back(inputs.uninstaller + ": " + error);
     std::string shown;
     const std::string appname = CheckAppName(inputs, contents, scriptText, shown, findings);
     CheckInstalledPaths(inputs, contents, hostPaths, appname, shown, findings);

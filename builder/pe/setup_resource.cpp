@@ -1,5 +1,6 @@
 #include "builder/pe/setup_resource.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "builder/pe/pe_resource_section.h"
@@ -68,8 +69,7 @@ uint32_t StubBlockFormats(const std::vector<uint8_t>& stub)
     const pe::ResourceNode* type = root.FindChild(pe::ResourceKey::Id(10));  // RT_RCDATA
     const pe::ResourceNode* name =
         type ? type->FindChild(pe::ResourceKey::Id(IDR_BLOCK_FORMATS)) : nullptr;
-    if (!name || !name->isDirectory || name->children.empty() ||
-        name->children.front().isDirectory)
+    if (!name || !name->isDirectory || name->children.empty() || name->children.front().isDirectory)
         return kFirstOnly;
     uint32_t formats = kFirstOnly;
     for (uint8_t c : name->children.front().data)
@@ -99,30 +99,39 @@ std::vector<uint8_t> WithoutPackageAfterImage(const std::vector<uint8_t>& stub,
     return stub;
 }
 
-// Makes every application manifest (type 24) ask for the invoker's rights:
-// the stub's asks for an administrator's. The attribute keeps its length
-// (blanks after it), so nothing else in the manifest moves.
-bool AskForInvokersRights(pe::ResourceNode& root, std::string& error)
+const std::string kAskAdministrator = "level=\"requireAdministrator\"";
+// The same length: nothing after it in the manifest moves.
+const std::string kAskInvoker = "level=\"asInvoker\"           ";
+static_assert(sizeof "level=\"requireAdministrator\"" ==
+              sizeof "level=\"asInvoker\"           ");
+
+// The leaves of every application manifest (type 24) that ask for an
+// administrator's rights, with where in their bytes.
+std::vector<std::pair<pe::ResourceNode*, size_t>> AdministratorManifests(pe::ResourceNode& root)
 {
-    static const std::string kAdmin = "level=\"requireAdministrator\"";
-    static const std::string kInvoker = "level=\"asInvoker\"           ";
-    static_assert(sizeof "level=\"requireAdministrator\"" == sizeof "level=\"asInvoker\"           ");
+    std::vector<std::pair<pe::ResourceNode*, size_t>> found;
     pe::ResourceNode* type = root.FindChild(pe::ResourceKey::Id(24));  // RT_MANIFEST
-    bool changed = false;
     for (size_t n = 0; type && n < type->children.size(); ++n) {
         for (pe::ResourceNode& leaf : type->children[n].children) {
             const std::string text(leaf.data.begin(), leaf.data.end());
-            const size_t at = text.find(kAdmin);
-            if (!leaf.isDirectory && at != std::string::npos) {
-                std::copy(kInvoker.begin(), kInvoker.end(), leaf.data.begin() + at);
-                changed = true;
-            }
+            const size_t at = text.find(kAskAdministrator);
+            if (!leaf.isDirectory && at != std::string::npos)
+                found.push_back({&leaf, at});
         }
     }
-    if (!changed)
+    return found;
+}
+
+// Makes every application manifest of the stub ask for the invoker's rights.
+bool AskForInvokersRights(pe::ResourceNode& root, std::string& error)
+{
+    const auto manifests = AdministratorManifests(root);
+    for (const auto& [leaf, at] : manifests)
+        std::copy(kAskInvoker.begin(), kAskInvoker.end(), leaf->data.begin() + at);
+    if (manifests.empty())
         error = "has no manifest that asks for administrator rights, so none to change for "
                 "an install for the current user";
-    return changed;
+    return !manifests.empty();
 }
 
 }  // namespace
@@ -172,14 +181,45 @@ bool EmbedPackage(const std::vector<uint8_t>& stubFile, ByteSpan package, BytePi
 }
 
 bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& package,
-                  std::vector<uint8_t>& setup, std::string& error, bool afterImage,
-                  bool asInvoker)
+                  std::vector<uint8_t>& setup, std::string& error, bool afterImage, bool asInvoker)
 {
     BytePieces pieces;
     if (!EmbedPackage(stub, ByteSpan{package.data(), package.size()}, pieces, error, afterImage,
                       asInvoker))
         return false;
     setup = pieces.Join();
+    return true;
+}
+
+bool AskForInvokersRightsInPlace(std::vector<uint8_t>& program, std::string& error)
+{
+    pe::Image image;
+    pe::ResourceNode root;
+    if (!pe::ParseImage(program, image, error) ||
+        !pe::ReadResourceTree(program, image, root, error))
+        return false;
+    const auto manifests = AdministratorManifests(root);
+    if (manifests.empty())
+        return true;
+    if (image.Directory(4).size) {  // the certificate table
+        error = "is signed: asking for no elevation would break its signature; a setup for the "
+                "current user only needs an unsigned uninstaller (sign the setup instead)";
+        return false;
+    }
+    for (const auto& [leaf, at] : manifests) {
+        // The leaf's bytes stand once in the file: where they are is where to write.
+        const auto found = std::search(program.begin(), program.end(), leaf->data.begin(),
+                                       leaf->data.end());
+        if (found == program.end() ||
+            std::search(found + 1, program.end(), leaf->data.begin(), leaf->data.end()) !=
+                program.end()) {
+            error = "has a manifest that cannot be told apart in its file";
+            return false;
+        }
+        std::copy(kAskInvoker.begin(), kAskInvoker.end(), found + long(at));
+    }
+    pe::Write32(program.data() + image.checksumOffset,
+                pe::ComputeChecksum(program, image.checksumOffset));
     return true;
 }
 
@@ -208,8 +248,8 @@ bool CheckInstallerStub(const std::vector<uint8_t>& stub, std::string& error)
         const pe::ResourceNode* type = root.FindChild(pe::ResourceKey::Id(n.type));
         const pe::ResourceNode* entry = type ? type->FindChild(pe::ResourceKey::Id(n.id)) : nullptr;
         if (!entry || !entry->isDirectory || entry->children.empty())
-            missing += std::string(missing.empty() ? "" : ", ") + n.what + " " +
-                       std::to_string(n.id);
+            missing +=
+                std::string(missing.empty() ? "" : ", ") + n.what + " " + std::to_string(n.id);
     }
     if (!missing.empty()) {
         error = "is not a tEvo installer stub: it lacks the installer's " + missing;

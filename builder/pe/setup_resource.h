@@ -34,6 +34,14 @@ bool EmbedPackage(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& 
                   std::vector<uint8_t>& setup, std::string& error, bool afterImage = false,
                   bool asInvoker = false);
 
+// Makes a program's manifest ask for the invoker's rights instead of an
+// administrator's, in place: the manifest's bytes rewritten at the same
+// length, the checksum made anew, the rest as it was (the uninstaller of a
+// setup for the current user only, which that user must be able to run). A
+// program whose manifest asks for no administrator stays as it is. False,
+// with `error`, for a signed program: the change would break its signature.
+bool AskForInvokersRightsInPlace(std::vector<uint8_t>& program, std::string& error);
+
 // True when `stub` is a tEvo installer: a Windows program carrying the
 // resources the installer cannot run without, its icon (102) and its three
 // step dialogs (103, 104, 105). Otherwise `error` says what is missing,

@@ -383,3 +383,36 @@ TEST(ReadPackage, LooksLikePE)
 }
 
 }  // namespace
+
+// The uninstaller of a setup for the current user only: its manifest asks
+// for the invoker's rights, written where it was and at its length; a
+// manifest that asks for no administrator stays; a signed program is refused.
+TEST(AskForInvokersRights, RewritesTheManifestInPlaceOnly)
+{
+    const std::string admin =
+        "<assembly><requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>"
+        "</assembly>";
+    const std::string invoker =
+        "<assembly><requestedExecutionLevel level=\"asInvoker\"            uiAccess=\"false\"/>"
+        "</assembly>";
+    auto program = [](const std::string& manifest, uint32_t certificate) {
+        pe::ResourceNode resources;
+        pe::SetResource(resources, pe::ResourceKey::Id(24), pe::ResourceKey::Id(1), 1033,
+                        std::vector<uint8_t>(manifest.begin(), manifest.end()));
+        pe_test::TestImageOptions o;
+        o.certificateSize = certificate;
+        return pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()}, o, resources);
+    };
+    std::vector<uint8_t> bytes = program(admin, 0);
+    const std::vector<uint8_t> before = bytes;
+    std::string error;
+    ASSERT_TRUE(AskForInvokersRightsInPlace(bytes, error)) << error;
+    EXPECT_EQ(bytes, program(invoker, 0)) << "only the manifest and the checksum change";
+    EXPECT_NE(bytes, before);
+    ASSERT_TRUE(AskForInvokersRightsInPlace(bytes, error)) << "asks for no administrator now";
+    EXPECT_EQ(bytes, program(invoker, 0));
+
+    std::vector<uint8_t> signedProgram = program(admin, 64);
+    EXPECT_FALSE(AskForInvokersRightsInPlace(signedProgram, error));
+    EXPECT_NE(error.find("is signed"), std::string::npos) << error;
+}

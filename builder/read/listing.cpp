@@ -77,7 +77,7 @@ struct Lister {
         file.path[length] = 0;
     }
 
-    static void NodeLoaded(void* context, PackageNode& node, const NodeOrigin& origin)
+    static void TEVO_CALLBACK NodeLoaded(void* context, PackageNode& node, const NodeOrigin& origin)
     {
         Lister& self = *(Lister*)context;
         ListedNode* listed = self.Append(origin, node.key, node.flags, node.childCount);

@@ -37,7 +37,7 @@ void Collect(void* context, LogRecordKind kind, const char* value, uint32_t leng
 // Returns whether the first line is a record.
 bool ReferenceRead(const std::string& text, std::vector<std::string>& records)
 {
-    static const char* const kinds[] = {"file=", "dir=", "regkey="};
+    static const char* const kinds[] = {"file=", "dir=", "regkey=", "userkey="};
     bool firstValid = false;
     size_t lines = 0;
     for (size_t start = 0; start < text.size(); ++lines) {
@@ -48,7 +48,7 @@ bool ReferenceRead(const std::string& text, std::vector<std::string>& records)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         bool valid = false;
-        for (int k = 0; k < 3 && !valid; ++k) {
+        for (int k = 0; k < 4 && !valid; ++k) {
             std::string kind = kinds[k];
             if (line.compare(0, kind.size(), kind) != 0)
                 continue;

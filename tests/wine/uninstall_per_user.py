@@ -3,7 +3,8 @@
 the user's own programs folder, writes its entry under HKEY_CURRENT_USER
 and its uninstaller into the user's Local AppData, leaves nothing in the
 Windows directory or under HKEY_LOCAL_MACHINE, upgrades in place under /S,
-and Wine's `uninstaller` removes it whole."""
+and Wine's `uninstaller` removes it whole; neither the setup nor its
+uninstaller asks for elevation."""
 
 import os
 
@@ -11,6 +12,7 @@ from shell_common import DIRECTORY, IDC_TEXT, start_and_accept
 from setup_names import SHELL_FOLDERS, UNINSTALL_KEY, UNINSTALLER_FILE, USER_UNINSTALL_KEY
 from wineharness import check, check_equal, main
 import install_common as ic
+import manifest_check
 import uninstall_common as uc
 
 TITLE = "Per User App 1.0"
@@ -44,6 +46,9 @@ def test_install_upgrade_uninstall(s):
         check(ic.exists(s, directory + "\\" + name), "installed: " + name)
     uninstaller = local + "\\tEvo\\" + UNINSTALLER_FILE
     check(ic.exists(s, uninstaller), "the uninstaller in the user's Local AppData")
+    # The user who installed must be able to uninstall without elevation.
+    check_equal(manifest_check.check(s.unix_path(uninstaller), "asInvoker"), [],
+                "the user's uninstaller asks for no elevation")
     check_equal(s.reg_query(USER_UNINSTALL_KEY + TITLE, "DisplayName"), TITLE, "HKCU entry")
     check_equal(s.reg_query(USER_UNINSTALL_KEY + TITLE, "UninstallString"),
                 '"%s" "%s\\uninstall.inf"' % (uninstaller, directory)
