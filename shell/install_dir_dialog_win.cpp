@@ -215,8 +215,10 @@ static void ShowSpaceFigures(HWND dialog)
     char typed[INSTALL_DIR_SIZE];
     typed[0] = '\0';
     GetDlgItemTextA(dialog, IDC_TEXT, typed, (int)sizeof typed);
+    // A network path is asked only on OK: while its server's name is half
+    // typed, each look-up could hold the dialog for the network's time-out.
     uint64_t free = 0;
-    const bool known = FreeSpaceFor(typed, &free);
+    const bool known = !(typed[0] == '\\' && typed[1] == '\\') && FreeSpaceFor(typed, &free);
     const SpaceAmount needed = MeasureSpace(InstalledBytes(g_setup.root));
     const SpaceAmount available = MeasureSpace(free);
     char figures[96];

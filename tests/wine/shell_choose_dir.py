@@ -64,9 +64,11 @@ def test_figures_follow_the_path(s):
     free = stats.f_bavail * stats.f_frsize
     check(abs(in_bytes(available) - free) <= max(free * 0.02, 1 << 30),
           "space available %s, the drive has %s" % (available, shown_amount(free)))
-    # A text that names no folder yet has no drive to ask.
-    s.set_text(DIRECTORY, IDC_TEXT, "no drive here")
-    check_equal(figures(s), (required, "unknown"), "figures for a relative text")
+    # A text that names no folder yet has no drive to ask; a network path
+    # is asked only on OK, not while its server's name is being typed.
+    for text in ("no drive here", "\\\\tevo-no-such-server\\share\\App"):
+        s.set_text(DIRECTORY, IDC_TEXT, text)
+        check_equal(figures(s), (required, "unknown"), "figures for %r" % text)
     s.set_text(DIRECTORY, IDC_TEXT, root + "\\App")
     check(figures(s)[1] != "unknown", "a full path's drive is asked again")
     confirm_directory(s, root + "\\App")
