@@ -187,12 +187,8 @@ TEST_F(EmbedCommandTest, APackageForTheCurrentUserAsksForNoElevation)
     std::vector<uint8_t> package;
     ASSERT_TRUE(writer.Finish(package)) << writer.error;
     const std::string user = Write("user.pkg", package);
-    const std::string admin =
-        "<assembly><requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>"
-        "</assembly>";
-    const std::string invoker =
-        "<assembly><requestedExecutionLevel level=\"asInvoker\"            uiAccess=\"false\"/>"
-        "</assembly>";
+    const std::string& admin = pe_test::kAdminManifest;
+    const std::string& invoker = pe_test::kInvokerManifest;
     struct Case {
         const char* what;
         const char* formats;

@@ -15,7 +15,8 @@ offsets this does not fix: a symbol table, a certificate or debug data.
 """
 
 import struct
-import sys
+
+from pe_rewrite import pe_checksum, rewrite_in_place
 
 DOS_HEADER_SIZE = 64
 SECTION_HEADER_SIZE = 40
@@ -23,18 +24,6 @@ SECTION_HEADER_SIZE = 40
 
 def align(value, alignment):
     return (value + alignment - 1) // alignment * alignment
-
-
-def pe_checksum(data, field):
-    """The optional header's checksum of the whole file, its own field as zero."""
-    total = 0
-    padded = data + bytes(len(data) % 2)
-    for offset in range(0, len(padded), 2):
-        if offset in (field, field + 2):
-            continue
-        total += padded[offset] | padded[offset + 1] << 8
-        total = (total & 0xFFFF) + (total >> 16)
-    return ((total & 0xFFFF) + (total >> 16) + len(data)) & 0xFFFFFFFF
 
 
 def compact(data):
@@ -89,22 +78,5 @@ def compact(data):
     return bytes(program)
 
 
-def main():
-    if len(sys.argv) != 2 or sys.argv[1] in ("-h", "--help"):
-        print(__doc__.strip())
-        sys.exit(0 if len(sys.argv) == 2 else 2)
-    path = sys.argv[1]
-    with open(path, "rb") as program:
-        data = program.read()
-    try:
-        compacted = compact(data)
-    except ValueError as error:
-        print("%s: %s" % (path, error), file=sys.stderr)
-        sys.exit(1)
-    if compacted is not None:
-        with open(path, "wb") as program:
-            program.write(compacted)
-
-
 if __name__ == "__main__":
-    main()
+    rewrite_in_place(compact, __doc__)

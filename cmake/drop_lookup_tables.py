@@ -16,9 +16,8 @@ place; one without that section is left as it is.
 """
 
 import struct
-import sys
 
-from compact_pe_headers import pe_checksum
+from pe_rewrite import pe_checksum, rewrite_in_place
 
 SECTION_HEADER_SIZE = 40
 IMPORT_DESCRIPTOR_SIZE = 20
@@ -72,22 +71,5 @@ def drop(data):
     return bytes(program)
 
 
-def main():
-    if len(sys.argv) != 2 or sys.argv[1] in ("-h", "--help"):
-        print(__doc__.strip())
-        sys.exit(0 if len(sys.argv) == 2 else 2)
-    path = sys.argv[1]
-    with open(path, "rb") as program:
-        data = program.read()
-    try:
-        dropped = drop(data)
-    except ValueError as error:
-        print("%s: %s" % (path, error), file=sys.stderr)
-        sys.exit(1)
-    if dropped is not None:
-        with open(path, "wb") as program:
-            program.write(dropped)
-
-
 if __name__ == "__main__":
-    main()
+    rewrite_in_place(drop, __doc__)

@@ -389,12 +389,8 @@ TEST(ReadPackage, LooksLikePE)
 // manifest that asks for no administrator stays; a signed program is refused.
 TEST(AskForInvokersRights, RewritesTheManifestInPlaceOnly)
 {
-    const std::string admin =
-        "<assembly><requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>"
-        "</assembly>";
-    const std::string invoker =
-        "<assembly><requestedExecutionLevel level=\"asInvoker\"            uiAccess=\"false\"/>"
-        "</assembly>";
+    const std::string& admin = pe_test::kAdminManifest;
+    const std::string& invoker = pe_test::kInvokerManifest;
     auto program = [](const std::string& manifest, uint32_t certificate) {
         pe::ResourceNode resources;
         pe::SetResource(resources, pe::ResourceKey::Id(24), pe::ResourceKey::Id(1), 1033,

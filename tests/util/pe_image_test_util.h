@@ -139,6 +139,16 @@ inline std::vector<uint8_t> MakeTestImage(std::vector<TestSection> sections,
 // The resources of an installer stub that reads the block formats
 // `formats` (RCDATA 106), as the shipped ones do; none: a stub made before
 // the second format.
+// A manifest that asks for an administrator's rights, and the same as a
+// setup for the current user only gets it: the level changed, blanks in
+// place of the rest.
+inline const std::string kAdminManifest =
+    "<assembly><requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>"
+    "</assembly>";
+inline const std::string kInvokerManifest =
+    "<assembly><requestedExecutionLevel level=\"asInvoker\"            uiAccess=\"false\"/>"
+    "</assembly>";
+
 inline pe::ResourceNode StubResources(const char* formats = "12")
 {
     pe::ResourceNode root;
