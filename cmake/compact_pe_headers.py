@@ -16,7 +16,7 @@ offsets this does not fix: a symbol table, a certificate or debug data.
 
 import struct
 
-from pe_rewrite import pe_checksum, rewrite_in_place
+from pe_rewrite import find_headers, pe_checksum, rewrite_in_place
 
 DOS_HEADER_SIZE = 64
 SECTION_HEADER_SIZE = 40
@@ -28,19 +28,10 @@ def align(value, alignment):
 
 def compact(data):
     """Returns the program with the stub removed, or None when nothing shrinks."""
-    if data[:2] != b"MZ":
-        raise ValueError("not a program: no MZ header")
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    if data[pe:pe + 4] != b"PE\0\0":
-        raise ValueError("not a PE program")
-    coff = pe + 4
+    pe, coff, optional, magic = find_headers(data)
     sections, = struct.unpack_from("<H", data, coff + 2)
     symbols, = struct.unpack_from("<I", data, coff + 8)
     optional_size, = struct.unpack_from("<H", data, coff + 16)
-    optional = coff + 20
-    magic, = struct.unpack_from("<H", data, optional)
-    if magic not in (0x10B, 0x20B):
-        raise ValueError("unknown optional header 0x%x" % magic)
     file_alignment, = struct.unpack_from("<I", data, optional + 36)
     headers_size, = struct.unpack_from("<I", data, optional + 60)
     directories = optional + (96 if magic == 0x10B else 112)

@@ -17,7 +17,7 @@ place; one without that section is left as it is.
 
 import struct
 
-from pe_rewrite import pe_checksum, rewrite_in_place
+from pe_rewrite import find_headers, pe_checksum, rewrite_in_place
 
 SECTION_HEADER_SIZE = 40
 IMPORT_DESCRIPTOR_SIZE = 20
@@ -25,16 +25,9 @@ IMPORT_DESCRIPTOR_SIZE = 20
 
 def drop(data):
     """Returns the program without its lookup tables, or None when it has none."""
-    if data[:2] != b"MZ":
-        raise ValueError("not a program: no MZ header")
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    if data[pe:pe + 4] != b"PE\0\0":
-        raise ValueError("not a PE program")
-    coff = pe + 4
-    sections, optional_size = struct.unpack_from("<H", data, coff + 2)[0], \
-        struct.unpack_from("<H", data, coff + 16)[0]
-    optional = coff + 20
-    magic, = struct.unpack_from("<H", data, optional)
+    _, coff, optional, magic = find_headers(data)
+    sections, = struct.unpack_from("<H", data, coff + 2)
+    optional_size, = struct.unpack_from("<H", data, coff + 16)
     directories = optional + (96 if magic == 0x10B else 112)
     table = optional + optional_size
     headers = [struct.unpack_from("<8sIIII", data, table + i * SECTION_HEADER_SIZE)

@@ -1,7 +1,25 @@
-"""What the post-link steps of the Windows programs share: the PE checksum,
-and the command line that rewrites one program in place."""
+"""What the post-link steps of the Windows programs share: finding the
+headers, the PE checksum, and the command line that rewrites one program
+in place."""
 
+import struct
 import sys
+
+
+def find_headers(data):
+    """(PE signature, COFF header, optional header, its magic) offsets and
+    value; ValueError for a file that is no PE program."""
+    if data[:2] != b"MZ":
+        raise ValueError("not a program: no MZ header")
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[pe:pe + 4] != b"PE\0\0":
+        raise ValueError("not a PE program")
+    coff = pe + 4
+    optional = coff + 20
+    magic, = struct.unpack_from("<H", data, optional)
+    if magic not in (0x10B, 0x20B):
+        raise ValueError("unknown optional header 0x%x" % magic)
+    return pe, coff, optional, magic
 
 
 def pe_checksum(data, field):
