@@ -186,6 +186,24 @@ static bool WriteEntry(const InstallRequest& request, const char* keyPath,
     return written;
 }
 
+// The uninstaller's folder: the Windows directory, or the user's own
+// "Local AppData\tEvo" (made here), which every tEvo product of that user
+// shares. Null when there is none: no place for the uninstaller and no
+// command to register.
+static const char* ReadUninstallerFolder(bool user, char (&field)[UNINSTALL_COMMAND_SIZE])
+{
+    if (!user) {
+        UINT length = GetWindowsDirectoryA(field, sizeof field);
+        return length > 0 && length < sizeof field ? field : nullptr;
+    }
+    char appData[MAX_PATH];
+    if (!ReadLocalAppData(appData, sizeof appData) ||
+        !JoinPath(field, sizeof field, appData, TEVO_FOLDER_NAME))
+        return nullptr;
+    CreateDirectoryA(field, nullptr);
+    return field;
+}
+
 static void MakeDirectory(const char* path)
 {
     CreateDirectoryA(path, nullptr);
@@ -196,25 +214,11 @@ static const FileSystemOps kWindowsFileOps = {MakeDirectory, WriteFileContents};
 InstallOutcome RunInstallStep(const InstallRequest& request, char* failureMessage,
                               uint32_t failureMessageSize)
 {
-    char windowsDirField[UNINSTALL_COMMAND_SIZE];
     const bool user = request.features & FEATURE_USER_SCOPE;
     g_entryRoot = user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
     const LogRecordKind keyKind = user ? LOG_USERKEY : LOG_REGKEY;
-    // The uninstaller's folder: the Windows directory, or the user's own
-    // "Local AppData\tEvo", which every tEvo product of that user shares.
-    // Without it there is no place for the uninstaller and no command to
-    // register.
-    const char* windowsDir = nullptr;
-    if (!user) {
-        UINT length = GetWindowsDirectoryA(windowsDirField, sizeof(windowsDirField));
-        if (length > 0 && length < sizeof(windowsDirField))
-            windowsDir = windowsDirField;
-    } else if (char appData[MAX_PATH];
-               ReadLocalAppData(appData, sizeof appData) &&
-               JoinPath(windowsDirField, sizeof windowsDirField, appData, TEVO_FOLDER_NAME)) {
-        CreateDirectoryA(windowsDirField, nullptr);
-        windowsDir = windowsDirField;
-    }
+    char windowsDirField[UNINSTALL_COMMAND_SIZE];
+    const char* windowsDir = ReadUninstallerFolder(user, windowsDirField);
     CopyUninstaller(*request.root, windowsDir);
 
     // A product not listed yet is listed before its first file, so that

@@ -244,87 +244,129 @@ SolidEffort SolidEffortFor(CompressLevel level)
 
 }  // namespace
 
-bool PackQueue::RunSolid(ProgressLine* progress, std::string& error)
-{
-    size_t files = 0, filesDone = 0;
-    uint64_t fileBytes = 0, readBytes = 0, textBytes = 0;
-    // In the streamed form only the files' contents join the text: the
-    // installer reads every other node at start-up, before it expands any
-    // of them, so those go in the first format, each on its own.
-    auto joinsText = [&](const Entry& e, size_t n) {
-        return writer_.Compresses(n) && (!writer_.streamed || !e.path.empty());
-    };
-    for (const Entry& e : entries_) {
-        if (!e.path.empty())
-            ++files, fileBytes += e.size;
-        if (joinsText(e, e.size))
-            textBytes += e.size;
+// The second format's run: each node read and counted in stream order,
+// put into the text (or coded on its own), and written once its block is
+// done.
+class PackQueue::SolidCoding {
+public:
+    SolidCoding(PackQueue& queue, std::string& error)
+        : queue_(queue), writer_(queue.writer_), error_(error),
+          encoder_(SolidEffortFor(writer_.level), queue.jobs_, CountInputs())
+    {
     }
-    SolidEncoder encoder(SolidEffortFor(writer_.level), jobs_, textBytes);
-    // Read and counted, not yet written, in stream order: a coded node
-    // waits for its block, a plain one (and every one after it) with its data.
+
+    bool Run(ProgressLine* progress)
+    {
+        if (progress)
+            progress->Update(0, files_, 0, fileBytes_);
+        for (size_t i = 0; i < queue_.entries_.size(); ++i) {
+            if (!Queue(i) || !WriteReady())
+                return false;
+            if (progress)
+                progress->Update(filesDone_, files_, readBytes_, fileBytes_);
+        }
+        encoder_.Finish();
+        if (!WriteReady())
+            return false;
+        if (progress)
+            progress->Update(filesDone_, files_, readBytes_, fileBytes_);
+        return true;
+    }
+
+private:
+    // Read and counted, not yet written: a coded node waits for its block,
+    // a plain one (and every one after it) with its data.
     struct Waiting {
         size_t entry;
         bool coded;  // in the text: its block comes from the encoder
         std::vector<uint8_t> data;
         bool compressed = false;  // `data` is a first-format block
     };
-    std::deque<Waiting> waiting;
-    auto writeReady = [&] {
-        for (; !waiting.empty(); waiting.pop_front()) {
-            Waiting& w = waiting.front();
-            std::vector<uint8_t> block;
-            if (w.coded && !encoder.Take(block))
-                return true;
-            const Entry& e = entries_[w.entry];
-            if (!writer_.PutCountedNode(e.key, std::move(w.coded ? block : w.data),
-                                        w.coded || w.compressed, e.childCount, e.what)) {
-                error = writer_.error;
-                return false;
-            }
+
+    // In the streamed form only the files' contents join the text: the
+    // installer reads every other node at start-up, before it expands any
+    // of them, so those go in the first format, each on its own.
+    bool JoinsText(const Entry& e, size_t n) const
+    {
+        return writer_.Compresses(n) && (!writer_.streamed || !e.path.empty());
+    }
+
+    // The files for the progress line; answers the bytes of the text.
+    uint64_t CountInputs()
+    {
+        uint64_t textBytes = 0;
+        for (const Entry& e : queue_.entries_) {
             if (!e.path.empty())
-                ++filesDone;
+                ++files_, fileBytes_ += e.size;
+            if (JoinsText(e, e.size))
+                textBytes += e.size;
         }
-        return true;
-    };
-    if (progress)
-        progress->Update(0, files, 0, fileBytes);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        Entry& e = entries_[i];
+        return textBytes;
+    }
+
+    // Reads the node's data, counts it and hands it to the encoder, or codes
+    // it on its own in the first format.
+    bool Queue(size_t i)
+    {
+        Entry& e = queue_.entries_[i];
         std::vector<uint8_t> data = std::move(e.data);
         if (!e.path.empty()) {
-            if (!ReadWholeFile(e.path, data, error))
+            if (!ReadWholeFile(e.path, data, error_))
                 return false;
-            readBytes += data.size();
+            readBytes_ += data.size();
         }
-        const bool coded = joinsText(e, data.size());
+        const bool coded = JoinsText(e, data.size());
         const ProgramCode code = coded ? FindProgramCode(data) : ProgramCode();
         writer_.CountNode(e.key, data.data(), data.size(), e.childCount, !code.ranges.empty());
         bool compressed = false;
         if (coded) {
             // The encoder keeps its own copy, filtered, as long as its
             // window needs it.
-            encoder.Add(data.data(), data.size(), code);
+            encoder_.Add(data.data(), data.size(), code);
             std::vector<uint8_t>().swap(data);
-            encoder.CodeWholeSegments();
+            encoder_.CodeWholeSegments();
         } else if (writer_.Compresses(data.size())) {
             std::vector<uint8_t> block = PackBlock(data.data(), data.size(), writer_.level);
             compressed = !block.empty() && block.size() < data.size();
             if (compressed)
                 data = std::move(block);
         }
-        waiting.push_back(Waiting{i, coded, std::move(data), compressed});
-        if (!writeReady())
-            return false;
-        if (progress)
-            progress->Update(filesDone, files, readBytes, fileBytes);
+        waiting_.push_back(Waiting{i, coded, std::move(data), compressed});
+        return true;
     }
-    encoder.Finish();
-    if (!writeReady())
-        return false;
-    if (progress)
-        progress->Update(filesDone, files, readBytes, fileBytes);
-    return true;
+
+    // Writes the waiting nodes whose blocks are done, in order.
+    bool WriteReady()
+    {
+        for (; !waiting_.empty(); waiting_.pop_front()) {
+            Waiting& w = waiting_.front();
+            std::vector<uint8_t> block;
+            if (w.coded && !encoder_.Take(block))
+                return true;
+            const Entry& e = queue_.entries_[w.entry];
+            if (!writer_.PutCountedNode(e.key, std::move(w.coded ? block : w.data),
+                                        w.coded || w.compressed, e.childCount, e.what)) {
+                error_ = writer_.error;
+                return false;
+            }
+            if (!e.path.empty())
+                ++filesDone_;
+        }
+        return true;
+    }
+
+    PackQueue& queue_;
+    PackageWriter& writer_;
+    std::string& error_;
+    size_t files_ = 0, filesDone_ = 0;
+    uint64_t fileBytes_ = 0, readBytes_ = 0;
+    SolidEncoder encoder_;
+    std::deque<Waiting> waiting_;
+};
+
+bool PackQueue::RunSolid(ProgressLine* progress, std::string& error)
+{
+    return SolidCoding(*this, error).Run(progress);
 }
 
 bool PackQueue::Run(ProgressLine* progress, std::string& error)

@@ -28,6 +28,7 @@ public:
 
 private:
     class Coding;
+    class SolidCoding;
     // The second format: the nodes coded as one text, through the
     // encoder's window, each written once its block is done.
     bool RunSolid(ProgressLine* progress, std::string& error);

@@ -140,6 +140,9 @@ struct Layout {
     std::vector<const ResourceNode*> directories;  // breadth first
     std::vector<const ResourceNode*> leaves;
     std::vector<const ResourceNode*> named;  // nodes whose key is a name
+    // Where each piece starts in the section, in the order of the lists above.
+    std::vector<size_t> directoryOffset, nameOffset, entryOffset, dataOffset;
+    size_t end = 0;
 
     void Collect(const ResourceNode& root)
     {
@@ -155,6 +158,89 @@ struct Layout {
                 }
             }
         }
+    }
+
+    // The directory tables, the names, the data entries, then the data.
+    void PlacePieces()
+    {
+        for (const ResourceNode* dir : directories) {
+            directoryOffset.push_back(end);
+            end += kDirectoryHeaderSize + kEntrySize * dir->children.size();
+        }
+        for (const ResourceNode* node : named) {
+            nameOffset.push_back(end);
+            end += 2 + 2 * node->key.name.size();
+        }
+        end = AlignSize(end);
+        for (size_t i = 0; i < leaves.size(); ++i) {
+            entryOffset.push_back(end);
+            end += kDataEntrySize;
+        }
+        for (const ResourceNode* leaf : leaves) {
+            end = AlignSize(end);
+            dataOffset.push_back(end);
+            end += leaf->Bytes().size;
+        }
+    }
+
+    static size_t IndexOf(const std::vector<const ResourceNode*>& list, const ResourceNode* node)
+    {
+        return static_cast<size_t>(std::find(list.begin(), list.end(), node) - list.begin());
+    }
+
+    // One directory table: its header, then an entry for each child in the
+    // loader's order, pointing at the child's name, table or data entry.
+    void WriteDirectory(size_t d, uint8_t* out) const
+    {
+        const ResourceNode& dir = *directories[d];
+        uint8_t* h = out + directoryOffset[d];
+        Write32(h, dir.characteristics);
+        Write32(h + 4, dir.timeDateStamp);
+        Write16(h + 8, dir.majorVersion);
+        Write16(h + 10, dir.minorVersion);
+        uint16_t namedCount = 0;
+        for (const ResourceNode& child : dir.children)
+            namedCount += child.key.named ? 1 : 0;
+        Write16(h + 12, namedCount);
+        Write16(h + 14, static_cast<uint16_t>(dir.children.size() - namedCount));
+        uint8_t* e = h + kDirectoryHeaderSize;
+        for (const ResourceNode* child : SortedChildren(dir)) {
+            const uint32_t nameField =
+                child->key.named
+                    ? kHighBit | static_cast<uint32_t>(nameOffset[IndexOf(named, child)])
+                    : child->key.id;
+            const uint32_t target =
+                child->isDirectory
+                    ? kHighBit |
+                          static_cast<uint32_t>(directoryOffset[IndexOf(directories, child)])
+                    : static_cast<uint32_t>(entryOffset[IndexOf(leaves, child)]);
+            Write32(e, nameField);
+            Write32(e + 4, target);
+            e += kEntrySize;
+        }
+    }
+
+    // Everything before the first data: the tables, the names (a length and
+    // UTF-16 units) and the data entries (an RVA, a size, a code page).
+    std::vector<uint8_t> Head(uint32_t sectionRva) const
+    {
+        std::vector<uint8_t> out(leaves.empty() ? end : dataOffset[0], 0);
+        for (size_t d = 0; d < directories.size(); ++d)
+            WriteDirectory(d, out.data());
+        for (size_t i = 0; i < named.size(); ++i) {
+            const std::u16string& name = named[i]->key.name;
+            uint8_t* p = out.data() + nameOffset[i];
+            Write16(p, static_cast<uint16_t>(name.size()));
+            for (size_t c = 0; c < name.size(); ++c)
+                Write16(p + 2 + 2 * c, name[c]);
+        }
+        for (size_t i = 0; i < leaves.size(); ++i) {
+            uint8_t* p = out.data() + entryOffset[i];
+            Write32(p, sectionRva + static_cast<uint32_t>(dataOffset[i]));
+            Write32(p + 4, static_cast<uint32_t>(leaves[i]->Bytes().size));
+            Write32(p + 8, leaves[i]->codePage);
+        }
+        return out;
     }
 };
 
@@ -242,86 +328,14 @@ void LayOutResourceTree(const ResourceNode& root, uint32_t sectionRva, BytePiece
 {
     Layout layout;
     layout.Collect(root);
-
-    // Offsets of each piece, in output order.
-    std::vector<size_t> directoryOffset(layout.directories.size());
-    size_t end = 0;
-    for (size_t i = 0; i < layout.directories.size(); ++i) {
-        directoryOffset[i] = end;
-        end += kDirectoryHeaderSize + kEntrySize * layout.directories[i]->children.size();
-    }
-    std::vector<size_t> nameOffset(layout.named.size());
-    for (size_t i = 0; i < layout.named.size(); ++i) {
-        nameOffset[i] = end;
-        end += 2 + 2 * layout.named[i]->key.name.size();
-    }
-    end = AlignSize(end);
-    std::vector<size_t> entryOffset(layout.leaves.size());
-    for (size_t i = 0; i < layout.leaves.size(); ++i) {
-        entryOffset[i] = end;
-        end += kDataEntrySize;
-    }
-    std::vector<size_t> dataOffset(layout.leaves.size());
-    for (size_t i = 0; i < layout.leaves.size(); ++i) {
-        end = AlignSize(end);
-        dataOffset[i] = end;
-        end += layout.leaves[i]->Bytes().size;
-    }
-
-    auto indexOf = [](const std::vector<const ResourceNode*>& list, const ResourceNode* node) {
-        return static_cast<size_t>(std::find(list.begin(), list.end(), node) - list.begin());
-    };
-
-    // Everything before the first data is made here; the data follows as
-    // it is, borrowed where the leaf borrows.
-    const size_t headEnd = layout.leaves.empty() ? end : dataOffset[0];
-    std::vector<uint8_t> out(headEnd, 0);
-    for (size_t d = 0; d < layout.directories.size(); ++d) {
-        const ResourceNode& dir = *layout.directories[d];
-        uint8_t* h = out.data() + directoryOffset[d];
-        Write32(h, dir.characteristics);
-        Write32(h + 4, dir.timeDateStamp);
-        Write16(h + 8, dir.majorVersion);
-        Write16(h + 10, dir.minorVersion);
-        uint16_t namedCount = 0;
-        for (const ResourceNode& child : dir.children)
-            namedCount += child.key.named ? 1 : 0;
-        Write16(h + 12, namedCount);
-        Write16(h + 14, static_cast<uint16_t>(dir.children.size() - namedCount));
-        uint8_t* e = h + kDirectoryHeaderSize;
-        for (const ResourceNode* child : SortedChildren(dir)) {
-            const uint32_t nameField =
-                child->key.named
-                    ? kHighBit | static_cast<uint32_t>(nameOffset[indexOf(layout.named, child)])
-                    : child->key.id;
-            const uint32_t target =
-                child->isDirectory
-                    ? kHighBit |
-                          static_cast<uint32_t>(directoryOffset[indexOf(layout.directories, child)])
-                    : static_cast<uint32_t>(entryOffset[indexOf(layout.leaves, child)]);
-            Write32(e, nameField);
-            Write32(e + 4, target);
-            e += kEntrySize;
-        }
-    }
-    for (size_t i = 0; i < layout.named.size(); ++i) {
-        const std::u16string& name = layout.named[i]->key.name;
-        uint8_t* p = out.data() + nameOffset[i];
-        Write16(p, static_cast<uint16_t>(name.size()));
-        for (size_t c = 0; c < name.size(); ++c)
-            Write16(p + 2 + 2 * c, name[c]);
-    }
-    for (size_t i = 0; i < layout.leaves.size(); ++i) {
-        const ResourceNode& leaf = *layout.leaves[i];
-        uint8_t* p = out.data() + entryOffset[i];
-        Write32(p, sectionRva + static_cast<uint32_t>(dataOffset[i]));
-        Write32(p + 4, static_cast<uint32_t>(leaf.Bytes().size));
-        Write32(p + 8, leaf.codePage);
-    }
+    layout.PlacePieces();
+    // The head is made here; the data follows as it is, borrowed where the
+    // leaf borrows.
+    const std::vector<uint8_t> head = layout.Head(sectionRva);
     const uint64_t sectionStart = pieces.Size();
-    pieces.Append(out.data(), out.size());
+    pieces.Append(head.data(), head.size());
     for (size_t i = 0; i < layout.leaves.size(); ++i) {
-        pieces.AppendZeros(size_t(sectionStart + dataOffset[i] - pieces.Size()));
+        pieces.AppendZeros(size_t(sectionStart + layout.dataOffset[i] - pieces.Size()));
         const ResourceNode& leaf = *layout.leaves[i];
         if (leaf.borrowed.bytes)
             pieces.Borrow(leaf.borrowed);
