@@ -77,11 +77,10 @@ bool IsPowerOfTwo(uint32_t v)
     return v != 0 && (v & (v - 1)) == 0;
 }
 
-}  // namespace
-
-bool ParseImage(const std::vector<uint8_t>& file, Image& image, std::string& error)
+// The DOS header's way to the PE signature, and the COFF header.
+bool ParseCoffHeader(const std::vector<uint8_t>& file, Image& image, uint16_t& sectionCount,
+                     uint16_t& optionalSize, std::string& error)
 {
-    image = Image{};
     const size_t n = file.size();
     if (n < 0x40 || file[0] != 'M' || file[1] != 'Z')
         return Fail(error, "not a Windows program (no MZ header)");
@@ -93,15 +92,21 @@ bool ParseImage(const std::vector<uint8_t>& file, Image& image, std::string& err
     image.coffOffset = image.peOffset + 4;
     const uint8_t* coff = &file[image.coffOffset];
     image.machine = Read16(coff);
-    const uint16_t sectionCount = Read16(coff + 2);
+    sectionCount = Read16(coff + 2);
     image.pointerToSymbolTable = Read32(coff + 8);
-    const uint16_t optionalSize = Read16(coff + 16);
+    optionalSize = Read16(coff + 16);
     image.characteristics = Read16(coff + 18);
     if ((image.characteristics & 0x0002) == 0)
         return Fail(error, "not an executable image (object file?)");
+    return true;
+}
 
+// PE32 or PE32+: the fields the builder uses and the data directories.
+bool ParseOptionalHeader(const std::vector<uint8_t>& file, Image& image, uint16_t optionalSize,
+                         std::string& error)
+{
     image.optionalOffset = image.coffOffset + 20;
-    if (optionalSize < 2 || n - image.optionalOffset < optionalSize)
+    if (optionalSize < 2 || file.size() - image.optionalOffset < optionalSize)
         return Fail(error, "truncated optional header");
     const uint8_t* opt = &file[image.optionalOffset];
     const uint16_t magic = Read16(opt);
@@ -129,7 +134,14 @@ bool ParseImage(const std::vector<uint8_t>& file, Image& image, std::string& err
         const uint8_t* d = &file[image.dataDirectoryOffset + 8 * i];
         image.directories.push_back({Read32(d), Read32(d + 4)});
     }
+    return true;
+}
 
+// The section table, each section's data inside the file.
+bool ParseSections(const std::vector<uint8_t>& file, Image& image, uint16_t sectionCount,
+                   uint16_t optionalSize, std::string& error)
+{
+    const size_t n = file.size();
     image.sectionTableOffset = image.optionalOffset + optionalSize;
     if ((n - image.sectionTableOffset) / kSectionHeaderSize < sectionCount)
         return Fail(error, "truncated section table");
@@ -152,6 +164,17 @@ bool ParseImage(const std::vector<uint8_t>& file, Image& image, std::string& err
         image.sections.push_back(s);
     }
     return true;
+}
+
+}  // namespace
+
+bool ParseImage(const std::vector<uint8_t>& file, Image& image, std::string& error)
+{
+    image = Image{};
+    uint16_t sectionCount = 0, optionalSize = 0;
+    return ParseCoffHeader(file, image, sectionCount, optionalSize, error) &&
+           ParseOptionalHeader(file, image, optionalSize, error) &&
+           ParseSections(file, image, sectionCount, optionalSize, error);
 }
 
 const uint8_t* BytesAtRva(const std::vector<uint8_t>& file, const Image& image, uint32_t rva,
