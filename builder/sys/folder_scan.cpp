@@ -32,15 +32,16 @@ std::string TrailByteHint(const std::string& name)
     return std::string();
 }
 
-bool ScanInto(const std::string& diskFolder, const std::string& packageFolder,
-              std::vector<PackFile>& files, std::string& error)
+// The folder's entries but "." and "..", sorted, so that a package does not
+// depend on the order the file system keeps.
+bool ReadFolderNames(const std::string& diskFolder, std::vector<std::string>& names,
+                     std::string& error)
 {
     DIR* dir = opendir(diskFolder.c_str());
     if (!dir) {
         error = diskFolder + ": cannot read folder: " + strerror(errno);
         return false;
     }
-    std::vector<std::string> names;
     errno = 0;
     while (struct dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
@@ -54,7 +55,15 @@ bool ScanInto(const std::string& diskFolder, const std::string& packageFolder,
         return false;
     }
     std::sort(names.begin(), names.end());
+    return true;
+}
 
+bool ScanInto(const std::string& diskFolder, const std::string& packageFolder,
+              std::vector<PackFile>& files, std::string& error)
+{
+    std::vector<std::string> names;
+    if (!ReadFolderNames(diskFolder, names, error))
+        return false;
     std::vector<std::string> subfolders;
     for (const std::string& name : names) {
         std::string disk = diskFolder + "/" + name;
