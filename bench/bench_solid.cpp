@@ -82,20 +82,17 @@ void RunOfOneByteRow()
     free(out);
 }
 
-void SolidRows(const std::vector<CorpusFile>& corpus)
+namespace {
+
+// One pack of the folder in each format, and the peers over it as one tar
+// stream, as a solid installer would (tar takes a negligible share of the
+// time). One run each: xz -9e takes minutes.
+struct CodingRuns {
+    ToolRun solid, first, xz, zstd;
+};
+
+CodingRuns CodeFolder(const fs::path& dir, const std::string& n)
 {
-    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    std::string n = std::to_string(threads);
-    fs::path dir = WriteCorpusFolder(corpus);
-    if (dir.empty())
-        return;
-    double input = 0;
-    for (const CorpusFile& f : corpus)
-        input += double(f.bytes.size());
-    Write(dir / "script.txt",
-          std::vector<uint8_t>{'a', 'p', 'p', 'n', 'a', 'm', 'e', '=', 'B', '\n'});
-    const std::string solid = (dir / "solid.pkg").string(), first = (dir / "first.pkg").string(),
-                      xz = (dir / "all.tar.xz").string(), zstd = (dir / "all.tar.zst").string();
     auto pack = [&](const char* format, const char* level, const std::string& out) {
         std::vector<std::string> args = {TEVO_BUILD_PATH, "pack", "--script",
                                          (dir / "script.txt").string(), "--files",
@@ -106,46 +103,49 @@ void SolidRows(const std::vector<CorpusFile>& corpus)
             args.insert(args.end() - 2, {"--level", level});
         return Run(args, "", "/dev/null", out);
     };
-    // The peers compress the folder as one tar stream, as a solid installer
-    // would; tar itself takes a negligible share of the time.
     auto tarInto = [&](const std::string& compressor, const std::string& out) {
         return Run({"sh", "-c",
                     "tar -cf - -C '" + (dir / "files").string() + "' . | " + compressor},
                    "", out, out);
     };
-    // One run each: xz -9e takes minutes.
-    ToolRun solidRun = pack("2", nullptr, solid);
-    ToolRun firstRun = pack("1", "best", first);
-    ToolRun xzRun = tarInto("xz -9e -T " + n + " -c", xz);
-    ToolRun zstdRun = tarInto("zstd --ultra -22 --long=27 -T" + n + " -c -q", zstd);
+    return {pack("2", nullptr, (dir / "solid.pkg").string()),
+            pack("1", "best", (dir / "first.pkg").string()),
+            tarInto("xz -9e -T " + n + " -c", (dir / "all.tar.xz").string()),
+            tarInto("zstd --ultra -22 --long=27 -T" + n + " -c -q", (dir / "all.tar.zst").string())};
+}
 
-    printf("\nsecond format (solid), %u threads (input %s):\n", threads, MB(input).c_str());
-    if (solidRun.ok && xzRun.ok)
-        Row("bytes: format 2 vs tar | xz -9e", Fmt("%.0f", solidRun.outputBytes).c_str(),
-            Fmt("%.0f", xzRun.outputBytes).c_str(), solidRun.outputBytes / xzRun.outputBytes,
+void CodingRows(const CodingRuns& r, double input, const std::string& n)
+{
+    if (r.solid.ok && r.xz.ok)
+        Row("bytes: format 2 vs tar | xz -9e", Fmt("%.0f", r.solid.outputBytes).c_str(),
+            Fmt("%.0f", r.xz.outputBytes).c_str(), r.solid.outputBytes / r.xz.outputBytes,
             "<= 1.05 (goal 1.00)");
-    if (solidRun.ok && zstdRun.ok)
+    if (r.solid.ok && r.zstd.ok)
         Row("bytes: format 2 vs tar | zstd -22 --long=27",
-            Fmt("%.0f", solidRun.outputBytes).c_str(), Fmt("%.0f", zstdRun.outputBytes).c_str(),
-            solidRun.outputBytes / zstdRun.outputBytes, "");
-    if (solidRun.ok && firstRun.ok)
-        Row("bytes: format 2 vs format 1 best", Fmt("%.0f", solidRun.outputBytes).c_str(),
-            Fmt("%.0f", firstRun.outputBytes).c_str(), solidRun.outputBytes / firstRun.outputBytes,
+            Fmt("%.0f", r.solid.outputBytes).c_str(), Fmt("%.0f", r.zstd.outputBytes).c_str(),
+            r.solid.outputBytes / r.zstd.outputBytes, "");
+    if (r.solid.ok && r.first.ok)
+        Row("bytes: format 2 vs format 1 best", Fmt("%.0f", r.solid.outputBytes).c_str(),
+            Fmt("%.0f", r.first.outputBytes).c_str(), r.solid.outputBytes / r.first.outputBytes,
             "");
-    if (solidRun.ok && xzRun.ok)
+    if (r.solid.ok && r.xz.ok)
         Row(("coding: format 2 vs xz -9e, -T " + n + " (wall)").c_str(),
-            MBps(input, solidRun.seconds).c_str(), MBps(input, xzRun.seconds).c_str(),
-            xzRun.seconds / solidRun.seconds, "> 1 (faster)");
-    if (solidRun.ok && xzRun.ok)
-        Row("coding: format 2 vs xz -9e, processor time", Fmt("%.1f s", solidRun.cpuSeconds).c_str(),
-            Fmt("%.1f s", xzRun.cpuSeconds).c_str(), xzRun.cpuSeconds / solidRun.cpuSeconds, "");
-    if (solidRun.ok)
-        Row("peak RSS, pack --format 2 vs in+pkg", MB(solidRun.peakBytes).c_str(),
-            MB(input + solidRun.outputBytes).c_str(),
-            solidRun.peakBytes / (input + solidRun.outputBytes), "");
+            MBps(input, r.solid.seconds).c_str(), MBps(input, r.xz.seconds).c_str(),
+            r.xz.seconds / r.solid.seconds, "> 1 (faster)");
+    if (r.solid.ok && r.xz.ok)
+        Row("coding: format 2 vs xz -9e, processor time", Fmt("%.1f s", r.solid.cpuSeconds).c_str(),
+            Fmt("%.1f s", r.xz.cpuSeconds).c_str(), r.xz.cpuSeconds / r.solid.cpuSeconds, "");
+    if (r.solid.ok)
+        Row("peak RSS, pack --format 2 vs in+pkg", MB(r.solid.peakBytes).c_str(),
+            MB(input + r.solid.outputBytes).c_str(),
+            r.solid.peakBytes / (input + r.solid.outputBytes), "");
+}
 
-    // The installer's whole load: descramble, expand, check the checksum.
-    std::vector<uint8_t> package = ReadAll(solid);
+// The installer's whole load of the package: descramble, expand, check the
+// checksum; the fastest of three, or a negative time when it does not load.
+double LoadSeconds(const std::string& path)
+{
+    std::vector<uint8_t> package = ReadAll(path);
     std::unique_ptr<PackageNode> root;
     bool loaded = true;
     double load = Fastest3([&] { root.reset(new PackageNode); },
@@ -157,12 +157,14 @@ void SolidRows(const std::vector<CorpusFile>& corpus)
                                         LoadPackageTree(*root, reader, nullptr) &&
                                         CheckPackageChecksum(*root) == CHECKSUM_MATCHES;
                            });
-    root.reset();
-    if (!loaded) {
-        fprintf(stderr, "tevo-bench: the format 2 package does not load\n");
-        fs::remove_all(dir);
-        return;
-    }
+    return loaded ? load : -1;
+}
+
+// The load against one liblzma stream of the same files, and against zlib
+// inflating each file on its own.
+void LoadRows(const std::vector<CorpusFile>& corpus, double input, double load,
+              const std::string& xz)
+{
 #ifdef TEVO_BENCH_XZ
     {
         std::vector<uint8_t> stream = ReadAll(xz), out(size_t(input) + (64u << 20));
@@ -181,27 +183,53 @@ void SolidRows(const std::vector<CorpusFile>& corpus)
                 MBps(double(produced), lzma).c_str(), (lzma / produced) / (load / input),
                 ">= 2 (goal 3)");
     }
+#else
+    (void)xz;
 #endif
-    {
-        std::vector<std::vector<uint8_t>> gz;
-        for (const CorpusFile& f : corpus) {
-            uLongf size = compressBound(uLong(f.bytes.size()));
-            std::vector<uint8_t> block(size);
-            compress2(block.data(), &size, f.bytes.data(), uLong(f.bytes.size()), 9);
-            block.resize(size);
-            gz.push_back(std::move(block));
-        }
-        std::vector<uint8_t> out;
-        double inflate = Fastest3([&] {}, [&] {
-            for (size_t i = 0; i < corpus.size(); ++i) {
-                out.resize(corpus[i].bytes.size());
-                uLongf size = uLongf(out.size());
-                uncompress(out.data(), &size, gz[i].data(), uLong(gz[i].size()));
-            }
-        });
-        Row("load: format 2 (all) vs zlib inflate per file", MBps(input, load).c_str(),
-            MBps(input, inflate).c_str(), inflate / load, "");
+    std::vector<std::vector<uint8_t>> gz;
+    for (const CorpusFile& f : corpus) {
+        uLongf size = compressBound(uLong(f.bytes.size()));
+        std::vector<uint8_t> block(size);
+        compress2(block.data(), &size, f.bytes.data(), uLong(f.bytes.size()), 9);
+        block.resize(size);
+        gz.push_back(std::move(block));
     }
+    std::vector<uint8_t> out;
+    double inflate = Fastest3([&] {}, [&] {
+        for (size_t i = 0; i < corpus.size(); ++i) {
+            out.resize(corpus[i].bytes.size());
+            uLongf size = uLongf(out.size());
+            uncompress(out.data(), &size, gz[i].data(), uLong(gz[i].size()));
+        }
+    });
+    Row("load: format 2 (all) vs zlib inflate per file", MBps(input, load).c_str(),
+        MBps(input, inflate).c_str(), inflate / load, "");
+}
+
+}  // namespace
+
+void SolidRows(const std::vector<CorpusFile>& corpus)
+{
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::string n = std::to_string(threads);
+    fs::path dir = WriteCorpusFolder(corpus);
+    if (dir.empty())
+        return;
+    double input = 0;
+    for (const CorpusFile& f : corpus)
+        input += double(f.bytes.size());
+    Write(dir / "script.txt",
+          std::vector<uint8_t>{'a', 'p', 'p', 'n', 'a', 'm', 'e', '=', 'B', '\n'});
+    const CodingRuns runs = CodeFolder(dir, n);
+    printf("\nsecond format (solid), %u threads (input %s):\n", threads, MB(input).c_str());
+    CodingRows(runs, input, n);
+    const double load = LoadSeconds((dir / "solid.pkg").string());
+    if (load < 0) {
+        fprintf(stderr, "tevo-bench: the format 2 package does not load\n");
+        fs::remove_all(dir);
+        return;
+    }
+    LoadRows(corpus, input, load, (dir / "all.tar.xz").string());
     RunOfOneByteRow();
     fs::remove_all(dir);
 }
