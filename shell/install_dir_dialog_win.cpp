@@ -8,22 +8,22 @@
 #include "install/registry_text_win.h"
 #include "install/uninstall_log.h"
 #include "install/user_folders_win.h"
+#include "package/setup_features.h"
 #include "resources/resource_ids.h"
 #include "shared/windows_names.h"
 #include "shell/default_path.h"
 #include "shell/setup_dialogs_win.h"
-#include "package/setup_features.h"
 #include "shell/setup_state_win.h"
 #include "shell/space_figures.h"
 #include "shell/typed_directory.h"
 
 static const char CREATE_CAPTION[] = "Create Directory";
 
-// The folder the product's folder is proposed in, in two parts: `base`,
-// and the name of the folder below it that this setup answers. For all
-// users: the registry's "ProgramFilesDir" ("c:\program files" when it
-// cannot be read in full) and "tEvo"; for the current user only: the user's
-// Local AppData and "Programs", as other per-user installs use.
+// The folder the product's folder is proposed in, in two parts: it reads
+// the base into `base` and answers the folder below it. For all users:
+// the registry's "ProgramFilesDir" ("c:\program files" when it cannot be
+// read in full) and "tEvo"; for the current user only: the user's Local
+// AppData and "Programs", where other per-user installs go too.
 static const char* ReadParentParts(char* base, uint32_t size)
 {
     if (g_setup.features & FEATURE_USER_SCOPE) {
@@ -272,8 +272,9 @@ INT_PTR CALLBACK InstallDirDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
         switch (LOWORD(wParam)) {
         case IDC_TEXT:
             // Only the dialog with the figures has a place for them.
-            if (HIWORD(wParam) == EN_CHANGE && (g_setup.features & FEATURE_CHOOSE_DIRECTORY))
-                ShowSpaceFigures(dialog);
+            if (HIWORD(wParam) != EN_CHANGE || !(g_setup.features & FEATURE_CHOOSE_DIRECTORY))
+                return FALSE;
+            ShowSpaceFigures(dialog);
             return TRUE;
         case IDC_BROWSE:
             BrowseForFolder(dialog);
