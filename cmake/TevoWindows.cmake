@@ -7,8 +7,11 @@ find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
 # Small, self-contained programs: no exceptions, no RTTI, static runtime, and
 # no frame pointer, which the 32-bit compiler keeps by default for Windows.
+# Loops are not turned into library calls and tail calls stay calls: both
+# came out smaller, and the decoders' loops copy in words of their own.
 set(TEVO_WIN_COMPILE_OPTIONS -Os -fomit-frame-pointer -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-    -ffunction-sections -malign-data=abi -Wall -Wextra)
+    -ffunction-sections -malign-data=abi -fno-tree-loop-distribute-patterns
+    -fno-optimize-sibling-calls -Wall -Wextra)
 # No link time stamp in the programs: the same sources give the same bytes.
 set(TEVO_WIN_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
 # Large-address-aware: a 32-bit setup holds its whole package in memory
@@ -18,11 +21,8 @@ set(TEVO_WIN_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   list(APPEND TEVO_WIN_LINK_OPTIONS -Wl,--large-address-aware)
   # The default setup is held to its size cap: built for size first, with
-  # less inlining where it would grow the stack frames, loops not turned
-  # into library calls and tail calls left as calls (each of these came out
-  # smaller on the stub).
-  list(APPEND TEVO_WIN_COMPILE_OPTIONS -Oz -fconserve-stack -fno-tree-loop-distribute-patterns
-    -fno-optimize-sibling-calls)
+  # less inlining where it would grow the stack frames (smaller on the stub).
+  list(APPEND TEVO_WIN_COMPILE_OPTIONS -Oz -fconserve-stack)
 endif()
 target_compile_options(tevo_core PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})
 target_compile_options(tevo_shared PRIVATE ${TEVO_WIN_COMPILE_OPTIONS})

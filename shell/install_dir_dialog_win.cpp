@@ -3,6 +3,7 @@
 
 #include "install/extract_files.h"
 #include "install/fixed_text.h"
+#include "install/lead_bytes_win.h"
 #include "install/folder_levels.h"
 #include "install/log_folders_win.h"
 #include "install/registry_text_win.h"
@@ -12,6 +13,7 @@
 #include "resources/resource_ids.h"
 #include "shared/windows_names.h"
 #include "shell/default_path.h"
+#include "shell/picked_folder.h"
 #include "shell/setup_dialogs_win.h"
 #include "shell/setup_state_win.h"
 #include "shell/space_figures.h"
@@ -231,7 +233,7 @@ static void ShowSpaceFigures(HWND dialog)
 }
 
 // The system's folder picker, opened at the typed folder; the folder picked
-// gets the application's own folder below it, as the proposed one has.
+// gets the application's own folder below it (shell/picked_folder.h).
 static int CALLBACK StartPickerAt(HWND picker, UINT message, LPARAM, LPARAM typed)
 {
     if (message == BFFM_INITIALIZED)
@@ -256,7 +258,7 @@ static void BrowseForFolder(HWND dialog)
     char folder[MAX_PATH];
     char path[INSTALL_DIR_SIZE];
     if (SHGetPathFromIDListA(picked, folder) &&
-        JoinPath(path, sizeof path, folder, g_setup.appName))
+        ComposePickedDirectory(path, sizeof path, folder, g_setup.appName, SystemLeadBytes()))
         SetDlgItemTextA(dialog, IDC_TEXT, path);
     CoTaskMemFree(picked);
 }
