@@ -69,6 +69,18 @@ def test_install_upgrade_uninstall(s):
     check(s.reg_query(USER_UNINSTALL_KEY + TITLE + " (2)", "DisplayName") is None,
           "no second entry for the same folder")
 
+    # A relative folder typed in the dialog lies in the user's programs folder too.
+    proc = start_and_accept(s, "per_user")
+    s.set_text(DIRECTORY, IDC_TEXT, "Elsewhere")
+    s.click(DIRECTORY, 1)
+    ic.finish(s, proc)
+    check(ic.exists(s, local + "\\Programs\\Elsewhere\\readme.txt"),
+          "a relative folder below <Local AppData>\\Programs")
+    check_equal(s.reg_query(USER_UNINSTALL_KEY + TITLE + " (2)", "InstallLocation"),
+                local + "\\Programs\\Elsewhere", "the second folder's own entry")
+    check_equal(uc.wine_remove(s, TITLE + " (2)"), TITLE + " (2) was removed.",
+                "the second folder removed")
+
     listing = uc.wine_list(s)
     check(any(line.endswith("|||" + TITLE) for line in listing),
           "uninstaller --list lists it: %r" % listing)
