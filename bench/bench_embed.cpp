@@ -111,8 +111,7 @@ void EmbedRows(const std::vector<CorpusFile>& corpus)
     const fs::path dir = name;
     EmbedRuns r;
     r.files = WriteCopies(corpus, corpusBytes, dir, r.input);
-    Write(dir / "script.txt",
-          std::vector<uint8_t>{'a', 'p', 'p', 'n', 'a', 'm', 'e', '=', 'B', '\n'});
+    WriteBenchScript(dir);
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     const std::string package = (dir / "app.pkg").string(), setup = (dir / "setup.exe").string();
     const std::vector<std::string> inputs = {"--script",     (dir / "script.txt").string(),

@@ -127,8 +127,7 @@ void ParallelRows(const std::vector<CorpusFile>& corpus)
     for (const CorpusFile& f : corpus)
         all.insert(all.end(), f.bytes.begin(), f.bytes.end());
     Write(dir / "one" / "all.bin", all);
-    Write(dir / "script.txt",
-          std::vector<uint8_t>{'a', 'p', 'p', 'n', 'a', 'm', 'e', '=', 'B', '\n'});
+    WriteBenchScript(dir);
     const double input = double(all.size());
     std::vector<uint8_t>().swap(all);
     const ParallelRuns runs = RunInTurn(dir, n);

@@ -104,3 +104,9 @@ fs::path WriteCorpusFolder(const std::vector<CorpusFile>& corpus)
     }
     return dir;
 }
+
+void WriteBenchScript(const fs::path& dir)
+{
+    Write(dir / "script.txt",
+          std::vector<uint8_t>{'a', 'p', 'p', 'n', 'a', 'm', 'e', '=', 'B', '\n'});
+}

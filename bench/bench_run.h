@@ -39,3 +39,5 @@ struct CorpusFile;
 // under its index and name, as pack reads a product's folder); empty when the
 // folder cannot be made.
 std::filesystem::path WriteCorpusFolder(const std::vector<CorpusFile>& corpus);
+// The benchmarks' setup script, "appname=B", as DIR/script.txt.
+void WriteBenchScript(const std::filesystem::path& dir);

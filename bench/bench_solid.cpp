@@ -218,8 +218,7 @@ void SolidRows(const std::vector<CorpusFile>& corpus)
     double input = 0;
     for (const CorpusFile& f : corpus)
         input += double(f.bytes.size());
-    Write(dir / "script.txt",
-          std::vector<uint8_t>{'a', 'p', 'p', 'n', 'a', 'm', 'e', '=', 'B', '\n'});
+    WriteBenchScript(dir);
     const CodingRuns runs = CodeFolder(dir, n);
     printf("\nsecond format (solid), %u threads (input %s):\n", threads, MB(input).c_str());
     CodingRows(runs, input, n);
