@@ -171,6 +171,22 @@ TEST_F(EmbedCommandTest, RefusesABlockFormatTheStubDoesNotRead)
     }
 }
 
+// The bytes of a program's manifest (type 24, id 1).
+std::string ManifestOf(const std::vector<uint8_t>& program)
+{
+    pe::Image image;
+    pe::ResourceNode root;
+    std::string error;
+    if (!pe::ParseImage(program, image, error) || !pe::ReadResourceTree(program, image, root, error))
+        return "no resources: " + error;
+    const pe::ResourceNode* type = root.FindChild(pe::ResourceKey::Id(24));
+    const pe::ResourceNode* name = type ? type->FindChild(pe::ResourceKey::Id(1)) : nullptr;
+    if (!name || name->children.empty())
+        return "no manifest";
+    const std::vector<uint8_t>& data = name->children[0].data;
+    return std::string(data.begin(), data.end());
+}
+
 // A package for the current user only (scope=user) goes only into a stub
 // that says "U", and its setup's manifest asks for the invoker's rights:
 // the same manifest, the level changed and blanks in place of the rest.
@@ -211,19 +227,14 @@ TEST_F(EmbedCommandTest, APackageForTheCurrentUserAsksForNoElevation)
         ASSERT_EQ(Run({"--stub", stub, user, "-o", setup}), c.status) << c.what;
         if (c.status != 0)
             continue;
-        const std::vector<uint8_t> bytes = Read(setup);
-        pe::Image image;
-        pe::ResourceNode root;
-        std::string error;
-        ASSERT_TRUE(pe::ParseImage(bytes, image, error) &&
-                    pe::ReadResourceTree(bytes, image, root, error))
-            << error;
-        const pe::ResourceNode* leaf = &root.FindChild(pe::ResourceKey::Id(24))
-                                            ->FindChild(pe::ResourceKey::Id(1))
-                                            ->children[0];
-        EXPECT_EQ(invoker, std::string(leaf->data.begin(), leaf->data.end()));
-        // Another package keeps the stub's manifest as it is.
-        ASSERT_EQ(Run({"--stub", stub, Write("first.pkg", kPackage), "-o", setup}), 0);
+        EXPECT_EQ(invoker, ManifestOf(Read(setup)));
+        // Made into a setup again: for the current user as it was, and a
+        // package for all users asks for an administrator's rights again.
+        const std::string again = (dir / "again.exe").string();
+        ASSERT_EQ(Run({"--stub", setup, user, "-o", again}), 0);
+        EXPECT_EQ(invoker, ManifestOf(Read(again)));
+        ASSERT_EQ(Run({"--stub", setup, Write("first.pkg", kPackage), "-o", again}), 0);
+        EXPECT_EQ(admin, ManifestOf(Read(again)));
     }
 }
 

@@ -105,16 +105,17 @@ const std::string kAskInvoker = "level=\"asInvoker\"           ";
 static_assert(sizeof "level=\"requireAdministrator\"" ==
               sizeof "level=\"asInvoker\"           ");
 
-// The leaves of every application manifest (type 24) that ask for an
-// administrator's rights, with where in their bytes.
-std::vector<std::pair<pe::ResourceNode*, size_t>> AdministratorManifests(pe::ResourceNode& root)
+// The leaves of every application manifest (type 24) that hold `level`,
+// with where in their bytes.
+std::vector<std::pair<pe::ResourceNode*, size_t>> ManifestsAsking(pe::ResourceNode& root,
+                                                                  const std::string& level)
 {
     std::vector<std::pair<pe::ResourceNode*, size_t>> found;
     pe::ResourceNode* type = root.FindChild(pe::ResourceKey::Id(24));  // RT_MANIFEST
     for (size_t n = 0; type && n < type->children.size(); ++n) {
         for (pe::ResourceNode& leaf : type->children[n].children) {
             const std::string text(leaf.data.begin(), leaf.data.end());
-            const size_t at = text.find(kAskAdministrator);
+            const size_t at = text.find(level);
             if (!leaf.isDirectory && at != std::string::npos)
                 found.push_back({&leaf, at});
         }
@@ -122,16 +123,23 @@ std::vector<std::pair<pe::ResourceNode*, size_t>> AdministratorManifests(pe::Res
     return found;
 }
 
-// Makes every application manifest of the stub ask for the invoker's rights.
-bool AskForInvokersRights(pe::ResourceNode& root, std::string& error)
+// Makes the stub's manifests ask for the rights its package needs: the
+// invoker's for a package for the current user only, else an
+// administrator's. A setup made into a setup again may ask for either
+// already; it is changed back and forth in place. False, with `error`,
+// when a package for the current user finds no manifest to change.
+bool AskForRightsOf(pe::ResourceNode& root, bool invoker, std::string& error)
 {
-    const auto manifests = AdministratorManifests(root);
+    const std::string& from = invoker ? kAskAdministrator : kAskInvoker;
+    const std::string& to = invoker ? kAskInvoker : kAskAdministrator;
+    const auto manifests = ManifestsAsking(root, from);
     for (const auto& [leaf, at] : manifests)
-        std::copy(kAskInvoker.begin(), kAskInvoker.end(), leaf->data.begin() + at);
-    if (manifests.empty())
-        error = "has no manifest that asks for administrator rights, so none to change for "
-                "an install for the current user";
-    return !manifests.empty();
+        std::copy(to.begin(), to.end(), leaf->data.begin() + long(at));
+    if (!invoker || !manifests.empty() || !ManifestsAsking(root, kAskInvoker).empty())
+        return true;
+    error = "has no manifest that asks for administrator rights, so none to change for an "
+            "install for the current user";
+    return false;
 }
 
 }  // namespace
@@ -143,7 +151,7 @@ bool EmbedPackage(const std::vector<uint8_t>& stubFile, ByteSpan package, BytePi
     pe::ResourceNode root;
     if (!pe::ParseImage(stubFile, image, error) ||
         !pe::ReadResourceTree(stubFile, image, root, error) ||
-        (asInvoker && !AskForInvokersRights(root, error)))
+        !AskForRightsOf(root, asInvoker, error))
         return false;
     // One package per program: a copy left under another language could be
     // the one the loader picks for some users.
@@ -198,7 +206,7 @@ bool AskForInvokersRightsInPlace(std::vector<uint8_t>& program, std::string& err
     if (!pe::ParseImage(program, image, error) ||
         !pe::ReadResourceTree(program, image, root, error))
         return false;
-    const auto manifests = AdministratorManifests(root);
+    const auto manifests = ManifestsAsking(root, kAskAdministrator);
     if (manifests.empty())
         return true;
     if (image.Directory(4).size) {  // the certificate table

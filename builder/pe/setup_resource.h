@@ -26,7 +26,9 @@ bool LooksLikePE(const std::vector<uint8_t>& file);
 // `setup` points at the package's bytes rather than copying them: keep
 // them until the setup is written.
 // With `asInvoker` (a package for the current user only) the setup's
-// manifest asks for the invoker's rights instead of an administrator's.
+// manifest asks for the invoker's rights instead of an administrator's;
+// without it, a manifest an earlier embed changed so (a setup made into a
+// setup again) asks for an administrator's again.
 bool EmbedPackage(const std::vector<uint8_t>& stub, ByteSpan package, BytePieces& setup,
                   std::string& error, bool afterImage = false, bool asInvoker = false);
 // The same, the setup in one buffer.
