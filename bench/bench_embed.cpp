@@ -24,8 +24,6 @@ const double kPackageBytes = 300e6;
 const double kEmbedSlack = 16e6;
 // The one file of the last row.
 const size_t kLargeFileBytes = 100000000;
-// Setup reads files ahead for each thread, beyond what coding needs.
-const double kReadAheadPerThread = 8 << 20;
 
 }  // namespace
 
@@ -85,8 +83,8 @@ void EmbedTable(const EmbedRuns& r, double stubBytes, unsigned threads)
         Fmt("<= %.3f (+file)", (largeSetupAndStub + r.largeBytes + kEmbedSlack) / largeSetupAndStub)
             .c_str());
     // Setup codes with `best`: its package is the smaller, in memory.
-    const double stated = r.made.outputBytes + stubBytes +
-                          threads * (kStatedBytesPerThread + kReadAheadPerThread);
+    const double stated =
+        r.made.outputBytes + stubBytes + kStatedBytes + threads * kStatedBytesPerThread;
     Row(("peak RSS, setup best " + n + " threads vs stated").c_str(), MB(r.made.peakBytes).c_str(),
         MB(stated).c_str(), r.made.peakBytes / stated, "<= 1");
 }

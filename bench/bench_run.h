@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-// What pack and setup are said to need per thread beyond the files and the
-// package (docs/builder.md, "Threads and memory"): the segment's match table and parse (about 9
-// bytes a segment byte), its parse steps and its code.
-const double kStatedBytesPerThread = 26e6;
+// What pack and setup are said to need beyond the package in the default,
+// second format (docs/builder.md, "Threads and memory"): about 0.7 GB for
+// the window and a segment of text and the match finder's index, and 60 MB
+// per thread for a chunk's matches and parse.
+const double kStatedBytes = 0.7e9;
+const double kStatedBytesPerThread = 60e6;
 
 struct ToolRun {
     bool ok = false;
