@@ -19,6 +19,13 @@
 // for a setup for the current user only; set as the step starts.
 static HKEY g_entryRoot;
 
+// The log's record of such an entry: "regkey=", or "userkey=" below
+// HKEY_CURRENT_USER.
+static LogRecordKind EntryRecordKind()
+{
+    return g_entryRoot == HKEY_CURRENT_USER ? LOG_USERKEY : LOG_REGKEY;
+}
+
 static bool SetStringValue(HKEY key, const char* name, const char* text)
 {
     return RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)text, (DWORD)strlen(text) + 1) ==
@@ -28,7 +35,7 @@ static bool SetStringValue(HKEY key, const char* name, const char* text)
 // The entry's values beyond the name and the command, for packages with the
 // feature node: what "Programs and Features" shows, and that the setup has
 // no change or repair mode. A script value longer than its field is left out.
-static void WriteFullEntry(HKEY key, const InstallRequest& request, const char* windowsDir,
+static void WriteFullEntry(HKEY key, const InstallRequest& request, const char* uninstallerDir,
                            LeadByteTable lead)
 {
     static const char* const kScriptValues[][2] = {{SCRIPT_KEY_VERSION, "DisplayVersion"},
@@ -41,7 +48,7 @@ static void WriteFullEntry(HKEY key, const InstallRequest& request, const char* 
             !truncated)
             SetStringValue(key, value[1], text);
     }
-    if (ComposeUninstallCommand(text, sizeof text, windowsDir, UninstallLog::Path(), true))
+    if (ComposeUninstallCommand(text, sizeof text, uninstallerDir, UninstallLog::Path(), true))
         SetStringValue(key, "QuietUninstallString", text);
     if (ComposeDisplayIcon(text, sizeof text, request.script, request.installDir, lead))
         SetStringValue(key, "DisplayIcon", text);
@@ -164,13 +171,13 @@ static void CopyUninstaller(const PackageNode& root, const char* folder)
 // command that does not fit its field is never cut short (it would run the
 // uninstaller on the wrong log): the entry is then skipped.
 static bool WriteEntry(const InstallRequest& request, const char* keyPath,
-                       const char* windowsDir, LeadByteTable lead)
+                       const char* uninstallerDir, LeadByteTable lead)
 {
-    UninstallLog::AddRegKey(keyPath, g_entryRoot == HKEY_CURRENT_USER ? LOG_USERKEY : LOG_REGKEY);
+    UninstallLog::AddRegKey(keyPath, EntryRecordKind());
     UninstallLog::Flush();
     char command[UNINSTALL_COMMAND_SIZE];
-    if (!windowsDir ||
-        !ComposeUninstallCommand(command, sizeof(command), windowsDir, UninstallLog::Path()))
+    if (!uninstallerDir ||
+        !ComposeUninstallCommand(command, sizeof(command), uninstallerDir, UninstallLog::Path()))
         return false;
     HKEY key = nullptr;
     DWORD disposition;
@@ -181,7 +188,7 @@ static bool WriteEntry(const InstallRequest& request, const char* keyPath,
     SetStringValue(key, "DisplayName", request.title);
     const bool written = SetStringValue(key, "UninstallString", command);
     if (request.features & FEATURE_FULL_ENTRY)
-        WriteFullEntry(key, request, windowsDir, lead);
+        WriteFullEntry(key, request, uninstallerDir, lead);
     RegCloseKey(key);
     return written;
 }
@@ -216,10 +223,9 @@ InstallOutcome RunInstallStep(const InstallRequest& request, char* failureMessag
 {
     const bool user = request.features & FEATURE_USER_SCOPE;
     g_entryRoot = user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-    const LogRecordKind keyKind = user ? LOG_USERKEY : LOG_REGKEY;
-    char windowsDirField[UNINSTALL_COMMAND_SIZE];
-    const char* windowsDir = ReadUninstallerFolder(user, windowsDirField);
-    CopyUninstaller(*request.root, windowsDir);
+    char uninstallerDirField[UNINSTALL_COMMAND_SIZE];
+    const char* uninstallerDir = ReadUninstallerFolder(user, uninstallerDirField);
+    CopyUninstaller(*request.root, uninstallerDir);
 
     // A product not listed yet is listed before its first file, so that
     // whatever stops the install leaves an entry that removes what was
@@ -232,9 +238,9 @@ InstallOutcome RunInstallStep(const InstallRequest& request, char* failureMessag
     const bool haveKey = ChooseEntryKey(request.title, lead, key);
     EntryOfThisLog entry = {key.path, lead, key.runsThisLog};
     if (!entry.found)
-        UninstallLog::ForEachCarriedKey(keyKind, FindEarlierEntry, &entry);
+        UninstallLog::ForEachCarriedKey(EntryRecordKind(), FindEarlierEntry, &entry);
     const bool listed = entry.found;
-    bool written = haveKey && !listed && WriteEntry(request, key.path, windowsDir, lead);
+    bool written = haveKey && !listed && WriteEntry(request, key.path, uninstallerDir, lead);
 
     char failedPath[OUTPUT_PATH_SIZE];
     ExtractResult result =
@@ -257,8 +263,8 @@ InstallOutcome RunInstallStep(const InstallRequest& request, char* failureMessag
     LogExtraFiles(request.script, request.installDir);
     UninstallLog::AddDir(request.installDir);
     if (haveKey && listed)
-        written = WriteEntry(request, key.path, windowsDir, lead);
+        written = WriteEntry(request, key.path, uninstallerDir, lead);
     if (written)
-        UninstallLog::ForEachCarriedKey(keyKind, RemoveEarlierEntry, &entry);
+        UninstallLog::ForEachCarriedKey(EntryRecordKind(), RemoveEarlierEntry, &entry);
     return INSTALL_DONE;
 }

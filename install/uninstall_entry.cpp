@@ -8,9 +8,9 @@
 #include "script/script_keys.h"
 #include "shared/windows_names.h"
 
-bool ComposeUninstallerPath(char* dest, uint32_t destSize, const char* windowsDir)
+bool ComposeUninstallerPath(char* dest, uint32_t destSize, const char* uninstallerDir)
 {
-    return JoinPath(dest, destSize, windowsDir, UNINSTALLER_FILE_NAME);
+    return JoinPath(dest, destSize, uninstallerDir, UNINSTALLER_FILE_NAME);
 }
 
 bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title, uint32_t number)
@@ -23,14 +23,14 @@ bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title, u
     return key.Fits();
 }
 
-bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* windowsDir,
+bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* uninstallerDir,
                              const char* logPath, bool silent)
 {
-    const bool quote = strchr(windowsDir, ' ') != nullptr;
+    const bool quote = strchr(uninstallerDir, ' ') != nullptr;
     FixedText command(dest, destSize, TEXT_REFUSE);
     if (quote)
         command.AppendChar('"');
-    command.Append(windowsDir).AppendChar('\\').Append(UNINSTALLER_FILE_NAME);
+    command.Append(uninstallerDir).AppendChar('\\').Append(UNINSTALLER_FILE_NAME);
     if (quote)
         command.AppendChar('"');
     if (silent)

@@ -10,8 +10,9 @@ struct PackageNode;
 const uint32_t UNINSTALL_COMMAND_SIZE = 256;
 const uint32_t UNINSTALL_KEY_PATH_SIZE = 512;
 
-// The Windows directory, a backslash and the uninstaller's file name.
-bool ComposeUninstallerPath(char* dest, uint32_t destSize, const char* windowsDir);
+// The uninstaller's folder (the Windows directory, or a per-user setup's
+// "Local AppData\tEvo"), a backslash and the uninstaller's file name.
+bool ComposeUninstallerPath(char* dest, uint32_t destSize, const char* uninstallerDir);
 
 // The numbered keys an install of the same title in another folder may
 // take: " (2)" up to this, one digit.
@@ -26,10 +27,10 @@ bool ComposeUninstallKeyPath(char* dest, uint32_t destSize, const char* title,
 
 // The "UninstallString" value: the uninstaller path, a blank and the log
 // path in double quotes. The uninstaller path stays unquoted, as existing
-// entries have it, unless the Windows directory holds a blank, where an
+// entries have it, unless the uninstaller's folder holds a blank, where an
 // unquoted path would run the wrong program.
 // With `silent`, "/S" stands between the two: the "QuietUninstallString".
-bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* windowsDir,
+bool ComposeUninstallCommand(char* dest, uint32_t destSize, const char* uninstallerDir,
                              const char* logPath, bool silent = false);
 
 // "EstimatedSize": the package's files in KB, rounded up (at most 0xFFFFFFFF).

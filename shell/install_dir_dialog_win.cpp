@@ -200,12 +200,19 @@ bool ConfirmInstallDir(HWND dialog, const char* typed)
     return true;
 }
 
+// The field's text, at most INSTALL_DIR_SIZE - 1 bytes of it; empty should
+// the read fail.
+static void ReadTypedText(HWND dialog, char (&typed)[INSTALL_DIR_SIZE])
+{
+    typed[0] = '\0';
+    GetDlgItemTextA(dialog, IDC_TEXT, typed, (int)sizeof typed);
+    typed[sizeof typed - 1] = '\0';
+}
+
 static void ConfirmDirectory(HWND dialog)
 {
     char typed[INSTALL_DIR_SIZE];
-    typed[0] = '\0';  // stays empty should the read fail
-    GetDlgItemTextA(dialog, IDC_TEXT, typed, (int)sizeof typed);
-    typed[sizeof typed - 1] = '\0';
+    ReadTypedText(dialog, typed);
     if (ConfirmInstallDir(dialog, typed))
         EndDialog(dialog, IDOK);
 }
@@ -215,8 +222,7 @@ static void ConfirmDirectory(HWND dialog)
 static void ShowSpaceFigures(HWND dialog)
 {
     char typed[INSTALL_DIR_SIZE];
-    typed[0] = '\0';
-    GetDlgItemTextA(dialog, IDC_TEXT, typed, (int)sizeof typed);
+    ReadTypedText(dialog, typed);
     // A network path is asked only on OK: while its server's name is half
     // typed, each look-up could hold the dialog for the network's time-out.
     uint64_t free = 0;
@@ -244,8 +250,7 @@ static int CALLBACK StartPickerAt(HWND picker, UINT message, LPARAM, LPARAM type
 static void BrowseForFolder(HWND dialog)
 {
     char typed[INSTALL_DIR_SIZE];
-    typed[0] = '\0';
-    GetDlgItemTextA(dialog, IDC_TEXT, typed, (int)sizeof typed);
+    ReadTypedText(dialog, typed);
     BROWSEINFOA info = {};
     info.hwndOwner = dialog;
     info.lpszTitle = "Choose the folder to install into:";

@@ -99,16 +99,16 @@ std::vector<uint8_t> WithoutPackageAfterImage(const std::vector<uint8_t>& stub,
     return stub;
 }
 
-const std::string kAskAdministrator = "level=\"requireAdministrator\"";
+const char kAskAdministrator[] = "level=\"requireAdministrator\"";
 // The same length: nothing after it in the manifest moves.
-const std::string kAskInvoker = "level=\"asInvoker\"           ";
-static_assert(sizeof "level=\"requireAdministrator\"" ==
-              sizeof "level=\"asInvoker\"           ");
+const char kAskInvoker[] = "level=\"asInvoker\"           ";
+static_assert(sizeof kAskAdministrator == sizeof kAskInvoker);
+const size_t kLevelLength = sizeof kAskInvoker - 1;
 
 // The leaves of every application manifest (type 24) that hold `level`,
 // with where in their bytes.
 std::vector<std::pair<pe::ResourceNode*, size_t>> ManifestsAsking(pe::ResourceNode& root,
-                                                                  const std::string& level)
+                                                                  const char* level)
 {
     std::vector<std::pair<pe::ResourceNode*, size_t>> found;
     pe::ResourceNode* type = root.FindChild(pe::ResourceKey::Id(24));  // RT_MANIFEST
@@ -130,11 +130,11 @@ std::vector<std::pair<pe::ResourceNode*, size_t>> ManifestsAsking(pe::ResourceNo
 // when a package for the current user finds no manifest to change.
 bool AskForRightsOf(pe::ResourceNode& root, bool invoker, std::string& error)
 {
-    const std::string& from = invoker ? kAskAdministrator : kAskInvoker;
-    const std::string& to = invoker ? kAskInvoker : kAskAdministrator;
+    const char* from = invoker ? kAskAdministrator : kAskInvoker;
+    const char* to = invoker ? kAskInvoker : kAskAdministrator;
     const auto manifests = ManifestsAsking(root, from);
     for (const auto& [leaf, at] : manifests)
-        std::copy(to.begin(), to.end(), leaf->data.begin() + long(at));
+        std::copy(to, to + kLevelLength, leaf->data.begin() + long(at));
     if (!invoker || !manifests.empty() || !ManifestsAsking(root, kAskInvoker).empty())
         return true;
     error = "has no manifest that asks for administrator rights, so none to change for an "
@@ -224,7 +224,7 @@ bool AskForInvokersRightsInPlace(std::vector<uint8_t>& program, std::string& err
             error = "has a manifest that cannot be told apart in its file";
             return false;
         }
-        std::copy(kAskInvoker.begin(), kAskInvoker.end(), found + long(at));
+        std::copy(kAskInvoker, kAskInvoker + kLevelLength, found + long(at));
     }
     pe::Write32(program.data() + image.checksumOffset,
                 pe::ComputeChecksum(program, image.checksumOffset));
