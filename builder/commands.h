@@ -18,6 +18,9 @@ int RunSetupCommand(int argc, char** argv);
 struct CommandLine;
 struct CodePage;
 
+// What --codepage means to list and extract.
+extern const char kReadCodePageHelp[];
+
 // The common start of list and extract: parse (with the options of the
 // command's help table, which `cl` was made from), answer --help, check the number of arguments, take --codepage
 // into `codePage` and read the package named first. Returns kGoOn, or the

@@ -9,8 +9,6 @@
 #include "builder/read/input.h"
 #include "builder/sys/text_encoding.h"
 
-static const std::string kCodePageHelp = std::string("the code page the package's texts are in: ") +
-                                         kCodePageChoices + "; names and texts are written as UTF-8";
 
 static const CommandHelp kExtractHelp = {
     "extract",
@@ -19,7 +17,7 @@ static const CommandHelp kExtractHelp = {
     "license.txt, uninstaller.bin and files/<path> for each file. A package that does not load "
     "fully, or a path that would land outside DIR, writes nothing and exits 1; so does a package "
     "whose checksum does not match, unless --ignore-checksum is given.",
-    {{"--codepage", nullptr, "CP", false, false, kCodePageHelp.c_str()},
+    {{"--codepage", nullptr, "CP", false, false, kReadCodePageHelp},
      {"--force", nullptr, nullptr, false, false, "write into DIR even when it is not empty"},
      {"--ignore-checksum", nullptr, nullptr, false, false,
       "extract a package whose checksum does not match (what is left of a damaged setup), with "
@@ -64,7 +62,8 @@ int RunExtractCommand(int argc, char** argv)
     std::string error;
     std::vector<std::string> warnings;
     bool ok =
-        ExtractPackage(package, folder, error, warnings, codePage, cl.Has("--ignore-checksum"));
+        ExtractPackage(package, folder, error, warnings, cl.Has("--codepage") ? &codePage : nullptr,
+                       cl.Has("--ignore-checksum"));
     for (const std::string& w : warnings)
         cl.Warn(path + ": warning: " + w);
     if (!ok)

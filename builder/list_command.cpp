@@ -7,8 +7,6 @@
 #include "builder/read/listing.h"
 #include "builder/sys/text_encoding.h"
 
-static const std::string kCodePageHelp = std::string("the code page the package's names are in: ") +
-                                         kCodePageChoices + "; they are shown as UTF-8";
 
 static const CommandHelp kListHelp = {
     "list",
@@ -18,7 +16,7 @@ static const CommandHelp kListHelp = {
     "the checksum. Exit 1 when the package does not load fully or its checksum does not match; "
     "a warning when the installer would refuse it for another reason (no script, an unsafe "
     "path).",
-    {{"--codepage", nullptr, "CP", false, false, kCodePageHelp.c_str()}},
+    {{"--codepage", nullptr, "CP", false, false, kReadCodePageHelp}},
 };
 
 int RunListCommand(int argc, char** argv)
@@ -39,6 +37,8 @@ int RunListCommand(int argc, char** argv)
                                       static_cast<std::string*>(to)->append(piece, length);
                                   },
                                   &text});
+    if (!cl.Has("--codepage"))
+        codePage = RecordedCodePage(listing.textCodePage);
     fputs(codePage.ToUtf8(text).c_str(), stdout);
     fflush(stdout);
     if (!complete)

@@ -41,6 +41,9 @@ struct PackSettings {
     // without it (--classic) the setup takes no command line, always exits
     // 0 and writes only the plain Uninstall entry.
     bool features = true;
+    // The code page the checksum node records for the texts (0: none).
+    uint32_t textCodePage = 0;
+    bool HasChecksumNode() const { return checksum || textCodePage; }
 };
 
 // Reads the settings and the inputs' names. Returns kGoOn, or the exit code.
@@ -61,8 +64,16 @@ int ParsePackSettings(const CommandLine& cl, PackSettings& settings, PackInputs&
     if (settings.streamed && (settings.format != 2 || !settings.checksum))
         return cl.UsageError("--stream needs format 2 and the checksum");
     std::string error;
+    // The plain form (--classic) is what every installer reads: its texts
+    // are in a code page it does not record, 1252 unless told otherwise.
+    if (!settings.features)
+        inputs.codePage.number = 1252;
     if (cl.Has("--codepage") && !inputs.codePage.Parse(cl.Value("--codepage"), error))
         return cl.UsageError(error);
+    if (settings.features)
+        settings.textCodePage = inputs.codePage.Recorded();
+    else if (inputs.codePage.IsUtf8())
+        return cl.UsageError("--codepage utf-8 needs the feature node, which --classic leaves out");
     inputs.script = cl.Value("--script");
     inputs.license = cl.Value("--license");
     inputs.uninstaller = cl.Value("--uninstaller");
@@ -77,7 +88,7 @@ void QueueNodes(PackQueue& queue, const PackSettings& settings, const PackInputs
 {
     const std::vector<PackFile>& files = contents.files;
     uint32_t rootChildren = uint32_t(1 + contents.hasLicense + contents.hasUninstaller +
-                                     files.size() + settings.checksum + settings.features);
+                                     files.size() + settings.HasChecksumNode() + settings.features);
     queue.Add(0, {}, rootChildren, "package root");
     const uint32_t features = FEATURES_ALL | (contents.userScope ? FEATURE_USER_SCOPE : 0);
     if (settings.features)
@@ -132,6 +143,7 @@ int PackNodes(const CommandLine& cl, PackageWriter& writer, PackStats* stats)
                        " warning(s) with --strict");
 
     const double started = ProgressLine::Now();
+    writer.textCodePage = settings.textCodePage;
     writer.Begin(settings.seed, settings.level, settings.checksum);
     writer.format = settings.format;
     writer.streamed = settings.streamed;

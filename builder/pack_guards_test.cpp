@@ -124,7 +124,7 @@ TEST(PackGuards, RefusesWithOneLineNamingTheFileAndWritesNothing)
         {"script not in the code page",
          "appname=App\r\ntitle=\xC5\x81\xC3\xB3"
          "d\xC5\xBA\r\n",
-         {},
+         {"--codepage", "1252"},
          {},
          "",
          "script.txt:2: \"\xC5\x81\" (U+0141) cannot be written in code page 1252"},
@@ -136,13 +136,13 @@ TEST(PackGuards, RefusesWithOneLineNamingTheFileAndWritesNothing)
          "script.txt:2: byte 0xE9 is not UTF-8"},
         {"file name not in the code page",
          "",
-         {},
+         {"--codepage", "1252"},
          {{"files/\xC5\x81\xC3\xB3"
            "d\xC5\xBA.txt",
            "x"}},
          "",
          "d\xC5\xBA.txt: name \"\xC5\x81\" (U+0141) cannot be written"},
-        {"unknown code page", "", {"--codepage", "65001"}, {}, "", "--codepage must be 1252 (default), 874", 2},
+        {"unknown code page", "", {"--codepage", "437"}, {}, "", "--codepage must be utf-8, 874", 2},
         // The setup writes its uninstall log under this name, in any case.
         {"a payload file named like the uninstall log",
          "",
@@ -350,32 +350,47 @@ TEST(PackGuards, SummaryLineUnlessQuiet)
     EXPECT_EQ(out, "");
 }
 
-// Texts and names written in UTF-8 go into the package in the code page, and
-// list and extract bring them back.
+// Texts and names written in UTF-8 go into the package as UTF-8 (a Unicode
+// setup) or in the code page given, which the package records; list and
+// extract read them in the recorded one and bring them back.
 TEST(PackEncoding, Utf8NamesAndTextsRoundTrip)
 {
-    Project p("\xEF\xBB\xBF"
-              "appname=Caf\xC3\xA9\r\ntitle=Gr\xC3\xB6\xC3\x9F"
-              "e 1.0\r\n");
-    WriteBytes(p.dir / "licence.txt", BytesOf("Licence \xC3\xA0 lire\r\n"));
-    WriteBytes(p.dir / "files/caf\xC3\xA9.txt", BytesOf("coffee"));
-    ASSERT_EQ(RunTevoBuild(p.Pack({})), 0);
-    std::string listing;
-    ASSERT_EQ(RunTevoBuild({"list", p.dir / "out.pkg"}, &listing), 0);
-    EXPECT_NE(listing.find("\"caf\xC3\xA9.txt\""), std::string::npos) << listing;
-    ASSERT_EQ(RunTevoBuild({"list", "--codepage", "raw", p.dir / "out.pkg"}, &listing), 0);
-    EXPECT_NE(listing.find("\"caf\xE9.txt\""), std::string::npos) << "the bytes in the package";
-    ASSERT_EQ(RunTevoBuild({"extract", p.dir / "out.pkg", p.dir / "x"}), 0);
-    EXPECT_EQ(ReadBytes(p.dir / "x/files/caf\xC3\xA9.txt"), BytesOf("coffee"));
-    EXPECT_EQ(ReadBytes(p.dir / "x/script.txt"),
-              BytesOf("appname=Caf\xC3\xA9\r\ntitle=Gr\xC3\xB6\xC3\x9F"
-                      "e 1.0\r\n"));
-    EXPECT_EQ(ReadBytes(p.dir / "x/license.txt"), BytesOf("Licence \xC3\xA0 lire\r\n"));
-    // The bytes the installer reads, with --codepage raw.
-    ASSERT_EQ(RunTevoBuild({"extract", "--codepage", "raw", p.dir / "out.pkg", p.dir / "r"}), 0);
-    EXPECT_EQ(ReadBytes(p.dir / "r/script.txt"), BytesOf("appname=Caf\xE9\r\ntitle=Gr\xF6\xDF"
-                                                         "e 1.0\r\n"));
-    EXPECT_EQ(ReadBytes(p.dir / "r/files/caf\xE9.txt"), BytesOf("coffee"));
+    struct Case {
+        std::vector<std::string> pack;
+        const char* texts;  // what list says of them
+        std::string name, script;  // as stored
+    } cases[] = {
+        {{}, "texts: UTF-8 (a Unicode setup)", "caf\xC3\xA9.txt",
+         "appname=Caf\xC3\xA9\r\ntitle=Gr\xC3\xB6\xC3\x9F" "e 1.0\r\n"},
+        {{"--codepage", "1252"}, "texts: code page 1252", "caf\xE9.txt",
+         "appname=Caf\xE9\r\ntitle=Gr\xF6\xDF" "e 1.0\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texts);
+        Project p("\xEF\xBB\xBF"
+                  "appname=Caf\xC3\xA9\r\ntitle=Gr\xC3\xB6\xC3\x9F"
+                  "e 1.0\r\n");
+        WriteBytes(p.dir / "licence.txt", BytesOf("Licence \xC3\xA0 lire\r\n"));
+        WriteBytes(p.dir / "files/caf\xC3\xA9.txt", BytesOf("coffee"));
+        ASSERT_EQ(RunTevoBuild(p.Pack(c.pack)), 0);
+        std::string listing;
+        ASSERT_EQ(RunTevoBuild({"list", p.dir / "out.pkg"}, &listing), 0);
+        EXPECT_NE(listing.find("\"caf\xC3\xA9.txt\""), std::string::npos) << listing;
+        EXPECT_NE(listing.find(c.texts), std::string::npos) << listing;
+        ASSERT_EQ(RunTevoBuild({"list", "--codepage", "raw", p.dir / "out.pkg"}, &listing), 0);
+        EXPECT_NE(listing.find("\"" + c.name + "\""), std::string::npos) << "the bytes in the package";
+        ASSERT_EQ(RunTevoBuild({"extract", p.dir / "out.pkg", p.dir / "x"}), 0);
+        EXPECT_EQ(ReadBytes(p.dir / "x/files/caf\xC3\xA9.txt"), BytesOf("coffee"));
+        EXPECT_EQ(ReadBytes(p.dir / "x/script.txt"),
+                  BytesOf("appname=Caf\xC3\xA9\r\ntitle=Gr\xC3\xB6\xC3\x9F"
+                          "e 1.0\r\n"));
+        EXPECT_EQ(ReadBytes(p.dir / "x/license.txt"), BytesOf("Licence \xC3\xA0 lire\r\n"));
+        // The bytes the installer reads, with --codepage raw.
+        ASSERT_EQ(RunTevoBuild({"extract", "--codepage", "raw", p.dir / "out.pkg", p.dir / "r"}),
+                  0);
+        EXPECT_EQ(ReadBytes(p.dir / "r/script.txt"), BytesOf(c.script));
+        EXPECT_EQ(ReadBytes(p.dir / ("r/files/" + c.name)), BytesOf("coffee"));
+    }
 }
 
 // Japanese names, script and licence in code page 932: packed, listed and
@@ -418,10 +433,11 @@ TEST(PackEncoding, EastAsianCodePages)
 TEST(PackEncoding, AsciiAndEveryWayOfWritingAScriptGiveOnePackage)
 {
     Project p;
-    ASSERT_EQ(RunTevoBuild(p.Pack({"--codepage", "raw"}, "@/raw.pkg")), 0);
-    ASSERT_EQ(RunTevoBuild(p.Pack({})), 0);
-    EXPECT_EQ(ReadBytes(p.dir / "out.pkg"), ReadBytes(p.dir / "raw.pkg"))
+    ASSERT_EQ(RunTevoBuild(p.Pack({"--classic", "--codepage", "raw"}, "@/raw.pkg")), 0);
+    ASSERT_EQ(RunTevoBuild(p.Pack({"--classic"}, "@/plain.pkg")), 0);
+    EXPECT_EQ(ReadBytes(p.dir / "plain.pkg"), ReadBytes(p.dir / "raw.pkg"))
         << "pure ASCII is not changed";
+    ASSERT_EQ(RunTevoBuild(p.Pack({})), 0);
 
     const std::string script = "appname=App\r\ntitle=App 1.0\r\nicon=app.exe,App\r\n";
     std::string utf16le = "\xFF\xFE", utf16be = "\xFE\xFF";

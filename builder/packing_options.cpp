@@ -28,9 +28,10 @@ struct PackingOption {
 };
 
 const std::string kCodePageHelp =
-    std::string("the Windows code page of the installer's texts: ") + kCodePageChoices +
-    " (raw keeps the bytes as they are). File names, the script and the licence are read as "
-    "UTF-8 (or UTF-16 with a byte-order mark) and converted";
+    std::string("the code page of the installer's texts: ") + kCodePageChoices +
+    "; utf-8 when not given (1252 with --classic). utf-8 makes a Unicode setup; a Windows code page an ANSI setup, which records it (raw "
+    "keeps the bytes as they are and records none). File names, the script and the licence are "
+    "read as UTF-8 (or UTF-16 with a byte-order mark) and converted";
 
 // In the order of the synopsis and of the descriptions.
 const PackingOption kOptions[] = {

@@ -5,6 +5,11 @@
 #include "builder/read/input.h"
 #include "builder/sys/text_encoding.h"
 
+const char kReadCodePageHelp[] =
+    "the code page to read the package's texts in: " TEVO_CODE_PAGE_CHOICES
+    ". Without it, a package is read in the code page it records, or 1252. Names and texts are "
+    "shown as UTF-8 (raw: their bytes as they are)";
+
 int StartPackageCommand(CommandLine& cl, int argc, char** argv, size_t positionalCount,
                         const char* countProblem, std::vector<uint8_t>& package,
                         CodePage* codePage)

@@ -102,7 +102,7 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/setup.rc PROPERTIES OB
   "${CMAKE_SOURCE_DIR}/resources/require_admin.manifest;${CMAKE_SOURCE_DIR}/resources/setup.ico")
 
 # The installer without a package. tevo-build embed adds the package.
-tevo_sources_matching(TEVO_WIN_SOURCES _win shell install)
+tevo_sources_matching(TEVO_WIN_SOURCES _win shell install shared)
 # The 32-bit stub keeps the decoder in the one unit too: built for size
 # like the rest, it is smaller there.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")

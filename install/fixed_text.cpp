@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "shared/text_code_page.h"
+
 FixedText::FixedText(char* field, uint32_t fieldCapacity, TextOverflow overflowPolicy)
     : text(field), capacity(fieldCapacity), length(0), policy(overflowPolicy),
       overflow(fieldCapacity == 0)
@@ -22,7 +24,7 @@ FixedText& FixedText::AppendPart(const char* part, uint32_t count)
             text[0] = '\0';
             return *this;
         }
-        count = room;
+        count = TextCutToFit(part, count, room);
     }
     // The part may come from the field itself (a prefix copied in place).
     memmove(text + length, part, count);

@@ -5,6 +5,7 @@
 #include "package/little_endian.h"
 #include "package/package_reader.h"
 #include "package/safe_path.h"
+#include "shared/utf8_text.h"
 
 void PackageJudge::Take(const PackageNode& node)
 {
@@ -12,12 +13,16 @@ void PackageJudge::Take(const PackageNode& node)
     const bool rootChild = parent && !parent->parent;
     if (rootChild && node.key == NODE_CHECKSUM && parent->ChildAt(0) == &node) {
         // The checksum node: the root's first child (package_checksum.h).
-        const uint32_t algorithm = ChecksumAlgorithm(node);
-        checksum = algorithm ? CHECKSUM_MATCHES : CHECKSUM_MALFORMED;
-        if (algorithm)
-            stored = LittleEndian32(node.Data() + 4);
-        storedBytes = algorithm == CHECKSUM_CRC32C_STORED;
+        ChecksumMark mark;
+        if (!ReadChecksumMark(node, mark)) {
+            checksum = CHECKSUM_MALFORMED;
+            return;
+        }
+        checksum = mark.algorithm == CHECKSUM_NONE ? CHECKSUM_ABSENT : CHECKSUM_MATCHES;
+        stored = LittleEndian32(node.Data() + 4);
+        storedBytes = mark.algorithm == CHECKSUM_CRC32C_STORED;
         checksumAt = node.storedAt;
+        textCodePage = mark.codePage;
         return;
     }
     if (!storedBytes)
@@ -28,6 +33,12 @@ void PackageJudge::Take(const PackageNode& node)
         misplacedStream = true;
     if (rootChild && node.key == NODE_SCRIPT)
         hasScript = true;
+    // What goes to Windows as UTF-8 must be UTF-8: the setup's conversions
+    // would otherwise make a different name, or none.
+    if (textCodePage == CODE_PAGE_UTF8 && rootChild &&
+        (node.key == NODE_SCRIPT || node.key == NODE_LICENSE) && node.Data() &&
+        !IsValidUtf8(node.Data(), node.Size()))
+        textNotUtf8 = true;
     // A file node's path is its first NODE_FILE child (file_entry.h).
     if (node.key == NODE_FILE && parent && parent->key == NODE_FILE && parent->parent &&
         !parent->parent->parent && parent != lastFile) {
@@ -39,6 +50,8 @@ void PackageJudge::Take(const PackageNode& node)
         uint32_t length = zero ? (uint32_t)((const char*)zero - path) : node.Size();
         if (!IsSafeRelativePath(path, length))
             unsafePath = true;
+        if (textCodePage == CODE_PAGE_UTF8 && !IsValidUtf8((const uint8_t*)path, length))
+            textNotUtf8 = true;
     }
 }
 
@@ -55,6 +68,8 @@ PackageVerdict PackageJudge::Verdict() const
         return PACKAGE_STREAM_MISPLACED;
     if (!hasScript)
         return PACKAGE_NO_SCRIPT;
+    if (textNotUtf8)
+        return PACKAGE_TEXT_NOT_UTF8;
     return unsafePath ? PACKAGE_UNSAFE_PATH : PACKAGE_ACCEPTED;
 }
 

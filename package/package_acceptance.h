@@ -19,6 +19,7 @@ enum PackageVerdict {
     PACKAGE_NO_SCRIPT,    // without it there is no name, title or shortcut list
     PACKAGE_UNSAFE_PATH,  // a file would be written outside the install directory
     PACKAGE_STREAM_MISPLACED,  // a block left for the install step is not a file's contents
+    PACKAGE_TEXT_NOT_UTF8,     // a Unicode package's name, script or licence is not UTF-8
 };
 
 // The installer's reason in words, e.g. "the checksum does not match".
@@ -38,6 +39,8 @@ struct PackageJudge {
     bool misplacedStream = false;
     bool hasScript = false;
     bool unsafePath = false;
+    uint32_t textCodePage = 0;  // as the checksum node names it
+    bool textNotUtf8 = false;
     const PackageNode* lastFile = nullptr;  // the file node whose path was seen last
 
     void Take(const PackageNode& node);

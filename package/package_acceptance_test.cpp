@@ -140,6 +140,62 @@ TEST(PackageAcceptance, TakesWhatStartUpTakesAndSaysWhyNot)
     });
 }
 
+// The checksum node's first word names the texts' code page in its upper
+// half; a package that names UTF-8 must hold UTF-8 in every name, its
+// script and its licence.
+TEST(PackageAcceptance, RecordedCodePagesAndUnicodeTexts)
+{
+    auto withName = [](const std::string& path) {
+        std::vector<Node> children = SoundChildren();
+        children.push_back(File(path, "x"));
+        return children;
+    };
+    std::vector<Node> badScript = SoundChildren();
+    badScript[0] = Leaf(NODE_SCRIPT, BytesOf("appname=Caf\xE9\r\n"));
+    std::vector<Node> badLicence = SoundChildren();
+    badLicence[1] = Leaf(NODE_LICENSE, BytesOf("cut \xE6\x97"));
+    const uint32_t utf8 = CHECKSUM_CRC32C | 65001u << 16;
+    const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt";
+
+    struct Case {
+        const char* what;
+        Bytes package;
+        PackageVerdict reason;
+    } cases[] = {
+        {"UTF-8 from any script", MakePackage(WithChecksum(withName(nihon), utf8)),
+         PACKAGE_ACCEPTED},
+        {"code page 932", MakePackage(WithChecksum(withName("\x93\xFA"), CHECKSUM_CRC32C | 932u << 16)),
+         PACKAGE_ACCEPTED},
+        {"a code page and no checksum", MakePackage(Parent(0, [] {
+             std::vector<Node> c = SoundChildren();
+             c.insert(c.begin(), Leaf(NODE_CHECKSUM, Bytes{0, 0, 0xE9, 0xFD, 0, 0, 0, 0}));
+             return c;
+         }())),
+         PACKAGE_ACCEPTED},
+        {"no algorithm, no code page", MakePackage(WithChecksum(SoundChildren(), 0)),
+         PACKAGE_CHECKSUM_MALFORMED},
+        {"a code page no builder writes", MakePackage(WithChecksum(SoundChildren(), 1 | 437u << 16)),
+         PACKAGE_CHECKSUM_MALFORMED},
+        {"a name not UTF-8", MakePackage(WithChecksum(withName("caf\xE9.txt"), utf8)),
+         PACKAGE_TEXT_NOT_UTF8},
+        {"a surrogate half", MakePackage(WithChecksum(withName("\xED\xA0\x80.txt"), utf8)),
+         PACKAGE_TEXT_NOT_UTF8},
+        {"the script not UTF-8", MakePackage(WithChecksum(badScript, utf8)), PACKAGE_TEXT_NOT_UTF8},
+        {"the licence cut in a character", MakePackage(WithChecksum(badLicence, utf8)),
+         PACKAGE_TEXT_NOT_UTF8},
+        {"the same bytes in code page 1252",
+         MakePackage(WithChecksum(badLicence, CHECKSUM_CRC32C | 1252u << 16)), PACKAGE_ACCEPTED},
+    };
+    refusal::ExpectRefusals(cases, [](const Case& c) { return Judged(c.package); });
+
+    PackageReader reader;
+    PackageNode root;
+    const Bytes package = MakePackage(WithChecksum(withName(nihon), utf8));
+    ASSERT_EQ(LoadAndJudgePackage(reader, root, package.data(), uint32_t(package.size())),
+              PACKAGE_ACCEPTED);
+    EXPECT_EQ(PackageTextCodePage(root), 65001u);
+}
+
 // In the streamed form the start-up load leaves the files' windowed blocks
 // stored and checks the stored bytes instead; a block it cannot leave for
 // the install step is refused before the first window.

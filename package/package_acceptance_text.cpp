@@ -19,6 +19,8 @@ const char* PackageVerdictText(PackageVerdict verdict)
         return "a file path leaves the install directory";
     case PACKAGE_STREAM_MISPLACED:
         return "a block left for the install step is not a file's contents";
+    case PACKAGE_TEXT_NOT_UTF8:
+        return "a name or text of a Unicode package is not UTF-8";
     }
     return "unknown verdict";
 }

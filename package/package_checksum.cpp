@@ -6,6 +6,7 @@
 #include "package/little_endian.h"
 #include "package/package_node.h"
 #include "package/package_reader.h"
+#include "shared/text_code_page.h"
 
 namespace {
 
@@ -87,12 +88,46 @@ uint32_t StoredPackageChecksum(const PackageReader& reader, uint32_t skippedAt)
     return crc ^ CRC32C_START;
 }
 
-uint32_t ChecksumAlgorithm(const PackageNode& node)
+uint32_t ChecksumMarkWord(const ChecksumMark& mark)
+{
+    return mark.algorithm | mark.codePage << 16;
+}
+
+bool IsRecordedCodePage(uint32_t codePage)
+{
+    static const uint16_t kRecorded[] = {874,  932,  936,  949,  950,  1250, 1251, 1252,
+                                         1253, 1254, 1255, 1256, 1257, 1258, CODE_PAGE_UTF8};
+    for (uint16_t known : kRecorded)
+        if (codePage == known)
+            return true;
+    return false;
+}
+
+bool ReadChecksumMark(const PackageNode& node, ChecksumMark& mark)
 {
     if (node.Size() != CHECKSUM_NODE_SIZE || node.childCount != 0 || !node.Data())
-        return 0;
-    const uint32_t algorithm = LittleEndian32(node.Data());
-    return algorithm == CHECKSUM_CRC32C || algorithm == CHECKSUM_CRC32C_STORED ? algorithm : 0;
+        return false;
+    const uint32_t word = LittleEndian32(node.Data());
+    mark.algorithm = word & 0xFFFF;
+    mark.codePage = word >> 16;
+    if (mark.codePage && !IsRecordedCodePage(mark.codePage))
+        return false;
+    // The plain algorithms stand alone; "none" only beside a code page.
+    return mark.algorithm == CHECKSUM_CRC32C || mark.algorithm == CHECKSUM_CRC32C_STORED ||
+           (mark.algorithm == CHECKSUM_NONE && mark.codePage);
+}
+
+uint32_t ChecksumAlgorithm(const PackageNode& node)
+{
+    ChecksumMark mark;
+    return ReadChecksumMark(node, mark) ? mark.algorithm : CHECKSUM_NONE;
+}
+
+uint32_t PackageTextCodePage(const PackageNode& root)
+{
+    const PackageNode* node = ChecksumNode(root);
+    ChecksumMark mark;
+    return node && ReadChecksumMark(*node, mark) ? mark.codePage : 0;
 }
 
 ChecksumState CheckPackageChecksum(const PackageNode& root, uint32_t* stored, uint32_t* computed,
@@ -101,9 +136,12 @@ ChecksumState CheckPackageChecksum(const PackageNode& root, uint32_t* stored, ui
     const PackageNode* node = ChecksumNode(root);
     if (!node)
         return CHECKSUM_ABSENT;
-    const uint32_t algorithm = ChecksumAlgorithm(*node);
-    if (!algorithm)
+    ChecksumMark mark;
+    if (!ReadChecksumMark(*node, mark))
         return CHECKSUM_MALFORMED;
+    const uint32_t algorithm = mark.algorithm;
+    if (algorithm == CHECKSUM_NONE)
+        return CHECKSUM_ABSENT;
     uint32_t want = LittleEndian32(node->Data() + 4);
     uint32_t got = algorithm == CHECKSUM_CRC32C_STORED
                        ? (package ? StoredPackageChecksum(package, size, node->storedAt) : ~want)

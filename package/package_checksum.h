@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 #include "package/crc32c.h"
+#include "shared/text_code_page.h"
 
 struct PackageReader;
 
@@ -23,6 +24,29 @@ const uint32_t CHECKSUM_CRC32C = 1;
 // expands the files' windowed blocks as it writes them (package_stream.h).
 const uint32_t CHECKSUM_CRC32C_STORED = 2;
 const uint32_t CHECKSUM_NODE_SIZE = 8;
+// No checksum at all: only in a node that names its texts' code page.
+const uint32_t CHECKSUM_NONE = 0;
+
+// The node's first word also names the code page of the package's texts
+// (names, script, licence) in its upper half: 0 for the system's ANSI code
+// page, as every package made before it and by other tools; one of
+// IsRecordedCodePage's otherwise, CODE_PAGE_UTF8 for a Unicode setup. A
+// reader that knows only the plain algorithms takes a named code page for
+// an unknown algorithm and refuses the package as damaged, which is what an
+// installer that would read the texts in the wrong code page must do.
+struct ChecksumMark {
+    uint32_t algorithm = CHECKSUM_NONE;
+    uint32_t codePage = 0;
+};
+uint32_t ChecksumMarkWord(const ChecksumMark& mark);
+// The code pages a package may name: UTF-8 and the Windows ANSI code pages
+// a builder can write.
+bool IsRecordedCodePage(uint32_t codePage);
+// Reads a checksum node's mark; false for a node that is no checksum node
+// (wrong size, children, an unknown algorithm or code page).
+bool ReadChecksumMark(const PackageNode& node, ChecksumMark& mark);
+// The code page the root's checksum node names, 0 without one.
+uint32_t PackageTextCodePage(const PackageNode& root);
 
 // The running checksum of one node as the writer adds it (key, data size,
 // data, child count).
@@ -30,7 +54,8 @@ uint32_t UpdateNodeChecksum(uint32_t crc, uint32_t key, const uint8_t* data, uin
                             uint32_t childCount);
 
 enum ChecksumState {
-    CHECKSUM_ABSENT,  // no checksum node: packages made before it, or by other tools
+    CHECKSUM_ABSENT,  // no checksum node (packages made before it, or by other tools), or
+                      // one that names no algorithm
     CHECKSUM_MATCHES,
     CHECKSUM_MISMATCH,
     CHECKSUM_MALFORMED,  // a checksum node of the wrong size, with children, or an unknown
@@ -46,8 +71,7 @@ uint32_t StoredPackageChecksum(const uint8_t* package, uint32_t size, uint32_t s
 // The same over an open reader's package, read in pieces.
 uint32_t StoredPackageChecksum(const PackageReader& reader, uint32_t skippedAt);
 
-// The algorithm a well-formed checksum node names, or 0 when the node is
-// not a checksum node (wrong size, children, an unknown algorithm).
+// The algorithm a well-formed checksum node names, or CHECKSUM_NONE.
 uint32_t ChecksumAlgorithm(const PackageNode& node);
 
 // Checks a loaded tree; a checksum of the stored bytes needs the package's

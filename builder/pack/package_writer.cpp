@@ -128,7 +128,7 @@ bool PackageWriter::Put(uint32_t key, const uint8_t* stored, size_t storedSize, 
     }
     PutU32(*tail, childCount);
     size_ += NODE_MIN_STREAM_SIZE + storedSize;
-    if (nodesPut_++ == 0 && withChecksum_) {
+    if (nodesPut_++ == 0 && (withChecksum_ || textCodePage)) {
         // The checksum node, plain, right after the root; FillChecksum writes its data.
         static const uint8_t kBlank[CHECKSUM_NODE_SIZE] = {};
         if (!Put(NODE_CHECKSUM, kBlank, CHECKSUM_NODE_SIZE, false, 0, what, nullptr))
@@ -139,13 +139,22 @@ bool PackageWriter::Put(uint32_t key, const uint8_t* stored, size_t storedSize, 
     return true;
 }
 
+void PackageWriter::PutChecksumData(const uint32_t words[2], uint8_t* at) const
+{
+    for (int i = 0; i < 8; ++i)
+        at[i] = uint8_t(words[i / 4] >> (8 * (i % 4)));
+}
+
 void PackageWriter::FillChecksum()
 {
-    if (!withChecksum_ || nodesPut_ < 2)
+    if (!(withChecksum_ || textCodePage) || nodesPut_ < 2)
         return;
-    uint32_t words[2] = {CHECKSUM_CRC32C, checksum_ ^ CRC32C_START};
-    for (int i = 0; i < 8; ++i)
-        pieces_[checksumPiece_][checksumAt_ + i] = uint8_t(words[i / 4] >> (8 * (i % 4)));
+    ChecksumMark mark;
+    mark.algorithm = withChecksum_ ? CHECKSUM_CRC32C : CHECKSUM_NONE;
+    mark.codePage = textCodePage;
+    const uint32_t words[2] = {ChecksumMarkWord(mark),
+                               withChecksum_ ? checksum_ ^ CRC32C_START : 0};
+    PutChecksumData(words, pieces_[checksumPiece_].data() + checksumAt_);
 }
 
 // Runs after the scrambling, over the bytes as they will be stored; the
@@ -168,10 +177,12 @@ void PackageWriter::FillStoredChecksum(const KeystreamTable& table)
         const size_t after = checksumAt_ + CHECKSUM_NODE_SIZE;
         crc = UpdateCrc32c(crc, piece.data() + after, piece.size() - after);
     }
-    const uint32_t words[2] = {CHECKSUM_CRC32C_STORED, crc ^ CRC32C_START};
+    ChecksumMark mark;
+    mark.algorithm = CHECKSUM_CRC32C_STORED;
+    mark.codePage = textCodePage;
+    const uint32_t words[2] = {ChecksumMarkWord(mark), crc ^ CRC32C_START};
     uint8_t bytes[CHECKSUM_NODE_SIZE];
-    for (int i = 0; i < 8; ++i)
-        bytes[i] = uint8_t(words[i / 4] >> (8 * (i % 4)));
+    PutChecksumData(words, bytes);
     table.Apply(bytes, CHECKSUM_NODE_SIZE, uint32_t(at));
     memcpy(pieces_[checksumPiece_].data() + checksumAt_, bytes, CHECKSUM_NODE_SIZE);
 }

@@ -22,6 +22,10 @@ struct PackageWriter {
     // files' contents are second-format blocks (set before Begin, with a
     // checksum and format 2).
     bool streamed = false;
+    // The code page the package's texts are in, recorded in the checksum
+    // node (which is then written even without a checksum); 0 records none.
+    // Set before the first node.
+    uint32_t textCodePage = 0;
 
     // With `checksum`, the checksum node follows the root as its first child
     // (count it among the root's children) and is filled in at the end.
@@ -67,6 +71,7 @@ private:
     void Scramble();
     void FillChecksum();
     void FillStoredChecksum(const KeystreamTable& table);
+    void PutChecksumData(const uint32_t words[2], uint8_t* at) const;
     std::vector<std::vector<uint8_t>> pieces_;
     bool withChecksum_ = false;
     uint64_t nodesPut_ = 0;

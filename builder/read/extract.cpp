@@ -202,7 +202,7 @@ bool WriteOutputs(const std::vector<Output>& outputs, PackageStream& stream,
 
 bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& folder,
                     std::string& error, std::vector<std::string>& warnings,
-                    const CodePage& codePage, bool ignoreChecksum)
+                    const CodePage* codePage, bool ignoreChecksum)
 {
     PackageNode root;
     // The reader stays: the files of a streamed package are expanded from
@@ -210,13 +210,15 @@ bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& fold
     auto reader = std::make_unique<PackageReader>();
     std::vector<Output> outputs;
     if (!LoadPackageForExtract(package, root, error, reader.get()) ||
-        !CheckVerdict(root, package, ignoreChecksum, error, warnings) ||
-        !PlanOutputs(root, codePage, outputs, error, warnings))
+        !CheckVerdict(root, package, ignoreChecksum, error, warnings))
+        return false;
+    const CodePage texts = codePage ? *codePage : RecordedCodePage(PackageTextCodePage(root));
+    if (!PlanOutputs(root, texts, outputs, error, warnings))
         return false;
     PackageStream stream;
     if (!stream.Open(root, *reader)) {
         error = "out of memory for the window the files are expanded through";
         return false;
     }
-    return WriteOutputs(outputs, stream, folder, codePage, error);
+    return WriteOutputs(outputs, stream, folder, texts, error);
 }

@@ -19,10 +19,11 @@ bool LoadPackageForExtract(const std::vector<uint8_t>& package, PackageNode& roo
 // Checks the whole package and every path first, so a damaged package or a
 // path that would land outside `folder` writes nothing. Warnings (file nodes
 // without a path, paths without a zero byte) go to `warnings`, one line each.
-// File names, the script and the licence are turned from `codePage` into
-// UTF-8 for the host (a raw code page writes their bytes as they are).
+// File names, the script and the licence are turned into UTF-8 for the host
+// from `codePage` when given (raw writes their bytes as they are), else from
+// the code page the package records, or 1252 when it records none.
 // A checksum that does not match refuses the package, or with
 // `ignoreChecksum` only warns.
 bool ExtractPackage(const std::vector<uint8_t>& package, const std::string& folder,
                     std::string& error, std::vector<std::string>& warnings,
-                    const CodePage& codePage = CodePage(), bool ignoreChecksum = false);
+                    const CodePage* codePage = nullptr, bool ignoreChecksum = false);

@@ -180,6 +180,7 @@ bool ListPackage(const uint8_t* bytes, uint32_t size, PackageListing& listing)
         listing.checksum = CheckPackageChecksum(*root, &listing.checksumStored,
                                                 &listing.checksumComputed, bytes, size);
         listing.streamed = IsStreamedPackage(*root);
+        listing.textCodePage = PackageTextCodePage(*root);
         listing.verdict = JudgePackageTree(*root, bytes, size);
     }
     if (listing.complete && lister.outOfMemory) {
@@ -246,6 +247,10 @@ void WritePackageListing(const PackageListing& listing, const ListingOutput& out
             Put(out, "checksum: MALFORMED checksum node\n");
             break;
         }
+        if (listing.textCodePage == CODE_PAGE_UTF8)
+            Put(out, "texts: UTF-8 (a Unicode setup)\n");
+        else if (listing.textCodePage)
+            Put(out, "texts: code page %u\n", listing.textCodePage);
     }
 }
 

@@ -37,6 +37,7 @@ struct PackageListing {
     ChecksumState checksum = CHECKSUM_ABSENT;  // of a complete load
     uint32_t checksumStored = 0;
     uint32_t checksumComputed = 0;
+    uint32_t textCodePage = 0;  // as the checksum node records it; 0: none
     bool streamed = false;  // the checksum covers the stored bytes: the streamed form
     PackageVerdict verdict = PACKAGE_NOT_LOADED;  // whether the installer takes it
     char error[200] = {};

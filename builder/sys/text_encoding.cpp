@@ -8,6 +8,8 @@
 #include <map>
 
 #include "shared/ascii_case.h"
+#include "shared/text_code_page.h"
+#include "shared/utf8_text.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -21,32 +23,7 @@ namespace {
 // bytes there are not valid UTF-8 (overlong forms and surrogates included).
 size_t DecodeUtf8(const std::string& s, size_t p, uint32_t& codePoint)
 {
-    const unsigned char c = (unsigned char)s[p];
-    size_t length;
-    uint32_t minimum;
-    if (c < 0x80) {
-        codePoint = c;
-        return 1;
-    } else if ((c & 0xE0) == 0xC0) {
-        length = 2, minimum = 0x80, codePoint = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        length = 3, minimum = 0x800, codePoint = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        length = 4, minimum = 0x10000, codePoint = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (p + length > s.size())
-        return 0;
-    for (size_t i = 1; i < length; ++i) {
-        const unsigned char next = (unsigned char)s[p + i];
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return 0;
-    return length;
+    return DecodeUtf8Character((const uint8_t*)s.data() + p, uint32_t(s.size() - p), &codePoint);
 }
 
 void AppendUtf8(std::string& out, uint32_t c)
@@ -152,12 +129,17 @@ const ByteTable* TableFor(unsigned number)
 
 }  // namespace
 
-const char kCodePageChoices[] = "1252 (default), 874, 932, 936, 949, 950, 1250 to 1258, or raw";
+const char kCodePageChoices[] = TEVO_CODE_PAGE_CHOICES;
 
 bool CodePage::Parse(const std::string& text, std::string& error)
 {
     if (text == "raw") {
         raw = true;
+        return true;
+    }
+    if (text == "utf-8" || text == "utf8" || text == "UTF-8" || text == "65001") {
+        number = CODE_PAGE_UTF8;
+        raw = false;
         return true;
     }
     std::string digits = text;
@@ -185,7 +167,23 @@ bool CodePage::Parse(const std::string& text, std::string& error)
 
 std::string CodePage::Name() const
 {
-    return raw ? std::string("raw") : std::to_string(number);
+    if (raw)
+        return "raw";
+    return IsUtf8() ? "UTF-8" : std::to_string(number);
+}
+
+CodePage RecordedCodePage(uint32_t recorded)
+{
+    CodePage codePage;
+    std::string unknown;
+    if (!codePage.Parse(std::to_string(recorded ? recorded : 1252), unknown))
+        codePage.raw = true;  // a code page this system cannot convert: its bytes as they are
+    return codePage;
+}
+
+uint32_t CodePage::Recorded() const
+{
+    return raw ? 0 : number;
 }
 
 // Why the character at `at` stops the conversion to a code page.
@@ -222,6 +220,10 @@ bool CodePage::FromUtf8(const std::string& utf8, std::string& out, size_t& badOf
         }
         p += length;
     }
+    if (IsUtf8()) {
+        out = utf8;
+        return true;
+    }
     if (IsDoubleByteCodePage(number)) {
         if (EncodeDoubleByte(number, utf8, out, badOffset))
             return true;
@@ -251,6 +253,8 @@ bool CodePage::FromUtf8(const std::string& utf8, std::string& out, size_t& badOf
 
 std::string CodePage::ToUtf8(const std::string& text) const
 {
+    if (IsUtf8())
+        return text;
     if (!raw && IsDoubleByteCodePage(number)) {
         std::string out;
         for (uint32_t c : DecodeDoubleByte(number, text)) {

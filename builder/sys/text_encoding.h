@@ -1,23 +1,33 @@
 #pragma once
 // Texts the installer shows or writes (file names, the script, the licence)
-// are bytes in a Windows ANSI code page, while the builder's host speaks
-// UTF-8. These convert between the two, and say where a text cannot be held.
+// are UTF-8 in a Unicode setup, or bytes in a Windows ANSI code page, while
+// the builder's host speaks UTF-8. These convert between the two, and say
+// where a text cannot be held.
 #include <stddef.h>
 #include <stdint.h>
 
 #include <string>
 #include <vector>
 
-// What --codepage takes, as every help text and message names it.
+#include "shared/text_code_page.h"
+
+// What --codepage takes, as every help text and message names it (a macro,
+// so that help texts made of it are constants).
+#define TEVO_CODE_PAGE_CHOICES "utf-8, 874, 932, 936, 949, 950, 1250 to 1258, or raw"
 extern const char kCodePageChoices[];
 
 struct CodePage {
-    unsigned number = 1252;  // the Western European ANSI code page
-    bool raw = false;        // keep bytes as they are, no conversion
+    unsigned number = CODE_PAGE_UTF8;  // UTF-8, a Unicode setup; else a Windows ANSI code page
+    bool raw = false;                  // keep bytes as they are, no conversion
 
-    // "1252", "cp1250", ... (the single-byte Windows code pages, and the
-    // double-byte ones 932, 936, 949 and 950, that the system can convert)
-    // or "raw". False, with `error`, for anything else.
+    bool IsUtf8() const { return !raw && number == CODE_PAGE_UTF8; }
+    // What the package records of it: 0 for raw bytes, whose code page
+    // nobody knows (the setup then takes the system's).
+    uint32_t Recorded() const;
+
+    // "utf-8", "1252", "cp1250", ... (the single-byte Windows code pages,
+    // and the double-byte ones 932, 936, 949 and 950, that the system can
+    // convert) or "raw". False, with `error`, for anything else.
     bool Parse(const std::string& text, std::string& error);
     std::string Name() const;
 
@@ -36,6 +46,10 @@ struct CodePage {
     // when none does.
     std::string WhyBytesMisread(const std::string& utf8) const;
 };
+
+// The code page a package records (0: none, taken as 1252, the one such
+// packages were made in by default).
+CodePage RecordedCodePage(uint32_t recorded);
 
 // A text file's bytes as UTF-8: a UTF-8 byte-order mark is dropped, UTF-16
 // with a byte-order mark (either order) is converted. False, with `problem`,

@@ -18,7 +18,8 @@ TEST(CodePage, ParsesWindowsSingleByteCodePagesAndRaw)
         bool raw;
     } cases[] = {
         {"1252", true, 1252, false}, {"cp1250", true, 1250, false}, {"CP1251", true, 1251, false},
-        {"874", true, 874, false},   {"raw", true, 1252, true},     {"65001", false, 0, false},
+        {"874", true, 874, false},   {"raw", true, 1252, true},     {"65001", true, 65001, false},
+        {"utf-8", true, 65001, false}, {"utf-16", false, 0, false},
         {"437", false, 0, false},    {"", false, 0, false},         {"1252x", false, 0, false},
         {"932", true, 932, false},   {"cp936", true, 936, false},   {"CP949", true, 949, false},
         {"950", true, 950, false},   {"951", false, 0, false},
@@ -181,6 +182,8 @@ TEST(TextFile, ByteOrderMarksAndUtf16)
 TEST(TextFile, ConvertNamesFileAndLine)
 {
     CodePage cp;
+    std::string parseError;
+    ASSERT_TRUE(cp.Parse("1252", parseError));
     std::vector<uint8_t> out;
     std::string error;
     ASSERT_TRUE(ConvertTextFile(cp, "s.txt", Bytes("\xEF\xBB\xBFtitle=Caf\xC3\xA9\n"), out, error));
@@ -191,6 +194,28 @@ TEST(TextFile, ConvertNamesFileAndLine)
     const std::vector<uint8_t> ascii = Bytes(std::string("a\0b\r\n\rc\n", 8));
     ASSERT_TRUE(ConvertTextFile(cp, "a.txt", ascii, out, error)) << error;
     EXPECT_EQ(out, ascii);
+}
+
+// A Unicode setup keeps UTF-8 as it is, any script and beyond the Basic
+// Multilingual Plane, and still refuses what is not UTF-8.
+TEST(TextFile, Utf8IsKeptAndChecked)
+{
+    CodePage cp;
+    EXPECT_TRUE(cp.IsUtf8());
+    EXPECT_EQ(cp.Recorded(), 65001u);
+    std::vector<uint8_t> out;
+    std::string error;
+    const std::string text = "title=\xE6\x97\xA5\xE6\x9C\xAC \xCE\xB1 \xC5\x81\xC3\xB3"
+                             "d\xC5\xBA \xD8\xB9 \xF0\x9F\x98\x80\n";
+    ASSERT_TRUE(ConvertTextFile(cp, "s.txt", Bytes("\xEF\xBB\xBF" + text), out, error)) << error;
+    EXPECT_EQ(out, Bytes(text));
+    EXPECT_EQ(cp.ToUtf8(text), text);
+    EXPECT_EQ(cp.WhyBytesMisread(text), "");
+    for (const char* bad : {"a\xE9", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "cut \xE6\x97"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ConvertTextFile(cp, "s.txt", Bytes(bad), out, error));
+        EXPECT_NE(error.find("is not UTF-8"), std::string::npos) << error;
+    }
 }
 
 TEST(CaseFold, NamesWindowsTakesForOne)

@@ -1,0 +1,39 @@
+#include "shared/wide_text_win.h"
+
+#include <windows.h>
+
+#include "shared/text_code_page.h"
+
+// Long enough for the longest path the wide interfaces take.
+static const int kWideCapacity = 32768;
+static wchar_t g_wide[4][kWideCapacity];
+static unsigned g_nextWide;
+
+static DWORD StrictFlags()
+{
+    return g_textCodePage == CODE_PAGE_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+}
+
+bool WidenInto(const char* text, int length, wchar_t* out, int capacity)
+{
+    const int made = MultiByteToWideChar(g_textCodePage, StrictFlags(), text, length, out,
+                                         capacity - 1);
+    out[made > 0 ? made : 0] = 0;
+    return made > 0 || length == 0;
+}
+
+const wchar_t* Wide(const char* text)
+{
+    wchar_t* out = g_wide[g_nextWide++ % 4];
+    WidenInto(text, lstrlenA(text), out, kWideCapacity);
+    return out;
+}
+
+bool Narrow(const wchar_t* wide, char* out, uint32_t size)
+{
+    if (WideCharToMultiByte(g_textCodePage, 0, wide, -1, out, (int)size, nullptr, nullptr) > 0)
+        return true;
+    if (size)
+        out[0] = 0;
+    return false;
+}
