@@ -54,6 +54,12 @@ bool CheckStubReadsFormats(const std::string& stubPath, const std::vector<uint8_
                            uint32_t formats, std::string& error)
 {
     uint32_t missing = formats & ~StubBlockFormats(stub);
+    if (missing & STUB_READS_CODE_PAGES) {
+        error = stubPath + ": this installer stub cannot read a package that records its texts' "
+                           "code page (a Unicode setup, or --codepage); pack with --classic, or "
+                           "use a newer stub";
+        return false;
+    }
     if (missing & STUB_READS_USER_SCOPE) {
         error = stubPath + ": this installer stub cannot install for the current user only, "
                            "as the package's scope=user asks; use a newer stub";
@@ -88,9 +94,14 @@ void TEVO_CALLBACK ReleaseLoaded(void* context, PackageNode& node, const NodeOri
     LoadKept& kept = *(LoadKept*)context;
     kept.formats |= 1u << origin.blockFormat;
     // Its first child says whether the package is in the streamed form.
+    ChecksumMark mark;
     if (origin.level == 2 && node.parent->ChildAt(0) == &node && node.key == NODE_CHECKSUM &&
-        ChecksumAlgorithm(node) == CHECKSUM_CRC32C_STORED)
-        kept.formats |= STUB_READS_STREAMED;
+        ReadChecksumMark(node, mark)) {
+        if (mark.algorithm == CHECKSUM_CRC32C_STORED)
+            kept.formats |= STUB_READS_STREAMED;
+        if (mark.codePage)
+            kept.formats |= STUB_READS_CODE_PAGES;
+    }
     // The installer reads the first feature node of the root.
     if (origin.level == 2 && node.key == NODE_FEATURES && node.parent &&
         node.parent->FirstChild(NODE_FEATURES) == &node && node.size >= FEATURES_NODE_SIZE &&

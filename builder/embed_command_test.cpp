@@ -171,6 +171,34 @@ TEST_F(EmbedCommandTest, RefusesABlockFormatTheStubDoesNotRead)
     }
 }
 
+// A package that records its texts' code page goes only into a stub that
+// says "W": an older one would take the mark for a damaged package.
+TEST_F(EmbedCommandTest, APackageWithACodePageNeedsAStubThatReadsIt)
+{
+    for (uint32_t codePage : {65001u, 932u}) {
+        PackageWriter writer;
+        writer.textCodePage = codePage;
+        writer.Begin(7, CompressLevel::Store, true);
+        writer.AddNode(0, nullptr, 0, 2, "root");
+        const std::string script = "appname=Mine\r\n";
+        writer.AddNode(NODE_SCRIPT, reinterpret_cast<const uint8_t*>(script.data()), script.size(),
+                       0, "script");
+        std::vector<uint8_t> package;
+        ASSERT_TRUE(writer.Finish(package)) << writer.error;
+        const std::string marked = Write("marked.pkg", package);
+        for (const char* formats : {"12SU", "12SUW"}) {
+            const std::string stub =
+                Write("stub.exe", pe_test::MakeTestImage({pe_test::Code(), pe_test::Resources()},
+                                                         {}, pe_test::StubResources(formats)));
+            const std::string setup = (dir / "setup.exe").string();
+            fs::remove(setup);
+            EXPECT_EQ(Run({"--stub", stub, marked, "-o", setup}), formats[4] ? 0 : 1)
+                << codePage << " " << formats;
+            EXPECT_EQ(fs::exists(setup), formats[4] != 0);
+        }
+    }
+}
+
 // The bytes of a program's manifest (type 24, id 1).
 std::string ManifestOf(const std::vector<uint8_t>& program)
 {

@@ -102,7 +102,7 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/setup.rc PROPERTIES OB
   "${CMAKE_SOURCE_DIR}/resources/require_admin.manifest;${CMAKE_SOURCE_DIR}/resources/setup.ico")
 
 # The installer without a package. tevo-build embed adds the package.
-tevo_sources_matching(TEVO_WIN_SOURCES _win shell install shared)
+tevo_sources_matching(TEVO_WIN_SOURCES _win shell install)
 # The 32-bit stub keeps the decoder in the one unit too: built for size
 # like the rest, it is smaller there.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
@@ -110,7 +110,7 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
 else()
   set(stub_apart ${CMAKE_SOURCE_DIR}/package/unpack_block.cpp ${CMAKE_SOURCE_DIR}/package/package_memory.cpp)
 endif()
-set(stub_sources ${TEVO_SHARED_SOURCES} ${TEVO_CORE_SOURCES} ${TEVO_WIN_SOURCES})
+set(stub_sources ${TEVO_SHARED_SOURCES} ${TEVO_SHARED_WIN_SOURCES} ${TEVO_CORE_SOURCES} ${TEVO_WIN_SOURCES})
 list(REMOVE_ITEM stub_sources ${stub_apart})
 tevo_win_program(tevo-stub GUI WHOLE_PROGRAM
   SOURCES ${stub_sources} ${CMAKE_SOURCE_DIR}/resources/setup.rc

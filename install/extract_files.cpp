@@ -10,6 +10,7 @@
 #include "package/package_node.h"
 #include "package/package_stream.h"
 #include "package/safe_path.h"
+#include "shared/open_path.h"
 
 // Files go out in pieces copied through one reused buffer. Handing the
 // freshly expanded package memory to the system whole makes the kernel take
@@ -70,7 +71,7 @@ bool FileContents::Produce(StreamSink sink, void* context, bool* damaged) const
 
 ExtractResult WriteFileContents(const char* path, const FileContents& contents)
 {
-    FILE* file = fopen(path, "wb");
+    FILE* file = OpenPath(path, "wb");
     if (!file)
         return EXTRACT_OPEN_FAILED;
     bool damaged = false;
@@ -82,7 +83,7 @@ ExtractResult WriteFileContents(const char* path, const FileContents& contents)
 
 ExtractResult WriteWholeFile(const char* path, const uint8_t* data, uint32_t size)
 {
-    FILE* file = fopen(path, "wb");
+    FILE* file = OpenPath(path, "wb");
     if (!file)
         return EXTRACT_OPEN_FAILED;
     bool whole = WritePieces(file, data, size);

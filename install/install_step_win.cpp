@@ -13,6 +13,7 @@
 #include "install/user_folders_win.h"
 #include "package/package_node.h"
 #include "package/setup_features.h"
+#include "shared/wide_text_win.h"
 #include "shared/windows_names.h"
 
 // Where this install's entry lies: HKEY_LOCAL_MACHINE, or HKEY_CURRENT_USER
@@ -28,8 +29,9 @@ static LogRecordKind EntryRecordKind()
 
 static bool SetStringValue(HKEY key, const char* name, const char* text)
 {
-    return RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)text, (DWORD)strlen(text) + 1) ==
-           ERROR_SUCCESS;
+    const wchar_t* wide = Wide(text);
+    return RegSetValueExW(key, Wide(name), 0, REG_SZ, (const BYTE*)wide,
+                          (DWORD)(lstrlenW(wide) + 1) * sizeof *wide) == ERROR_SUCCESS;
 }
 
 // The entry's values beyond the name and the command, for packages with the
@@ -59,7 +61,7 @@ static void WriteFullEntry(HKEY key, const InstallRequest& request, const char* 
     } numbers[] = {
         {"EstimatedSize", EstimatedSizeKb(*request.root)}, {"NoModify", 1}, {"NoRepair", 1}};
     for (const auto& number : numbers)
-        RegSetValueExA(key, number.name, 0, REG_DWORD, (const BYTE*)&number.value,
+        RegSetValueExW(key, Wide(number.name), 0, REG_DWORD, (const BYTE*)&number.value,
                        sizeof number.value);
 }
 
@@ -78,16 +80,18 @@ static bool ReadEntry(const char* keyPath, char (&command)[UNINSTALL_COMMAND_SIZ
                       DWORD& subkeys)
 {
     HKEY key;
-    if (RegOpenKeyExA(g_entryRoot, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(g_entryRoot, Wide(keyPath), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
-    DWORD length = UNINSTALL_COMMAND_SIZE;
+    wchar_t wide[UNINSTALL_COMMAND_SIZE + 1];
+    DWORD length = UNINSTALL_COMMAND_SIZE * sizeof wide[0];
     DWORD type = 0;
     subkeys = 1;
-    bool read = RegQueryValueExA(key, "UninstallString", nullptr, &type, (BYTE*)command, &length) ==
+    bool read = RegQueryValueExW(key, L"UninstallString", nullptr, &type, (BYTE*)wide, &length) ==
                     ERROR_SUCCESS &&
                 type == REG_SZ;
-    command[read ? length : 0] = 0;
-    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
+    wide[read ? length / sizeof wide[0] : 0] = 0;
+    Narrow(wide, command, sizeof command);
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
                      nullptr, nullptr, nullptr);
     RegCloseKey(key);
     return true;
@@ -152,7 +156,7 @@ static void RemoveEarlierEntry(const char* keyPath, void* context)
     DWORD subkeys;
     if (ReadEntry(keyPath, command, subkeys) && subkeys == 0 &&
         UninstallCommandRunsLog(command, UninstallLog::Path(), entry.lead))
-        RegDeleteKeyA(g_entryRoot, keyPath);
+        RegDeleteKeyW(g_entryRoot, Wide(keyPath));
 }
 
 // Copies the uninstaller into its folder, unless a newer one is there.
@@ -181,7 +185,7 @@ static bool WriteEntry(const InstallRequest& request, const char* keyPath,
         return false;
     HKEY key = nullptr;
     DWORD disposition;
-    if (RegCreateKeyExA(g_entryRoot, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+    if (RegCreateKeyExW(g_entryRoot, Wide(keyPath), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_READ | KEY_WRITE, nullptr, &key, &disposition) != ERROR_SUCCESS ||
         !key)
         return false;
@@ -199,21 +203,19 @@ static bool WriteEntry(const InstallRequest& request, const char* keyPath,
 // command to register.
 static const char* ReadUninstallerFolder(bool user, char (&field)[UNINSTALL_COMMAND_SIZE])
 {
-    if (!user) {
-        UINT length = GetWindowsDirectoryA(field, sizeof field);
-        return length > 0 && length < sizeof field ? field : nullptr;
-    }
+    if (!user)
+        return ReadWindowsDirectory(field, sizeof field) ? field : nullptr;
     char appData[MAX_PATH];
     if (!ReadLocalAppData(appData, sizeof appData) ||
         !JoinPath(field, sizeof field, appData, TEVO_FOLDER_NAME))
         return nullptr;
-    CreateDirectoryA(field, nullptr);
+    CreateDirectoryW(Wide(field), nullptr);
     return field;
 }
 
 static void MakeDirectory(const char* path)
 {
-    CreateDirectoryA(path, nullptr);
+    CreateDirectoryW(Wide(path), nullptr);
 }
 
 static const FileSystemOps kWindowsFileOps = {MakeDirectory, WriteFileContents};
@@ -233,7 +235,7 @@ InstallOutcome RunInstallStep(const InstallRequest& request, char* failureMessag
     // installed here) keeps its entry, name, version and all, until every
     // file of this version is written: a failed upgrade leaves the
     // installed version listed, its log naming old and new files alike.
-    const LeadByteTable lead = SystemLeadBytes();
+    const LeadByteTable lead = TextLeadBytes();
     EntryKey key;
     const bool haveKey = ChooseEntryKey(request.title, lead, key);
     EntryOfThisLog entry = {key.path, lead, key.runsThisLog};

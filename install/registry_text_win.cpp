@@ -1,20 +1,23 @@
 #include "install/registry_text_win.h"
 
-#include "install/registry_text.h"
-#include "install/fixed_text.h"
+#include "shared/wide_text_win.h"
 
 bool ReadRegistryText(HKEY root, const char* subkey, const char* name, char* dest, uint32_t size)
 {
-    char value[512];
-    if (size > sizeof value)
-        size = sizeof value;
+    wchar_t value[512];
     HKEY key;
-    if (RegOpenKeyExA(root, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(root, Wide(subkey), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
-    DWORD length = size;
-    bool read =
-        RegQueryValueExA(key, name, nullptr, nullptr, (BYTE*)value, &length) == ERROR_SUCCESS &&
-        TerminateRegistryText(value, size, length);
+    // Room is kept for a terminator: a value read to the buffer's end may
+    // have none. A longer value is not read at all, so never used cut.
+    DWORD length = sizeof value - sizeof value[0];
+    bool read = RegQueryValueExW(key, Wide(name), nullptr, nullptr, (BYTE*)value, &length) ==
+                ERROR_SUCCESS;
     RegCloseKey(key);
-    return read && CopyText(dest, size, value);
+    value[length / sizeof value[0]] = 0;
+    char text[3 * 512];
+    if (!read || !Narrow(value, text, size < sizeof text ? size : sizeof text))
+        return false;
+    lstrcpyA(dest, text);
+    return true;
 }

@@ -8,12 +8,13 @@
 #include "install/registry_text_win.h"
 #include "install/shortcut_plan.h"
 #include "install/uninstall_log.h"
+#include "shared/wide_text_win.h"
 #include "shared/windows_names.h"
 
 // The link object's identifiers, stated here so the stub needs nothing
 // beyond the system headers' interface declarations.
 static const CLSID kClsidShellLink = {0x00021401, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-static const IID kIidShellLinkA = {0x000214EE, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+static const IID kIidShellLinkW = {0x000214F9, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 static const IID kIidPersistFile = {0x0000010B, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 void ReadProgramsFolder(char* field, DWORD fieldSize)
@@ -35,14 +36,14 @@ bool CreateProgramShortcut(const char* installDir, char* target, char* name)
     char programs[SHORTCUT_FIELD_SIZE];
     ReadProgramsFolder(programs, sizeof(programs));
     ShortcutPlan plan;
-    if (!plan.Compose(programs, installDir, target, name, g_group, SystemLeadBytes()))
+    if (!plan.Compose(programs, installDir, target, name, g_group, TextLeadBytes()))
         return false;
     // Named in the log before they are made. Failure to make the folder
     // shows up as a failed save; the folder may well exist.
     UninstallLog::AddDir(plan.productFolder);
     UninstallLog::AddFile(plan.linkPath);
     UninstallLog::Flush();
-    CreateDirectoryA(plan.productFolder, nullptr);
+    CreateDirectoryW(Wide(plan.productFolder), nullptr);
     return CreateShellLink(plan.targetPath, plan.arguments, installDir, plan.linkPath,
                            plan.description) == S_OK;
 }
@@ -50,9 +51,9 @@ bool CreateProgramShortcut(const char* installDir, char* target, char* name)
 HRESULT CreateShellLink(const char* targetPath, const char* arguments, const char* workingDir,
                         const char* linkPath, const char* description)
 {
-    IShellLinkA* link = nullptr;
+    IShellLinkW* link = nullptr;
     HRESULT result = CoCreateInstance(kClsidShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                      kIidShellLinkA, (void**)&link);
+                                      kIidShellLinkW, (void**)&link);
     if (FAILED(result))
         return result;
     IPersistFile* file = nullptr;
@@ -61,16 +62,13 @@ HRESULT CreateShellLink(const char* targetPath, const char* arguments, const cha
         link->Release();
         return result;
     }
-    link->SetPath(targetPath);
+    link->SetPath(Wide(targetPath));
     if (arguments)
-        link->SetArguments(arguments);
+        link->SetArguments(Wide(arguments));
     if (workingDir)
-        link->SetWorkingDirectory(workingDir);
-    link->SetDescription(description);
-    WCHAR widePath[MAX_PATH];
-    widePath[0] = 0;
-    MultiByteToWideChar(CP_ACP, 0, linkPath, -1, widePath, MAX_PATH);
-    result = file->Save(widePath, TRUE);
+        link->SetWorkingDirectory(Wide(workingDir));
+    link->SetDescription(Wide(description));
+    result = file->Save(Wide(linkPath), TRUE);
     file->Release();
     link->Release();
     return result;

@@ -8,6 +8,8 @@
 #include "shared/log_reader.h"
 #include "shared/uninstall_plan.h"
 #include "shared/uninstall_log_format.h"
+#include "shared/open_path.h"
+#include "shared/text_code_page.h"
 
 // Every record ends in CR LF. Windows gets it from the C runtime's text
 // mode, as the uninstaller expects of a text file; other systems have no
@@ -109,15 +111,41 @@ enum EarlierLog {
     EARLIER_UNREADABLE,  // there, but not read whole: it must not be emptied
 };
 
+static bool WritesUtf8()
+{
+    return g_textCodePage == CODE_PAGE_UTF8;
+}
+
+// The earlier log as it is read: its records in this setup's texts, so that
+// they compare with the new ones and are carried in the new log's form.
+struct EarlierReading {
+    const LogReader* reader;
+    LogRecoder recode;
+};
+static EarlierReading g_reading;
+
+static void TEVO_CALLBACK AddEarlierRecord(void* plan, LogRecordKind kind, const char* value,
+                                           uint32_t length)
+{
+    if (g_reading.reader->utf8 == WritesUtf8())
+        return UninstallPlan::AddRecord(plan, kind, value, length);
+    // Three bytes of UTF-8 for each byte of an ANSI text at most.
+    char text[3 * LogReader::MAX_VALUE];
+    const uint32_t made = g_reading.recode ? g_reading.recode(value, length, text, sizeof text) : 0;
+    if (made && made <= LogReader::MAX_VALUE)
+        UninstallPlan::AddRecord(plan, kind, text, made);
+}
+
 static EarlierLog ReadEarlierLog(const LogFolders& folders)
 {
     g_earlier.Free();
     if (!g_earlier.Begin(g_logPath, folders.programsFolder, folders.windowsDir, folders.lead))
         return EARLIER_NONE;  // not a full path: there is nothing an uninstall could use
-    FILE* file = fopen(g_logPath, "rb");
+    FILE* file = OpenPath(g_logPath, "rb");
     if (!file)
         return errno == ENOENT ? EARLIER_NONE : EARLIER_UNREADABLE;
-    LogReader reader(UninstallPlan::AddRecord, &g_earlier);
+    LogReader reader(AddEarlierRecord, &g_earlier);
+    g_reading = {&reader, folders.recode};
     char piece[2048];
     size_t got;
     while ((got = fread(piece, 1, sizeof piece, file)) > 0)
@@ -155,9 +183,11 @@ bool UninstallLog::Open(const char* installDir, const LogFolders* folders)
     g_carrying = false;
     // Read before the file is opened for writing, which empties it.
     const EarlierLog earlier = folders ? ReadEarlierLog(*folders) : EARLIER_NONE;
-    g_logStream = fopen(g_logPath, earlier == EARLIER_UNREADABLE ? LOG_APPEND_MODE : LOG_MODE);
+    g_logStream = OpenPath(g_logPath, earlier == EARLIER_UNREADABLE ? LOG_APPEND_MODE : LOG_MODE);
     if (!g_logStream)
         return false;
+    if (WritesUtf8() && earlier != EARLIER_UNREADABLE)
+        fputs(LOG_UTF8_MARK, g_logStream);
     WriteRecord(LOG_FILE, g_logPath, nullptr);
     WriteRecord(LOG_DIR, installDir, nullptr);
     if (earlier == EARLIER_READ)

@@ -7,19 +7,27 @@
 // Size of the log path field, terminator included.
 const uint32_t LOG_PATH_SIZE = 256;
 
+// Turns a record of a log in the other form (UTF-8 when this setup writes
+// ANSI, ANSI when it writes UTF-8) into this setup's texts: the length
+// made in `out`, 0 when it does not convert or fit.
+typedef uint32_t (*LogRecoder)(const char* text, uint32_t length, char* out, uint32_t capacity);
+
 // What reading an earlier install's log needs to check its records as the
 // uninstaller does: the Programs folder as the shortcut maker reads it, the
-// Windows directory, and the code page's lead bytes (any may be null).
+// Windows directory, and the code page's lead bytes (any may be null), and
+// how to read a log of the other form (null: its records are passed over).
 struct LogFolders {
     const char* programsFolder;
     const char* windowsDir;
     LeadByteTable lead;
+    LogRecoder recode;
 };
 
 // Writer of "uninstall.inf". The log path and the open stream are its own
 // and live for the whole run: the directory step opens the log, the install
 // step adds to it, the window's end closes it.
-// Every record ends in CR LF on every platform. Records are written in full,
+// Every record ends in CR LF on every platform. A Unicode setup's log (its
+// texts in UTF-8, g_textCodePage) starts with LOG_UTF8_MARK. Records are written in full,
 // never truncated; a record whose value holds a CR or LF is skipped so it
 // cannot pose as further records. Each Add does nothing while no log is open.
 struct UninstallLog {

@@ -1,4 +1,5 @@
 #include "install/uninstaller_version.h"
+#include "shared/open_path.h"
 
 #include <stdio.h>
 
@@ -25,7 +26,7 @@ uint32_t ProgramImageVersion(const uint8_t* bytes, uint32_t size)
 
 bool MayReplaceUninstaller(const char* installedPath, const uint8_t* ours, uint32_t size)
 {
-    FILE* file = fopen(installedPath, "rb");
+    FILE* file = OpenPath(installedPath, "rb");
     if (!file)
         return true;
     // The headers lie in the first block of a program.

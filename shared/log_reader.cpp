@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "shared/utf8_text.h"
+
 bool ParseLogRecord(const char* line, uint32_t length, LogRecordKind* kind, const char** value,
                     uint32_t* valueLength)
 {
@@ -31,7 +33,7 @@ bool ParseLogRecord(const char* line, uint32_t length, LogRecordKind* kind, cons
 
 LogReader::LogReader(LogRecordSink recordSink, void* sinkContext)
     : sink(recordSink), context(sinkContext), length(0), overlong(false), lines(0),
-      firstValid(false)
+      firstValid(false), utf8(false)
 {
 }
 
@@ -40,10 +42,17 @@ void LogReader::EndLine()
     uint32_t n = length;
     if (n > 0 && line[n - 1] == '\r')
         --n;  // CR LF
+    const char* text = line;
+    if (lines == 0 && n >= LOG_UTF8_MARK_SIZE && memcmp(line, LOG_UTF8_MARK, LOG_UTF8_MARK_SIZE) == 0) {
+        utf8 = true;
+        text += LOG_UTF8_MARK_SIZE;
+        n -= LOG_UTF8_MARK_SIZE;
+    }
     LogRecordKind kind;
     const char* value;
     uint32_t valueLength;
-    bool valid = !overlong && ParseLogRecord(line, n, &kind, &value, &valueLength);
+    bool valid = !overlong && ParseLogRecord(text, n, &kind, &value, &valueLength) &&
+                 (!utf8 || IsValidUtf8((const uint8_t*)value, valueLength));
     if (lines == 0)
         firstValid = valid;
     ++lines;

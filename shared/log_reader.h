@@ -7,7 +7,9 @@
 
 // The reader of "uninstall.inf": one record a line, a kind word, "=" and a
 // value, lines ending in CR LF or LF. The log is fed in pieces of any size,
-// so a log of any length is read with one fixed line buffer.
+// so a log of any length is read with one fixed line buffer. A log that
+// starts with LOG_UTF8_MARK is in UTF-8: a record of it that is not UTF-8
+// is skipped, as no wide name can stand for it.
 
 enum LogRecordKind {
     LOG_FILE,    // "file=": a file to delete
@@ -31,7 +33,7 @@ struct LogReader {
     // Longer values are skipped whole, never cut: no path or key the
     // installer writes comes near this.
     static const uint32_t MAX_VALUE = 1023;
-    static const uint32_t MAX_LINE = MAX_VALUE + LOG_WORD_MAX_SIZE;
+    static const uint32_t MAX_LINE = MAX_VALUE + LOG_WORD_MAX_SIZE + LOG_UTF8_MARK_SIZE;
 
     LogRecordSink sink;
     void* context;
@@ -39,6 +41,7 @@ struct LogReader {
     bool overlong;        // the current line outgrew the buffer: it is skipped
     uint32_t lines;       // lines ended so far
     bool firstValid;      // the first line held a record
+    bool utf8;            // the first line started with LOG_UTF8_MARK
     char line[MAX_LINE];  // last, so the fields above sit at short offsets
 
     LogReader(LogRecordSink recordSink, void* sinkContext);

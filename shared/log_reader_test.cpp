@@ -33,6 +33,22 @@ Read ReadLog(const std::string& text, size_t piece = 0)
     return read;
 }
 
+// The UTF-8 form: the mark ends up in no record, and a record that is not
+// UTF-8 is skipped; without the mark the same bytes are ANSI records.
+TEST(LogReader, TellsTheUtf8FormByItsMark)
+{
+    const std::string records = "file=C:\\\xE6\x97\xA5\\uninstall.inf\r\n"
+                                "file=C:\\\xE6\x97\xA5\\caf\xE9.txt\r\n"
+                                "dir=C:\\\xE6\x97\xA5\r\n";
+    for (size_t piece : {0, 1, 2}) {
+        Read read = ReadLog("\xEF\xBB\xBF" + records, piece);
+        EXPECT_TRUE(read.isLog);
+        EXPECT_EQ(read.records, (std::vector<std::string>{"file|C:\\\xE6\x97\xA5\\uninstall.inf",
+                                                         "dir|C:\\\xE6\x97\xA5"}));
+    }
+    EXPECT_EQ(ReadLog(records).records.size(), 3u);
+}
+
 TEST(LogReader, ReadsTheInstallersRecordsWithEitherLineEnd)
 {
     const std::string crlf =
@@ -101,7 +117,11 @@ TEST(LogReader, ALogIsAFileWhoseFirstLineIsARecord)
         {"[Setup]\r\nfile=C:\\a\\uninstall.inf\r\n", false},
         {"\xEF\xBB\xBF"
          "file=C:\\a\\uninstall.inf\r\n",
-         false},  // a byte-order mark
+         true},  // the UTF-8 form
+        {"file=C:\\a\\uninstall.inf\r\n\xEF\xBB\xBF", true},
+        {"x\xEF\xBB\xBF"
+         "file=C:\\a\\uninstall.inf\r\n",
+         false},
         {"MZ\x90\0\3\0\0\0", false},
         {"file=" + std::string(5000, 'x') + "\r\ndir=C:\\a\r\n", false},
     };

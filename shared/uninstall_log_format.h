@@ -15,5 +15,12 @@ inline constexpr char LOG_WORD_REGKEY[] = "regkey=";  // a registry key to delet
 // the current user only. Logs of other setups never hold it.
 inline constexpr char LOG_WORD_USERKEY[] = "userkey=";
 
+// The log of a Unicode setup starts with the UTF-8 byte-order mark and holds
+// UTF-8; a log without it is in the system's ANSI code page, as every log
+// before it. An uninstaller that knows only the ANSI form reads the mark as
+// an unknown first line: "not a log", never a wrong name.
+#define LOG_UTF8_MARK "\xEF\xBB\xBF"
+inline constexpr unsigned LOG_UTF8_MARK_SIZE = sizeof LOG_UTF8_MARK - 1;
+
 // The longest kind word with its "=", terminator included.
 inline constexpr unsigned LOG_WORD_MAX_SIZE = sizeof LOG_WORD_USERKEY;

@@ -37,3 +37,32 @@ bool Narrow(const wchar_t* wide, char* out, uint32_t size)
         out[0] = 0;
     return false;
 }
+
+bool ReadWindowsDirectory(char* out, uint32_t size)
+{
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
+        return Narrow(folder, out, size);
+    if (size)
+        out[0] = 0;
+    return false;
+}
+
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT flags)
+{
+    return MessageBoxW(owner, Wide(text), caption ? Wide(caption) : nullptr, flags);
+}
+
+void SetItemText(HWND dialog, int item, const char* text)
+{
+    SetDlgItemTextW(dialog, item, Wide(text));
+}
+
+void ReadItemText(HWND dialog, int item, char* out, uint32_t size)
+{
+    wchar_t* wide = g_wide[g_nextWide++ % 4];
+    wide[0] = 0;
+    GetDlgItemTextW(dialog, item, wide, kWideCapacity);
+    Narrow(wide, out, size);
+}

@@ -4,6 +4,7 @@
 // whatever its own code page.
 #include <stdint.h>
 #include <wchar.h>
+#include <windows.h>
 
 // `text` as UTF-16, in one of a few buffers used in turn (a call may take
 // up to four texts). Bytes that are not a text of the code page give an
@@ -16,3 +17,13 @@ bool WidenInto(const char* text, int length, wchar_t* out, int capacity);
 // `out` empty) when it does not fit. An ANSI code page holds what it can,
 // as the ANSI interfaces would.
 bool Narrow(const wchar_t* wide, char* out, uint32_t size);
+
+// The Windows directory in the program's texts; false when it does not fit.
+bool ReadWindowsDirectory(char* out, uint32_t size);
+
+// The dialog and message calls, with the program's texts.
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT flags);
+void SetItemText(HWND dialog, int item, const char* text);
+// The item's text into `out` of `size` bytes; empty when it does not fit
+// (a cut path would name another folder).
+void ReadItemText(HWND dialog, int item, char* out, uint32_t size);

@@ -4,6 +4,7 @@
 #include "resources/resource_ids.h"
 #include "script/script_keys.h"
 #include "script/setup_script.h"
+#include "shared/wide_text_win.h"
 #include "shell/launch_command.h"
 #include "shell/setup_dialogs_win.h"
 #include "shell/setup_state_win.h"
@@ -24,10 +25,11 @@ static void StartApplication(HWND dialog)
     LaunchCommand command;
     if (!FindLaunchCommand(&command))
         return;
-    SetCurrentDirectoryA(g_setup.installDir);
+    SetCurrentDirectoryW(Wide(g_setup.installDir));
     // A failed start is not reported: the installation itself is complete.
-    ShellExecuteA(dialog, nullptr, command.path, command.hasArguments ? command.arguments : nullptr,
-                  g_setup.installDir, SW_SHOW);
+    ShellExecuteW(dialog, nullptr, Wide(command.path),
+                  command.hasArguments ? Wide(command.arguments) : nullptr,
+                  Wide(g_setup.installDir), SW_SHOW);
 }
 
 INT_PTR CALLBACK CompleteDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)

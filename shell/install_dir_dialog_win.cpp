@@ -11,6 +11,7 @@
 #include "install/user_folders_win.h"
 #include "package/setup_features.h"
 #include "resources/resource_ids.h"
+#include "shared/wide_text_win.h"
 #include "shared/windows_names.h"
 #include "shell/default_path.h"
 #include "shell/picked_folder.h"
@@ -54,7 +55,7 @@ static void ProposeDefaultPath(HWND dialog)
 {
     char path[DEFAULT_PATH_SIZE];
     ProposeInstallDir(path, sizeof path);
-    SetDlgItemTextA(dialog, IDC_TEXT, path);
+    SetItemText(dialog, IDC_TEXT, path);
 }
 
 // Under /S (no dialog) nothing is shown.
@@ -64,7 +65,7 @@ static void ShowCreateMessage(HWND dialog, const char* folder)
         return;
     char text[INSTALL_DIR_SIZE + 64];
     wsprintfA(text, "Unable to create the directory, %s.", folder);
-    MessageBoxA(dialog, text, CREATE_CAPTION, MB_OK);
+    ShowMessageBox(dialog, text, CREATE_CAPTION, MB_OK);
 }
 
 // Creates every folder level of the typed directory, parents first. The part
@@ -80,7 +81,7 @@ static bool CreateFolderChain(HWND dialog, const char* path)
         level = DeeperFolderLevel(path, length, level);
         char folder[INSTALL_DIR_SIZE];
         CopyTextPart(folder, sizeof folder, path, level);
-        if (!CreateDirectoryA(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        if (!CreateDirectoryW(Wide(folder), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
             g_setup.exitCode = SETUP_EXIT_FAILED;  // unless a later folder installs
             ShowCreateMessage(dialog, folder);
             return false;
@@ -102,7 +103,7 @@ static void ProposedParent(char* dest, uint32_t size)
 static void ShowDirectoryMessage(HWND dialog, const char* text)
 {
     if (dialog)
-        MessageBoxA(dialog, text, CREATE_CAPTION, MB_OK);
+        ShowMessageBox(dialog, text, CREATE_CAPTION, MB_OK);
 }
 
 // Makes the typed directory a plain full path (a relative one below the
@@ -153,7 +154,7 @@ static bool FreeSpaceFor(const char* directory, uint64_t* free)
         // A folder not made yet has no drive to ask, nor has a server's
         // name without its share: the deepest level that answers counts.
         ULARGE_INTEGER available;
-        if (GetDiskFreeSpaceExA(folder, &available, nullptr, nullptr)) {
+        if (GetDiskFreeSpaceExW(Wide(folder), &available, nullptr, nullptr)) {
             *free = available.QuadPart;
             known = true;
         }
@@ -194,19 +195,17 @@ bool ConfirmInstallDir(HWND dialog, const char* typed)
         char text[MESSAGE_SIZE];
         FormatWriteFailure(text, sizeof text, EXTRACT_OPEN_FAILED, UninstallLog::Path());
         if (dialog)
-            MessageBoxA(dialog, text, nullptr, MB_OK);
+            ShowMessageBox(dialog, text, nullptr, MB_OK);
         return false;
     }
     return true;
 }
 
 // The field's text, at most INSTALL_DIR_SIZE - 1 bytes of it; empty should
-// the read fail.
+// the read fail or the text be longer.
 static void ReadTypedText(HWND dialog, char (&typed)[INSTALL_DIR_SIZE])
 {
-    typed[0] = '\0';
-    GetDlgItemTextA(dialog, IDC_TEXT, typed, (int)sizeof typed);
-    typed[sizeof typed - 1] = '\0';
+    ReadItemText(dialog, IDC_TEXT, typed, sizeof typed);
 }
 
 static void ConfirmDirectory(HWND dialog)
@@ -235,7 +234,7 @@ static void ShowSpaceFigures(HWND dialog)
                   needed.tenths, needed.unit, available.whole, available.tenths, available.unit);
     if (!known)
         strcpy(figures + length - 6, "unknown");  // in place of "0.0 KB"
-    SetDlgItemTextA(dialog, IDC_SPACE, figures);
+    SetItemText(dialog, IDC_SPACE, figures);
 }
 
 // The system's folder picker, opened at the typed folder; the folder picked
@@ -243,7 +242,7 @@ static void ShowSpaceFigures(HWND dialog)
 static int CALLBACK StartPickerAt(HWND picker, UINT message, LPARAM, LPARAM typed)
 {
     if (message == BFFM_INITIALIZED)
-        SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, typed);
+        SendMessageW(picker, BFFM_SETSELECTIONW, TRUE, typed);
     return 0;
 }
 
@@ -251,20 +250,24 @@ static void BrowseForFolder(HWND dialog)
 {
     char typed[INSTALL_DIR_SIZE];
     ReadTypedText(dialog, typed);
-    BROWSEINFOA info = {};
+    // Its own copy: the texts Wide makes are reused while the picker is open.
+    wchar_t wideTyped[INSTALL_DIR_SIZE];
+    WidenInto(typed, -1, wideTyped, INSTALL_DIR_SIZE);
+    BROWSEINFOW info = {};
     info.hwndOwner = dialog;
-    info.lpszTitle = "Choose the folder to install into:";
+    info.lpszTitle = L"Choose the folder to install into:";
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
     info.lpfn = StartPickerAt;
-    info.lParam = (LPARAM)typed;
-    LPITEMIDLIST picked = SHBrowseForFolderA(&info);
+    info.lParam = (LPARAM)wideTyped;
+    LPITEMIDLIST picked = SHBrowseForFolderW(&info);
     if (!picked)
         return;
-    char folder[MAX_PATH];
+    wchar_t wideFolder[MAX_PATH];
+    char folder[3 * MAX_PATH];
     char path[INSTALL_DIR_SIZE];
-    if (SHGetPathFromIDListA(picked, folder) &&
-        ComposePickedDirectory(path, sizeof path, folder, g_setup.appName, SystemLeadBytes()))
-        SetDlgItemTextA(dialog, IDC_TEXT, path);
+    if (SHGetPathFromIDListW(picked, wideFolder) && Narrow(wideFolder, folder, sizeof folder) &&
+        ComposePickedDirectory(path, sizeof path, folder, g_setup.appName, TextLeadBytes()))
+        SetItemText(dialog, IDC_TEXT, path);
     CoTaskMemFree(picked);
 }
 

@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "resources/resource_ids.h"
+#include "shared/wide_text_win.h"
 #include "shell/setup_dialogs_win.h"
 #include "shell/setup_state_win.h"
 
@@ -15,13 +16,12 @@ static bool ShowLicenseText(HWND dialog)
     uint32_t size = licence->Size();
     if (size == UINT32_MAX)
         return false;
-    char* text = (char*)malloc((size_t)size + 1);
+    // No byte of the text makes more than one wide character.
+    wchar_t* text = (wchar_t*)malloc(((size_t)size + 1) * sizeof(wchar_t));
     if (!text)
         return false;
-    if (size)
-        memcpy(text, licence->Data(), size);
-    text[size] = '\0';
-    SetDlgItemTextA(dialog, IDC_TEXT, text);
+    WidenInto((const char*)licence->Data(), (int)size, text, (int)size + 1);
+    SetDlgItemTextW(dialog, IDC_TEXT, text);
     free(text);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "shell/setup_state_win.h"
+#include "shared/wide_text_win.h"
 
 // The publisher's word mark "tEvo", set in three pieces so that the large
 // second letter stands between the smaller first letter and the last two.
@@ -88,7 +89,7 @@ static bool DrawPiece(FontSelection& selection, HFONT font, const char* text, RE
 {
     if (!selection.Use(font))
         return false;
-    DrawTextA(selection.dc, text, -1, &where, format);
+    DrawTextW(selection.dc, Wide(text), -1, &where, format);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "resources/resource_ids.h"
+#include "shared/wide_text_win.h"
 #include "shell/setup_dialogs_win.h"
 #include "shell/setup_state_win.h"
 
@@ -57,7 +58,7 @@ INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 void FileStarting(void*, const char* path)
 {
-    SetDlgItemTextA(g_progress.dialog, IDC_FILE, path);
+    SetItemText(g_progress.dialog, IDC_FILE, path);
     HandleMessages();
 }
 
@@ -93,7 +94,7 @@ const ExtractProgress* OpenProgressWindow(HWND owner, uint64_t total)
     g_progress = ProgressWindow();
     while ((total >> g_progress.shift) > PROGRESS_STEPS)
         ++g_progress.shift;
-    g_progress.dialog = CreateDialogParamA(g_setup.instance, MAKEINTRESOURCEA(IDD_PROGRESS), owner,
+    g_progress.dialog = CreateDialogParamW(g_setup.instance, MAKEINTRESOURCEW(IDD_PROGRESS), owner,
                                            ProgressDlgProc, 0);
     if (!g_progress.dialog)
         return nullptr;  // the install goes on without it, as it did before

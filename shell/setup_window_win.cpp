@@ -6,6 +6,7 @@
 #include "package/package_checksum.h"
 #include "package/setup_features.h"
 #include "resources/resource_ids.h"
+#include "shared/wide_text_win.h"
 #include "shell/paint_background_win.h"
 #include "shell/progress_window_win.h"
 #include "shell/setup_dialogs_win.h"
@@ -40,7 +41,8 @@ HWND CreateSetupWindow()
 // shown, or the last step (no next): the setup ends.
 static void RunStep(HWND window, int templateId, DLGPROC proc, UINT next)
 {
-    if (DialogBoxParamA(g_setup.instance, MAKEINTRESOURCEA(templateId), window, proc, 0) == IDOK &&
+    // Wide dialogs: their fields hold any name, whatever the system's code page.
+    if (DialogBoxParamW(g_setup.instance, MAKEINTRESOURCEW(templateId), window, proc, 0) == IDOK &&
         next)
         PostMessageA(window, next, 0, 0);
     else
@@ -67,9 +69,9 @@ static InstallOutcome RunInstall(HWND window)
                        : outcome == INSTALL_CANCELLED ? SETUP_EXIT_CANCELLED
                                                       : SETUP_EXIT_FAILED;
     if (outcome == INSTALL_WRITE_FAILED && window)
-        MessageBoxA(window, failure, nullptr, MB_OK);
+        ShowMessageBox(window, failure, nullptr, MB_OK);
     if (outcome == INSTALL_UNUSABLE && window)
-        MessageBoxA(window, failure, "Setup", MB_OK | MB_ICONERROR);
+        ShowMessageBox(window, failure, "Setup", MB_OK | MB_ICONERROR);
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include "script/script_keys.h"
 #include "script/setup_script.h"
+#include "package/package_checksum.h"
 #include "package/setup_features.h"
 #include "shell/package_check.h"
 #include "shell/setup_command_line.h"
@@ -11,6 +12,9 @@
 #include "install/fixed_text.h"
 #include "resources/resource_ids.h"
 #include "shared/package_locator.h"
+#include "shared/text_code_page.h"
+#include "shared/wide_text_win.h"
+#include "shell/recode_texts_win.h"
 
 // The package bytes embedded as resource 101 of type "bin"; null when absent.
 static const void* FindPackageResource(uint32_t* length)
@@ -86,6 +90,27 @@ static void RunMessageLoop()
     }
 }
 
+// The command line in the setup's texts: a "/D=" folder of any name.
+static const char* CommandLineText()
+{
+    static char text[3 * 32768];
+    Narrow(GetCommandLineW(), text, sizeof text);
+    return text;
+}
+
+// A package that names its texts' code page is read in it: the setup then
+// works in UTF-8 throughout (the texts of an ANSI code page turned into it
+// once), and writes the Unicode form of the log. Other packages keep the
+// system's code page. False when memory runs out.
+static bool ChooseTextCodePage()
+{
+    const uint32_t recorded = PackageTextCodePage(g_setup.root);
+    if (!recorded)
+        return true;
+    g_textCodePage = CODE_PAGE_UTF8;
+    return recorded == CODE_PAGE_UTF8 || RecodeTextsToUtf8(g_setup.root, recorded);
+}
+
 // The package's feature node decides whether the command line counts: a
 // package without it (another tool's, or --classic) takes none, so that it
 // installs the same whoever starts it with what.
@@ -93,7 +118,7 @@ static SetupCommandLine ReadCommandLine()
 {
     g_setup.features = ReadSetupFeatures(g_setup.root);
     if (g_setup.features & FEATURE_COMMAND_LINE)
-        return ParseSetupCommandLine(GetCommandLineA());
+        return ParseSetupCommandLine(CommandLineText());
     return SetupCommandLine();
 }
 
@@ -107,7 +132,10 @@ static int RunSetup(PackageReader& reader)
     if (ReadPackageLocator(bytes, length, &locator))
         OpenPackageAfterImage(reader, locator);
     bool outOfMemory = false;
-    if (!LoadSetupPackage(reader, g_setup.root, bytes, length, &outOfMemory)) {
+    bool loaded = LoadSetupPackage(reader, g_setup.root, bytes, length, &outOfMemory);
+    if (loaded && !ChooseTextCodePage())
+        loaded = false, outOfMemory = true;
+    if (!loaded) {
         // Nothing of a damaged package may be installed. A package that only
         // did not fit in memory is not damaged, and the user is told so;
         // under /S (as far as the nodes read say it counts) nobody is.

@@ -5,6 +5,8 @@
 
 #include "shared/entry_command.h"
 #include "shared/lead_bytes.h"
+#include "shared/text_code_page.h"
+#include "shared/wide_text_win.h"
 #include "shared/windows_names.h"
 
 static RemoveResult ResultOf(BOOL done)
@@ -16,11 +18,11 @@ static RemoveResult ResultOf(BOOL done)
                                                                           : REMOVE_FAILED;
 }
 
-// The ANSI calls take at most MAX_PATH characters. A longer plain path is
-// handed to the wide calls in its long form, "\\?\C:\..." or
-// "\\?\UNC\server\share\...", which Windows takes as it stands: the path
-// was brought to its plain form before it was checked, so nothing in it is
-// left for Windows to resolve. Shorter paths go to the ANSI calls as ever.
+// Paths of MAX_PATH characters or more are handed to the wide calls in
+// their long form, "\\?\C:\..." or "\\?\UNC\server\share\...", which
+// Windows takes as it stands: the path was brought to its plain form before
+// it was checked, so nothing in it is left for Windows to resolve. Shorter
+// paths go as they are.
 struct LongPath {
     WCHAR text[LONG_PATH_CAPACITY + 8];
     bool Set(const char* path)
@@ -30,9 +32,7 @@ struct LongPath {
         int at = lstrlenW(prefix);
         memcpy(text, prefix, (at + 1) * sizeof(WCHAR));
         const char* rest = network ? path + 1 : path;  // "\\server" -> "\\?\UNC\server"
-        int n = MultiByteToWideChar(CP_ACP, 0, rest, -1, text + at,
-                                    (int)(sizeof text / sizeof text[0]) - at);
-        return n > 0;
+        return WidenInto(rest, -1, text + at, (int)(sizeof text / sizeof text[0]) - at);
     }
 };
 
@@ -44,7 +44,7 @@ static bool IsLong(const char* path)
 static RemoveResult DeleteOneFile(const char* path)
 {
     if (!IsLong(path))
-        return ResultOf(DeleteFileA(path));
+        return ResultOf(DeleteFileW(Wide(path)));
     LongPath wide;
     return wide.Set(path) ? ResultOf(DeleteFileW(wide.text)) : REMOVE_FAILED;
 }
@@ -54,7 +54,7 @@ static RemoveResult DeleteOneFile(const char* path)
 static RemoveResult RemoveEmptyFolder(const char* path)
 {
     if (!IsLong(path))
-        return ResultOf(RemoveDirectoryA(path));
+        return ResultOf(RemoveDirectoryW(Wide(path)));
     LongPath wide;
     return wide.Set(path) ? ResultOf(RemoveDirectoryW(wide.text)) : REMOVE_FAILED;
 }
@@ -65,7 +65,7 @@ static bool IsLink(const char* path)
 {
     DWORD attributes;
     if (!IsLong(path)) {
-        attributes = GetFileAttributesA(path);
+        attributes = GetFileAttributesW(Wide(path));
     } else {
         LongPath wide;
         if (!wide.Set(path))
@@ -103,50 +103,53 @@ enum EntryFound { ENTRY_ABSENT, ENTRY_OURS, ENTRY_OTHERS };
 static EntryFound FindEntry(const char* keyPath, REGSAM view)
 {
     HKEY key;
-    LONG status = RegOpenKeyExA(g_root, keyPath, 0, KEY_READ | view, &key);
+    LONG status = RegOpenKeyExW(g_root, Wide(keyPath), 0, KEY_READ | view, &key);
     if (status == ERROR_FILE_NOT_FOUND)
         return ENTRY_ABSENT;
     if (status != ERROR_SUCCESS)
         return ENTRY_OTHERS;
-    char command[LONG_PATH_CAPACITY];
-    DWORD length = sizeof command - 1;
+    wchar_t wide[LONG_PATH_CAPACITY];
+    DWORD length = sizeof wide - sizeof wide[0];
     DWORD type = 0;
-    status = RegQueryValueExA(key, "UninstallString", nullptr, &type, (BYTE*)command, &length);
+    status = RegQueryValueExW(key, L"UninstallString", nullptr, &type, (BYTE*)wide, &length);
     RegCloseKey(key);
     if (status == ERROR_FILE_NOT_FOUND)
         return ENTRY_OURS;
     if (status != ERROR_SUCCESS || type != REG_SZ)
         return ENTRY_OTHERS;
-    command[length] = 0;
+    wide[length / sizeof wide[0]] = 0;
+    char command[3 * LONG_PATH_CAPACITY];
+    if (!Narrow(wide, command, sizeof command))
+        return ENTRY_OTHERS;
     return UninstallCommandRunsLog(command, g_logPath, g_lead) ? ENTRY_OURS : ENTRY_OTHERS;
 }
 
-// RegDeleteKeyExA names the view; Windows before XP x64 has none (and one
+// RegDeleteKeyExW names the view; Windows before XP x64 has none (and one
 // view only), so it is looked up rather than imported.
 static LONG DeleteKeyIn(const char* keyPath, REGSAM view)
 {
-    typedef LONG(WINAPI * DeleteKeyEx)(HKEY, LPCSTR, REGSAM, DWORD);
+    typedef LONG(WINAPI * DeleteKeyEx)(HKEY, LPCWSTR, REGSAM, DWORD);
     if (view) {
         DeleteKeyEx deleteEx =
-            (DeleteKeyEx)(void*)GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyExA");
+            (DeleteKeyEx)(void*)GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyExW");
         if (deleteEx)
-            return deleteEx(g_root, keyPath, view, 0);
+            return deleteEx(g_root, Wide(keyPath), view, 0);
     }
-    return RegDeleteKeyA(g_root, keyPath);
+    return RegDeleteKeyW(g_root, Wide(keyPath));
 }
 
-// Counts subkeys and values first: RegDeleteKeyA on Windows 9x would take a
+// Counts subkeys and values first: RegDeleteKey on Windows 9x would take a
 // whole subtree with it, and a parent key may be another product's entry.
 static RemoveResult DeleteKeyInView(const char* keyPath, bool onlyWhenEmpty, REGSAM view)
 {
     HKEY key;
-    LONG status = RegOpenKeyExA(g_root, keyPath, 0, KEY_READ | view, &key);
+    LONG status = RegOpenKeyExW(g_root, Wide(keyPath), 0, KEY_READ | view, &key);
     if (status == ERROR_FILE_NOT_FOUND)
         return REMOVE_GONE;
     if (status != ERROR_SUCCESS)
         return REMOVE_FAILED;
     DWORD subkeys = 1, values = 1;
-    status = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+    status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
                               nullptr, nullptr, nullptr, nullptr);
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || subkeys > 0 || (onlyWhenEmpty && values > 0))
@@ -192,7 +195,9 @@ const UninstallOps WINDOWS_UNINSTALL_OPS = {DeleteOneFile, RemoveEmptyFolder, Is
 void ReadLeadBytes(bool table[256])
 {
     CPINFO info;
-    bool twoByte = GetCPInfo(CP_ACP, &info) && info.MaxCharSize >= 2;
+    // A UTF-8 log has none: no byte of a character is ever a separator.
+    bool twoByte = g_textCodePage != CODE_PAGE_UTF8 && GetCPInfo(CP_ACP, &info) &&
+                   info.MaxCharSize >= 2;
     FillLeadBytes(info.LeadByte, twoByte ? MAX_LEADBYTES : 0, table);
 }
 
@@ -205,17 +210,17 @@ void ReadProgramsFolder(char* folder, uint32_t size)
     static const DWORD SETUP_FIELD = 256;
     lstrcpynA(folder, DEFAULT_PROGRAMS_FOLDER, (int)size);
     HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, SHELL_FOLDERS_KEY_PATH, 0, KEY_READ, &key) !=
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Wide(SHELL_FOLDERS_KEY_PATH), 0, KEY_READ, &key) !=
         ERROR_SUCCESS)
         return;
-    char value[SETUP_FIELD + 1];
-    DWORD length = SETUP_FIELD;
-    if (RegQueryValueExA(key, "Programs", nullptr, nullptr, (BYTE*)value, &length) ==
+    wchar_t value[SETUP_FIELD + 1];
+    DWORD length = SETUP_FIELD * sizeof value[0];
+    char text[3 * SETUP_FIELD];
+    if (RegQueryValueExW(key, L"Programs", nullptr, nullptr, (BYTE*)value, &length) ==
         ERROR_SUCCESS) {
-        value[length] = 0;  // a stored text need not end in a zero byte
-        size_t textLength = strlen(value);
-        if (textLength < SETUP_FIELD && textLength < size)
-            lstrcpynA(folder, value, (int)size);
+        value[length / sizeof value[0]] = 0;  // a stored text need not end in a zero byte
+        if (Narrow(value, text, SETUP_FIELD < size ? SETUP_FIELD : size))
+            lstrcpynA(folder, text, (int)size);
     }
     RegCloseKey(key);
 }
@@ -233,15 +238,16 @@ bool ReadProgramFilesDir(uint32_t which, char* folder, uint32_t size)
     folder[0] = 0;
     HKEY key;
     if (which >= PROGRAM_FILES_FOLDERS ||
-        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0,
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion", 0,
                       KEY_READ | kFolders[which].view, &key) != ERROR_SUCCESS)
         return false;
-    DWORD length = size - 1;
+    wchar_t value[MAX_PATH + 1];
+    DWORD length = MAX_PATH * sizeof value[0];
     DWORD type = 0;
-    bool read = RegQueryValueExA(key, kFolders[which].name, nullptr, &type, (BYTE*)folder,
+    bool read = RegQueryValueExW(key, Wide(kFolders[which].name), nullptr, &type, (BYTE*)value,
                                  &length) == ERROR_SUCCESS &&
                 type == REG_SZ;
     RegCloseKey(key);
-    folder[read ? length : 0] = 0;
-    return read && folder[0];
+    value[read ? length / sizeof value[0] : 0] = 0;
+    return read && Narrow(value, folder, size) && folder[0];
 }

@@ -3,8 +3,12 @@
 // Uninstall list:  tEvoUninstall.exe [/S] "<install dir>\uninstall.inf"
 // Exit code 0 when everything named was removed or was already gone, or
 // the user chose not to uninstall; 1 otherwise.
+#include <string.h>
 #include <windows.h>
 
+#include "shared/text_code_page.h"
+#include "shared/uninstall_log_format.h"
+#include "shared/wide_text_win.h"
 #include "uninstall/removal.h"
 #include "uninstall/system_ops_win.h"
 #include "uninstall/uninstall_command.h"
@@ -16,7 +20,7 @@ static const int EXIT_LEFT = 1;
 static void Show(bool silent, const char* text, UINT type)
 {
     if (!silent)
-        MessageBoxA(nullptr, text, UNINSTALL_CAPTION, type | MB_SETFOREGROUND);
+        ShowMessageBox(nullptr, text, UNINSTALL_CAPTION, type | MB_SETFOREGROUND);
 }
 
 static int Refuse(bool silent, LogProblem problem, const char* path)
@@ -31,7 +35,7 @@ static int Refuse(bool silent, LogProblem problem, const char* path)
 // it cannot be read or is no log; nothing has been removed then.
 static bool ReadLog(const char* path, UninstallPlan& plan, LogProblem* problem)
 {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE file = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
@@ -58,9 +62,8 @@ static int Uninstall(bool silent, const char* fullLogPath, UninstallPlan& plan)
     char programs[PATH_CAPACITY];
     ReadProgramsFolder(programs, sizeof programs);
     char windowsDir[PATH_CAPACITY];
-    UINT length = GetWindowsDirectoryA(windowsDir, sizeof windowsDir);
-    if (!plan.Begin(fullLogPath, programs,
-                    length > 0 && length < sizeof windowsDir ? windowsDir : nullptr, leadBytes))
+    const bool haveWindowsDir = ReadWindowsDirectory(windowsDir, sizeof windowsDir);
+    if (!plan.Begin(fullLogPath, programs, haveWindowsDir ? windowsDir : nullptr, leadBytes))
         return Refuse(silent, LOG_UNREADABLE, fullLogPath);
     char programFiles[PATH_CAPACITY];
     for (uint32_t which = 0; which < PROGRAM_FILES_FOLDERS; ++which)
@@ -77,13 +80,13 @@ static int Uninstall(bool silent, const char* fullLogPath, UninstallPlan& plan)
     char text[MESSAGE_CAPACITY];
     if (!silent) {
         ComposeQuestion(text, sizeof text, title);
-        if (MessageBoxA(nullptr, text, UNINSTALL_CAPTION,
+        if (ShowMessageBox(nullptr, text, UNINSTALL_CAPTION,
                         MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDYES)
             return EXIT_DONE;
     }
     // A process's current folder cannot be removed: leave the product's.
-    if (length > 0 && length < sizeof windowsDir)
-        SetCurrentDirectoryA(windowsDir);
+    if (haveWindowsDir)
+        SetCurrentDirectoryW(Wide(windowsDir));
     RunRemoval(plan, WINDOWS_UNINSTALL_OPS);
     const bool removed = RemovedEverything(plan);
     ComposeOutcome(text, sizeof text, plan, title);
@@ -91,18 +94,57 @@ static int Uninstall(bool silent, const char* fullLogPath, UninstallPlan& plan)
     return removed ? EXIT_DONE : EXIT_LEFT;
 }
 
+// The command line in the texts' code page, parsed; its log path made full
+// as Windows opens it (a path relative to the current folder too). False
+// when the command line is not one, or the path cannot be made full.
+static bool ReadCommand(UninstallCommand& command, char (&full)[PATH_CAPACITY],
+                        const char*& commandLine)
+{
+    static char text[3 * 32768];
+    Narrow(GetCommandLineW(), text, sizeof text);
+    commandLine = text;
+    full[0] = 0;
+    if (!ParseUninstallCommand(text, &command) || !command.logPath[0])
+        return false;
+    wchar_t wide[PATH_CAPACITY];
+    DWORD length = GetFullPathNameW(Wide(command.logPath), PATH_CAPACITY, wide, nullptr);
+    return length > 0 && length < PATH_CAPACITY && Narrow(wide, full, sizeof full);
+}
+
+// A log that starts with the UTF-8 mark is read, and its paths used, in
+// UTF-8; any other in the system's code page, as logs always were.
+static void ChooseLogForm()
+{
+    g_textCodePage = CODE_PAGE_UTF8;  // every command line reads in it
+    UninstallCommand command;
+    char full[PATH_CAPACITY];
+    const char* commandLine;
+    char mark[LOG_UTF8_MARK_SIZE] = {};
+    DWORD got = 0;
+    if (ReadCommand(command, full, commandLine)) {
+        HANDLE file = CreateFileW(Wide(full), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            ReadFile(file, mark, sizeof mark, &got, nullptr);
+            CloseHandle(file);
+        }
+    }
+    if (got != sizeof mark || memcmp(mark, LOG_UTF8_MARK, sizeof mark) != 0)
+        g_textCodePage = 0;
+}
+
 static int RunUninstaller()
 {
-    const char* commandLine = GetCommandLineA();
+    ChooseLogForm();
     UninstallCommand command;
-    if (!ParseUninstallCommand(commandLine, &command))
+    char full[PATH_CAPACITY];
+    const char* commandLine;
+    const bool read = ReadCommand(command, full, commandLine);
+    if (!read && !ParseUninstallCommand(commandLine, &command))
         return Refuse(command.silent, LOG_UNREADABLE, commandLine);
     if (!command.logPath[0])
         return Refuse(command.silent, LOG_NOT_GIVEN, nullptr);
-    // A path given relative to the current folder is read as Windows opens it.
-    char full[PATH_CAPACITY];
-    DWORD length = GetFullPathNameA(command.logPath, sizeof full, full, nullptr);
-    if (length == 0 || length >= sizeof full)
+    if (!read)
         return Refuse(command.silent, LOG_UNREADABLE, command.logPath);
     UninstallPlan plan = {};
     int exitCode = Uninstall(command.silent, full, plan);

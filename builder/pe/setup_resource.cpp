@@ -79,6 +79,8 @@ uint32_t StubBlockFormats(const std::vector<uint8_t>& stub)
             formats |= STUB_READS_STREAMED;
         else if (c == 'U')
             formats |= STUB_READS_USER_SCOPE;
+        else if (c == 'W')
+            formats |= STUB_READS_CODE_PAGES;
     return formats;
 }
 

@@ -57,4 +57,8 @@ const uint32_t STUB_READS_STREAMED = 1u << 31;
 // A "U" there: the stub installs for the current user only when its package
 // says so (scope=user). Also what a package asks of the stub.
 const uint32_t STUB_READS_USER_SCOPE = 1u << 30;
+// A "W" there: the stub reads a package that records its texts' code page
+// (a Unicode setup, or an ANSI one made with --codepage), through the wide
+// interfaces. Also what such a package asks of the stub.
+const uint32_t STUB_READS_CODE_PAGES = 1u << 29;
 uint32_t StubBlockFormats(const std::vector<uint8_t>& stub);

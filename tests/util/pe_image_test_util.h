@@ -149,7 +149,7 @@ inline const std::string kInvokerManifest =
     "<assembly><requestedExecutionLevel level=\"asInvoker\"            uiAccess=\"false\"/>"
     "</assembly>";
 
-inline pe::ResourceNode StubResources(const char* formats = "12")
+inline pe::ResourceNode StubResources(const char* formats = "12W")
 {
     pe::ResourceNode root;
     if (formats)
