@@ -99,9 +99,20 @@ def exists(s, windows_path):
     return os.path.exists(s.unix_path(windows_path))
 
 
+UTF8_MARK = b"\xef\xbb\xbf"
+
+
+def read_log(s, directory):
+    """DIRECTORY\\uninstall.inf as text: UTF-8 after its mark (a Unicode setup's), else ANSI."""
+    data = read(s, directory + "\\uninstall.inf")
+    if data.startswith(UTF8_MARK):
+        return data[len(UTF8_MARK):].decode("utf-8")
+    return data.decode("latin-1")
+
+
 def log_lines(s, directory):
     """The records of DIRECTORY\\uninstall.inf; checks every line ends in CR LF."""
-    data = read(s, directory + "\\uninstall.inf").decode("latin-1")
+    data = read_log(s, directory)
     check(data.endswith("\r\n"), "log ends in CR LF")
     lines = data[:-2].split("\r\n")
     check("\n" not in "".join(lines) and "\r" not in "".join(lines), "every line ends in CR LF")

@@ -12,6 +12,16 @@
 //   install-tool link FILE.lnk
 //       Loads a shortcut through IShellLinkA and prints four lines: target
 //       path, arguments, working directory, description.
+//   install-tool wide-link HEX
+//       The same through IShellLinkW for the shortcut whose path is HEX (its
+//       UTF-8 bytes in hexadecimal), each line its UTF-8 in hexadecimal:
+//       names of any script pass whatever the code pages on the way. The
+//       target is the path of the item the link's identifier list names.
+//   install-tool code-page
+//       Prints the system's ANSI code page.
+//   install-tool wide-value hkcu|hklm KEYHEX NAME
+//       Prints the text value NAME of the key, as UTF-8 in hexadecimal;
+//       exit 1 when the key or value is not there.
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -134,8 +144,95 @@ static int ShowLink(const char* path)
     return 0;
 }
 
+static std::wstring FromHex(const char* hex)
+{
+    std::string bytes;
+    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2) {
+        char pair[3] = {hex[i], hex[i + 1], 0};
+        bytes += (char)strtoul(pair, nullptr, 16);
+    }
+    std::wstring wide(bytes.size() + 1, L'\0');
+    wide.resize(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), &wide[0],
+                                    (int)wide.size()));
+    return wide;
+}
+
+static void PrintHex(const wchar_t* text)
+{
+    char bytes[4096];
+    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
+    for (int i = 0; i + 1 < n; ++i)
+        printf("%02x", (unsigned char)bytes[i]);
+    printf("\n");
+}
+
+static int ShowWideLink(const char* hex)
+{
+    CoInitialize(nullptr);
+    IShellLinkW* link = nullptr;
+    IPersistFile* file = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                  (void**)&link);
+    if (SUCCEEDED(hr))
+        hr = link->QueryInterface(IID_IPersistFile, (void**)&file);
+    if (SUCCEEDED(hr))
+        hr = file->Load(FromHex(hex).c_str(), STGM_READ);
+    if (FAILED(hr)) {
+        fprintf(stderr, "install-tool: cannot load the shortcut (0x%08lx)\n", (unsigned long)hr);
+        return 1;
+    }
+    // What opening the shortcut starts: the item its identifier list names
+    // (the path text Wine keeps beside it holds only the ANSI code page).
+    wchar_t text[1024];
+    text[0] = 0;
+    LPITEMIDLIST item = nullptr;
+    if (SUCCEEDED(link->GetIDList(&item)) && item) {
+        SHGetPathFromIDListW(item, text);
+        CoTaskMemFree(item);
+    }
+    PrintHex(text);
+    text[0] = 0;
+    link->GetArguments(text, 1024);
+    PrintHex(text);
+    text[0] = 0;
+    link->GetWorkingDirectory(text, 1024);
+    PrintHex(text);
+    text[0] = 0;
+    link->GetDescription(text, 1024);
+    PrintHex(text);
+    file->Release();
+    link->Release();
+    CoUninitialize();
+    return 0;
+}
+
+static int ShowWideValue(const char* root, const char* keyHex, const char* name)
+{
+    HKEY key;
+    if (RegOpenKeyExW(strcmp(root, "hkcu") == 0 ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE,
+                      FromHex(keyHex).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return 1;
+    wchar_t value[2048];
+    DWORD size = sizeof value - sizeof value[0];
+    wchar_t wideName[256];
+    MultiByteToWideChar(CP_UTF8, 0, name, -1, wideName, 256);
+    LONG status = RegQueryValueExW(key, wideName, nullptr, nullptr, (BYTE*)value, &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS)
+        return 1;
+    value[size / sizeof value[0]] = 0;
+    PrintHex(value);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && strcmp(argv[1], "code-page") == 0)
+        return printf("%u\n", GetACP()) < 0;
+    if (argc == 3 && strcmp(argv[1], "wide-link") == 0)
+        return ShowWideLink(argv[2]);
+    if (argc == 5 && strcmp(argv[1], "wide-value") == 0)
+        return ShowWideValue(argv[2], argv[3], argv[4]);
     if (argc >= 4 && strcmp(argv[1], "package") == 0)
         return MakeSetup(argc, argv);
     if (argc == 3 && strcmp(argv[1], "link") == 0)

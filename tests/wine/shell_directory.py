@@ -2,6 +2,7 @@
 """The install directory dialog under Wine: the folder chain, the first
 records of the uninstall log, the creation message and the length limit."""
 
+from install_common import UTF8_MARK
 from shell_common import (CREATE, DIRECTORY, IDC_TEXT, close_message, confirm_directory,
                           exists, finish, message_text, read,
                           start_and_accept, test_root)
@@ -9,7 +10,8 @@ from wineharness import check, check_equal, main
 
 
 def first_records(directory):
-    return ("file=%s\\uninstall.inf\r\ndir=%s\r\n" % (directory, directory)).encode("latin-1")
+    """How a Unicode setup's log begins: its mark, then its own two records."""
+    return UTF8_MARK + ("file=%s\\uninstall.inf\r\ndir=%s\r\n" % (directory, directory)).encode()
 
 
 def test_nested_directory(s):
