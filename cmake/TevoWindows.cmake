@@ -128,11 +128,11 @@ endif()
 # change that makes one outgrow its goal fails here at once: the stub
 # without a package and the uninstaller, each against its tree's goal.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
-  set(stub_goal 42496)
+  set(stub_goal 45056)
   set(uninstaller_goal 16384)
 else()
   # The same code in x64 instructions: wider operands and addresses.
-  set(stub_goal 46080)
+  set(stub_goal 48640)
   set(uninstaller_goal 20480)
 endif()
 add_test(NAME program_sizes

@@ -158,6 +158,18 @@ TREES = {
         node(1, SCRIPT),
         node(100, SOLID_WORKED, [node(100, b"tevo.txt\0")], flags=1),
     ]),
+    # A Unicode package: the checksum node names UTF-8 (and no checksum);
+    # its names must be UTF-8, as the second one's is not.
+    "unicode": node(0, children=[
+        node(4, struct.pack("<II", 65001 << 16, 0)),
+        node(1, "appname=\u0141\u00f3d\u017a\r\n".encode()),
+        node(100, b"x", [node(100, "\u65e5\u672c\\\U0001d11e.txt\0".encode())]),
+    ]),
+    "unicode_bad_name": node(0, children=[
+        node(4, struct.pack("<II", 65001 << 16, 0)),
+        node(1, SCRIPT),
+        node(100, b"x", [node(100, b"caf\xe9.txt\0")]),
+    ]),
     "solid_filtered": node(0, children=[
         node(1, SCRIPT),
         node(100, SOLID_FILTERED, [node(100, b"tool.exe\0")], flags=1),
@@ -203,5 +215,10 @@ LOGS = {
         "regkey=" + UNINSTALL + "My\\\\App\\", "unknown=x", "file=", "dir=relative\\path",
     ]).encode(),
 }
+# The UTF-8 form, after its mark: its last record is not UTF-8 and is skipped.
+LOGS["utf8_form"] = bytes([15]) + b"\xef\xbb\xbf" + "".join(line + "\r\n" for line in [
+    "file=" + DEMO + "\\uninstall.inf", "dir=" + DEMO, "file=" + DEMO + "\\\u65e5\u672c.txt",
+    "regkey=" + UNINSTALL + "\u0141\u00f3d\u017a 1.0"]).encode() + (
+    b"file=" + DEMO.encode() + b"\\caf\xe9.txt\r\n")
 for name, data in LOGS.items():
     write("uninstall_log", name, data)

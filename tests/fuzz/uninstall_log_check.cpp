@@ -10,6 +10,7 @@
 
 #include "fuzz_targets.h"
 #include "install/uninstall_log.h"
+#include "shared/text_code_page.h"
 #include "uninstall/removal.h"
 
 namespace {
@@ -32,6 +33,29 @@ void Collect(void* context, LogRecordKind kind, const char* value, uint32_t leng
     ((Records*)context)->list.push_back(std::to_string(kind) + std::string(value, length));
 }
 
+// UTF-8 read plainly: the shortest form, no UTF-16 halves, nothing past U+10FFFF.
+bool ValidUtf8(const std::string& text)
+{
+    for (size_t at = 0; at < text.size();) {
+        const unsigned char lead = (unsigned char)text[at];
+        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
+                                        : (lead >> 3) == 30 ? 4 : 0;
+        if (!length || at + length > text.size())
+            return false;
+        uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t i = 1; i < length; ++i) {
+            if (((unsigned char)text[at + i] & 0xC0) != 0x80)
+                return false;
+            c = c << 6 | ((unsigned char)text[at + i] & 0x3F);
+        }
+        static const uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < kShortest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 // The log format read plainly: lines at LF, one CR before it dropped, a
 // known kind word and a value of 1 to MAX_VALUE bytes without CR or zero.
 // Returns whether the first line is a record.
@@ -39,6 +63,7 @@ bool ReferenceRead(const std::string& text, std::vector<std::string>& records)
 {
     static const char* const kinds[] = {"file=", "dir=", "regkey=", "userkey="};
     bool firstValid = false;
+    bool utf8 = false;  // the first line starts with the UTF-8 mark
     size_t lines = 0;
     for (size_t start = 0; start < text.size(); ++lines) {
         size_t end = text.find('\n', start);
@@ -47,6 +72,10 @@ bool ReferenceRead(const std::string& text, std::vector<std::string>& records)
         start = end == std::string::npos ? text.size() : end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        if (lines == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            utf8 = true;
+            line.erase(0, 3);
+        }
         bool valid = false;
         for (int k = 0; k < 4 && !valid; ++k) {
             std::string kind = kinds[k];
@@ -54,7 +83,8 @@ bool ReferenceRead(const std::string& text, std::vector<std::string>& records)
                 continue;
             std::string value = line.substr(kind.size());
             valid = !value.empty() && value.size() <= LogReader::MAX_VALUE &&
-                    value.find('\r') == std::string::npos && value.find('\0') == std::string::npos;
+                    value.find('\r') == std::string::npos && value.find('\0') == std::string::npos &&
+                    (!utf8 || ValidUtf8(value));
             if (valid)
                 records.push_back(std::to_string(k) + value);
         }
@@ -207,6 +237,11 @@ bool CheckMerge(const std::string& earlier)
         return false;
     fwrite(earlier.data(), 1, earlier.size(), f);
     fclose(f);
+    // The setup of a Unicode package writes the UTF-8 form over an earlier
+    // log of that form, as a setup of an ANSI one writes the ANSI form.
+    const std::string mark = LOG_UTF8_MARK;
+    const bool utf8 = earlier.compare(0, mark.size(), mark) == 0;
+    g_textCodePage = utf8 ? CODE_PAGE_UTF8 : 0;
     const LogFolders folders = {PROGRAMS, "C:\\WINDOWS", nullptr};
     if (!UninstallLog::Open(TYPED_DIR, &folders))
         return false;
@@ -224,8 +259,14 @@ bool CheckMerge(const std::string& earlier)
     UninstallLog::AddDir(dir.c_str(), "data");
     UninstallLog::AddDir(dir.c_str());
     UninstallLog::Close();
-    const std::string merged = ReadAll(TYPED_LOG);
+    std::string merged = ReadAll(TYPED_LOG);
     unlink(TYPED_LOG);
+    g_textCodePage = 0;
+    const std::string written = merged;
+    if (utf8 && merged.compare(0, mark.size(), mark) != 0)
+        return false;  // the form of the log it carried
+    if (utf8)
+        merged.erase(0, mark.size());
 
     bool ok = keysInside &&
               merged.rfind(std::string("file=") + TYPED_LOG + "\r\ndir=" + dir + "\r\n", 0) == 0;
@@ -242,7 +283,7 @@ bool CheckMerge(const std::string& earlier)
 
     UninstallPlan before = {}, after = {};
     const bool wasLog = ReadPlan(earlier, before);
-    ok = ReadPlan(merged, after) && ok;
+    ok = ReadPlan(written, after) && ok;
     for (uint32_t i = 0; i < after.count; ++i)
         ok = ok && after.items[i].state != ITEM_SKIPPED;  // nothing outside the product
     for (uint32_t i = 0; wasLog && i < before.count; ++i) {
