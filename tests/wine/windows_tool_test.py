@@ -157,6 +157,20 @@ def main():
         _, host_list, _ = run([TEVO_BUILD, "list", "--codepage", "932", host_932])
         check(code == 0 and win_list == host_list, "list --codepage 932 under Wine")
 
+        # Names of any script read from the folder as they are: the program
+        # asks Windows for UTF-8 as its code page. The Unicode package of the
+        # Wine tests' fixture, with a C locale's code page 1252 around it.
+        fixture = os.path.join(SOURCE, "tests", "wine", "fixtures", "unicode")
+        unicode_inputs = ["pack", "--script", os.path.join(fixture, "script.txt"), "--files",
+                          os.path.join(fixture, "files"), "--license", os.path.join(fixture, "licence.txt"),
+                          "--no-uninstaller", "--seed", "11", "-q"]
+        win_unicode, host_unicode = os.path.join(work, "winuni.pkg"), os.path.join(work, "hostuni.pkg")
+        code, _, err = run([WINE64, tool] + [wine_path(a) if os.path.isabs(a) else a for a in unicode_inputs]
+                           + ["-o", wine_path(win_unicode)], env=dict(env, LANG="C.UTF-8", LC_ALL="C.UTF-8"))
+        run([TEVO_BUILD] + unicode_inputs + ["-o", host_unicode])
+        check(code == 0 and os.path.isfile(win_unicode) and filecmp.cmp(win_unicode, host_unicode, shallow=False),
+              "names from several scripts under Wine: what Linux packs " + err)
+
         code, _, err = run([WINE64, tool, "setup"] + win_inputs + ["--stub", wine_path(os.path.join(work, "none.exe")),
                                                                   "-o", wine_path(win_setup)], env=env)
         check(code == 1 and "none.exe" in err and filecmp.cmp(win_setup, host_setup, shallow=False),
