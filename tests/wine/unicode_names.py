@@ -104,6 +104,23 @@ def install_and_remove(s, which):
     check(entry_value(s, title, "DisplayName") is None, "%s: the entry is gone" % which)
 
 
+def given_folder(s):
+    """/D= names a folder of any script: the command line is read wide."""
+    s.env.update(LANG="pl_PL.UTF-8", LC_ALL="pl_PL.UTF-8")
+    setup, appname, title, group, files, shortcuts = SETUPS["unicode"]
+    directory = "C:\\\u00dcn\u00ef \u65e5\u672c\\\U0001d11e"
+    ic.remove_tree(s, directory)
+    proc = s.start(s.bin("tests/wine/%s.exe" % setup), "/S", "/D=" + directory)
+    check_equal(s.exit_code(proc, timeout=120), 0, "silent install into the given folder")
+    check_equal(sorted(files_below(s.unix_path(directory))), sorted(list(files) + ["uninstall.inf"]),
+                "installed names in the given folder")
+    command = entry_value(s, title, "UninstallString")
+    check(command and command.endswith('"' + directory + '\\uninstall.inf"'), "the entry runs its log")
+    program, _, log = command.partition(" ")
+    check_equal(s.exit_code(s.start(program, "/S", log.strip('"')), timeout=120), 0, "silent uninstall")
+    check(not ic.exists(s, directory), "the given folder is gone")
+
+
 def under(locale):
     def run(s):
         # Set before the session's first Wine process: the wineserver and
@@ -119,4 +136,4 @@ def under(locale):
 
 
 if __name__ == "__main__":
-    main(*[under(locale) for locale in LOCALES])
+    main(*[under(locale) for locale in LOCALES], given_folder)
