@@ -136,7 +136,7 @@ def uninstall_string(s, directory):
 
 def link(s, windows_path):
     """(target, arguments, working directory, description) of a .lnk, as
-    IShellLinkA reads them back."""
+    the shell link object reads them back."""
     code, out = s.run(s.bin("tests/wine/install-tool.exe"), "link", windows_path)
     check(code == 0, "install-tool link %s" % windows_path)
     fields = out.replace("\r\n", "\n").split("\n")

@@ -10,11 +10,11 @@
 //         file PATH FILE          a NODE_FILE with its path node
 //         nopath FILE             a NODE_FILE without a path node
 //   install-tool link FILE.lnk
-//       Loads a shortcut through IShellLinkA and prints four lines: target
-//       path, arguments, working directory, description.
+//       Loads a shortcut and prints four lines in the system's code page:
+//       target path, arguments, working directory, description.
 //   install-tool wide-link HEX
-//       The same through IShellLinkW for the shortcut whose path is HEX (its
-//       UTF-8 bytes in hexadecimal), each line its UTF-8 in hexadecimal:
+//       The same for the shortcut whose path is HEX (its UTF-8 bytes in
+//       hexadecimal), each line its UTF-8 in hexadecimal:
 //       names of any script pass whatever the code pages on the way. The
 //       target is the path of the item the link's identifier list names.
 //   install-tool code-page
@@ -108,42 +108,6 @@ static int MakeSetup(int argc, char** argv)
     return 0;
 }
 
-static int ShowLink(const char* path)
-{
-    CoInitialize(nullptr);
-    IShellLinkA* link = nullptr;
-    IPersistFile* file = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                  (void**)&link);
-    if (SUCCEEDED(hr))
-        hr = link->QueryInterface(IID_IPersistFile, (void**)&file);
-    WCHAR wide[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH);
-    if (SUCCEEDED(hr))
-        hr = file->Load(wide, STGM_READ);
-    if (FAILED(hr)) {
-        fprintf(stderr, "install-tool: cannot load %s (0x%08lx)\n", path, (unsigned long)hr);
-        return 1;
-    }
-    char text[1024];
-    text[0] = 0;
-    link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH);
-    printf("%s\n", text);
-    text[0] = 0;
-    link->GetArguments(text, sizeof text);
-    printf("%s\n", text);
-    text[0] = 0;
-    link->GetWorkingDirectory(text, sizeof text);
-    printf("%s\n", text);
-    text[0] = 0;
-    link->GetDescription(text, sizeof text);
-    printf("%s\n", text);
-    file->Release();
-    link->Release();
-    CoUninitialize();
-    return 0;
-}
-
 static std::wstring FromHex(const char* hex)
 {
     std::string bytes;
@@ -166,7 +130,18 @@ static void PrintHex(const wchar_t* text)
     printf("\n");
 }
 
-static int ShowWideLink(const char* hex)
+static void PrintAnsi(const wchar_t* text)
+{
+    char bytes[4096];
+    WideCharToMultiByte(CP_ACP, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
+    printf("%s\n", bytes);
+}
+
+// Prints a shortcut's four fields: in the system's code page with the
+// target as the link stores its path, or (`wide`) as UTF-8 in hexadecimal
+// with the target of the item its identifier list names, which is what
+// opening it starts (the path text Wine keeps holds only the ANSI code page).
+static int ShowLink(const std::wstring& path, bool wide)
 {
     CoInitialize(nullptr);
     IShellLinkW* link = nullptr;
@@ -176,30 +151,31 @@ static int ShowWideLink(const char* hex)
     if (SUCCEEDED(hr))
         hr = link->QueryInterface(IID_IPersistFile, (void**)&file);
     if (SUCCEEDED(hr))
-        hr = file->Load(FromHex(hex).c_str(), STGM_READ);
+        hr = file->Load(path.c_str(), STGM_READ);
     if (FAILED(hr)) {
         fprintf(stderr, "install-tool: cannot load the shortcut (0x%08lx)\n", (unsigned long)hr);
         return 1;
     }
-    // What opening the shortcut starts: the item its identifier list names
-    // (the path text Wine keeps beside it holds only the ANSI code page).
+    void (*print)(const wchar_t*) = wide ? PrintHex : PrintAnsi;
     wchar_t text[1024];
     text[0] = 0;
     LPITEMIDLIST item = nullptr;
-    if (SUCCEEDED(link->GetIDList(&item)) && item) {
+    if (!wide) {
+        link->GetPath(text, 1024, nullptr, SLGP_RAWPATH);
+    } else if (SUCCEEDED(link->GetIDList(&item)) && item) {
         SHGetPathFromIDListW(item, text);
         CoTaskMemFree(item);
     }
-    PrintHex(text);
+    print(text);
     text[0] = 0;
     link->GetArguments(text, 1024);
-    PrintHex(text);
+    print(text);
     text[0] = 0;
     link->GetWorkingDirectory(text, 1024);
-    PrintHex(text);
+    print(text);
     text[0] = 0;
     link->GetDescription(text, 1024);
-    PrintHex(text);
+    print(text);
     file->Release();
     link->Release();
     CoUninitialize();
@@ -230,13 +206,16 @@ int main(int argc, char** argv)
     if (argc == 2 && strcmp(argv[1], "code-page") == 0)
         return printf("%u\n", GetACP()) < 0;
     if (argc == 3 && strcmp(argv[1], "wide-link") == 0)
-        return ShowWideLink(argv[2]);
+        return ShowLink(FromHex(argv[2]), true);
     if (argc == 5 && strcmp(argv[1], "wide-value") == 0)
         return ShowWideValue(argv[2], argv[3], argv[4]);
     if (argc >= 4 && strcmp(argv[1], "package") == 0)
         return MakeSetup(argc, argv);
-    if (argc == 3 && strcmp(argv[1], "link") == 0)
-        return ShowLink(argv[2]);
+    if (argc == 3 && strcmp(argv[1], "link") == 0) {
+        wchar_t path[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, argv[2], -1, path, MAX_PATH);
+        return ShowLink(path, false);
+    }
     fprintf(stderr,
             "usage: install-tool package OUT.exe STUB.exe ITEM... | install-tool link FILE.lnk\n");
     return 2;
