@@ -9,7 +9,6 @@
 #include "builder/read/input.h"
 #include "builder/sys/text_encoding.h"
 
-
 static const CommandHelp kExtractHelp = {
     "extract",
     "FILE DIR",

@@ -7,14 +7,13 @@
 #include "builder/read/listing.h"
 #include "builder/sys/text_encoding.h"
 
-
 static const CommandHelp kListHelp = {
     "list",
     "FILE",
     "Prints the package tree of FILE (a package or a setup program): one line per node with its "
     "key, stored and expanded size, whether it is compressed, and the path of each file, then "
-    "the checksum. Exit 1 when the package does not load fully or its checksum does not match; "
-    "a warning when the installer would refuse it for another reason (no script, an unsafe "
+    "the checksum and the code page the package records for its texts. Exit 1 when the package "
+    "does not load fully or its checksum does not match; a warning when the installer would refuse it for another reason (no script, an unsafe "
     "path).",
     {{"--codepage", nullptr, "CP", false, false, kReadCodePageHelp}},
 };

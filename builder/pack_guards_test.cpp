@@ -142,7 +142,13 @@ TEST(PackGuards, RefusesWithOneLineNamingTheFileAndWritesNothing)
            "x"}},
          "",
          "d\xC5\xBA.txt: name \"\xC5\x81\" (U+0141) cannot be written"},
-        {"unknown code page", "", {"--codepage", "437"}, {}, "", "--codepage must be utf-8, 874", 2},
+        {"unknown code page",
+         "",
+         {"--codepage", "437"},
+         {},
+         "",
+         "--codepage must be utf-8, 874",
+         2},
         // The setup writes its uninstall log under this name, in any case.
         {"a payload file named like the uninstall log",
          "",
@@ -357,13 +363,19 @@ TEST(PackEncoding, Utf8NamesAndTextsRoundTrip)
 {
     struct Case {
         std::vector<std::string> pack;
-        const char* texts;  // what list says of them
+        const char* texts;         // what list says of them
         std::string name, script;  // as stored
     } cases[] = {
-        {{}, "texts: UTF-8 (a Unicode setup)", "caf\xC3\xA9.txt",
-         "appname=Caf\xC3\xA9\r\ntitle=Gr\xC3\xB6\xC3\x9F" "e 1.0\r\n"},
-        {{"--codepage", "1252"}, "texts: code page 1252", "caf\xE9.txt",
-         "appname=Caf\xE9\r\ntitle=Gr\xF6\xDF" "e 1.0\r\n"},
+        {{},
+         "texts: UTF-8 (a Unicode setup)",
+         "caf\xC3\xA9.txt",
+         "appname=Caf\xC3\xA9\r\ntitle=Gr\xC3\xB6\xC3\x9F"
+         "e 1.0\r\n"},
+        {{"--codepage", "1252"},
+         "texts: code page 1252",
+         "caf\xE9.txt",
+         "appname=Caf\xE9\r\ntitle=Gr\xF6\xDF"
+         "e 1.0\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.texts);
@@ -378,7 +390,8 @@ TEST(PackEncoding, Utf8NamesAndTextsRoundTrip)
         EXPECT_NE(listing.find("\"caf\xC3\xA9.txt\""), std::string::npos) << listing;
         EXPECT_NE(listing.find(c.texts), std::string::npos) << listing;
         ASSERT_EQ(RunTevoBuild({"list", "--codepage", "raw", p.dir / "out.pkg"}, &listing), 0);
-        EXPECT_NE(listing.find("\"" + c.name + "\""), std::string::npos) << "the bytes in the package";
+        EXPECT_NE(listing.find("\"" + c.name + "\""), std::string::npos)
+            << "the bytes in the package";
         ASSERT_EQ(RunTevoBuild({"extract", p.dir / "out.pkg", p.dir / "x"}), 0);
         EXPECT_EQ(ReadBytes(p.dir / "x/files/caf\xC3\xA9.txt"), BytesOf("coffee"));
         EXPECT_EQ(ReadBytes(p.dir / "x/script.txt"),

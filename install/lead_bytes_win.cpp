@@ -11,8 +11,8 @@ LeadByteTable TextLeadBytes()
     CPINFO info;
     // UTF-8 has no lead bytes in this sense: no byte of a character is ever
     // a separator.
-    bool twoByte = g_textCodePage != CODE_PAGE_UTF8 && GetCPInfo(CP_ACP, &info) &&
-                   info.MaxCharSize >= 2;
+    bool twoByte =
+        g_textCodePage != CODE_PAGE_UTF8 && GetCPInfo(CP_ACP, &info) && info.MaxCharSize >= 2;
     FillLeadBytes(info.LeadByte, twoByte ? MAX_LEADBYTES : 0, table);
     return table;
 }

@@ -19,8 +19,9 @@ static uint32_t RecodeOtherForm(const char* text, uint32_t length, char* out, ui
 {
     const bool toUtf8 = g_textCodePage == CODE_PAGE_UTF8;
     wchar_t wide[LogReader::MAX_VALUE];
-    const int units = MultiByteToWideChar(toUtf8 ? CP_ACP : CP_UTF8, toUtf8 ? 0 : MB_ERR_INVALID_CHARS,
-                                          text, (int)length, wide, LogReader::MAX_VALUE);
+    const int units =
+        MultiByteToWideChar(toUtf8 ? CP_ACP : CP_UTF8, toUtf8 ? 0 : MB_ERR_INVALID_CHARS, text,
+                            (int)length, wide, LogReader::MAX_VALUE);
     if (units <= 0)
         return 0;
     BOOL lossy = FALSE;
@@ -33,8 +34,8 @@ const LogFolders* ReadLogFolders()
 {
     ReadProgramsFolder(g_programs, sizeof g_programs);
     g_folders.programsFolder = g_programs;
-    g_folders.windowsDir = ReadWindowsDirectory(g_windowsDir, sizeof g_windowsDir) ? g_windowsDir
-                                                                                   : nullptr;
+    g_folders.windowsDir =
+        ReadWindowsDirectory(g_windowsDir, sizeof g_windowsDir) ? g_windowsDir : nullptr;
     g_folders.lead = TextLeadBytes();
     g_folders.recode = RecodeOtherForm;
     return &g_folders;

@@ -141,7 +141,8 @@ TEST(LogMerge, EarlierLogTimesNewInstallGivesTheMergedLog)
 }
 
 // After an upgrade the same setup run again and again writes the same log:
-// each record once (the first and last "dir=" excepted, as ever).
+// each record once (the first and last "dir=" excepted: both name the
+// install folder).
 TEST(LogMerge, ReinstallingAgainChangesNothing)
 {
     TempCurrentFolder folder;

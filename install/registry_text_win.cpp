@@ -11,8 +11,8 @@ bool ReadRegistryText(HKEY root, const char* subkey, const char* name, char* des
     // Room is kept for a terminator: a value read to the buffer's end may
     // have none. A longer value is not read at all, so never used cut.
     DWORD length = sizeof value - sizeof value[0];
-    bool read = RegQueryValueExW(key, Wide(name), nullptr, nullptr, (BYTE*)value, &length) ==
-                ERROR_SUCCESS;
+    bool read =
+        RegQueryValueExW(key, Wide(name), nullptr, nullptr, (BYTE*)value, &length) == ERROR_SUCCESS;
     RegCloseKey(key);
     value[length / sizeof value[0]] = 0;
     char text[3 * 512];

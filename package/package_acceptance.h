@@ -16,8 +16,8 @@ enum PackageVerdict {
     PACKAGE_NOT_LOADED,  // the load stopped; its LoadReport says where and why
     PACKAGE_CHECKSUM_MISMATCH,
     PACKAGE_CHECKSUM_MALFORMED,
-    PACKAGE_NO_SCRIPT,    // without it there is no name, title or shortcut list
-    PACKAGE_UNSAFE_PATH,  // a file would be written outside the install directory
+    PACKAGE_NO_SCRIPT,         // without it there is no name, title or shortcut list
+    PACKAGE_UNSAFE_PATH,       // a file would be written outside the install directory
     PACKAGE_STREAM_MISPLACED,  // a block left for the install step is not a file's contents
     PACKAGE_TEXT_NOT_UTF8,     // a Unicode package's name, script or licence is not UTF-8
 };

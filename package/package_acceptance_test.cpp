@@ -164,18 +164,22 @@ TEST(PackageAcceptance, RecordedCodePagesAndUnicodeTexts)
     } cases[] = {
         {"UTF-8 from any script", MakePackage(WithChecksum(withName(nihon), utf8)),
          PACKAGE_ACCEPTED},
-        {"code page 932", MakePackage(WithChecksum(withName("\x93\xFA"), CHECKSUM_CRC32C | 932u << 16)),
+        {"code page 932",
+         MakePackage(WithChecksum(withName("\x93\xFA"), CHECKSUM_CRC32C | 932u << 16)),
          PACKAGE_ACCEPTED},
-        {"a code page and no checksum", MakePackage(Parent(0, [] {
-             std::vector<Node> c = SoundChildren();
-             c.insert(c.begin(), Leaf(NODE_CHECKSUM, Bytes{0, 0, 0xE9, 0xFD, 0, 0, 0, 0}));
-             return c;
-         }())),
+        {"a code page and no checksum",
+         MakePackage(Parent(
+             0,
+             [] {
+                 std::vector<Node> c = SoundChildren();
+                 c.insert(c.begin(), Leaf(NODE_CHECKSUM, Bytes{0, 0, 0xE9, 0xFD, 0, 0, 0, 0}));
+                 return c;
+             }())),
          PACKAGE_ACCEPTED},
         {"no algorithm, no code page", MakePackage(WithChecksum(SoundChildren(), 0)),
          PACKAGE_CHECKSUM_MALFORMED},
-        {"a code page no builder writes", MakePackage(WithChecksum(SoundChildren(), 1 | 437u << 16)),
-         PACKAGE_CHECKSUM_MALFORMED},
+        {"a code page no builder writes",
+         MakePackage(WithChecksum(SoundChildren(), 1 | 437u << 16)), PACKAGE_CHECKSUM_MALFORMED},
         {"a name not UTF-8", MakePackage(WithChecksum(withName("caf\xE9.txt"), utf8)),
          PACKAGE_TEXT_NOT_UTF8},
         {"a surrogate half", MakePackage(WithChecksum(withName("\xED\xA0\x80.txt"), utf8)),

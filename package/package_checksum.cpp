@@ -95,7 +95,7 @@ uint32_t ChecksumMarkWord(const ChecksumMark& mark)
 
 bool IsRecordedCodePage(uint32_t codePage)
 {
-    static const uint16_t kRecorded[] = {874,  932,  936,  949,  950,  1250, 1251, 1252,
+    static const uint16_t kRecorded[] = {874,  932,  936,  949,  950,  1250, 1251,          1252,
                                          1253, 1254, 1255, 1256, 1257, 1258, CODE_PAGE_UTF8};
     for (uint16_t known : kRecorded)
         if (codePage == known)

@@ -43,7 +43,8 @@ void LogReader::EndLine()
     if (n > 0 && line[n - 1] == '\r')
         --n;  // CR LF
     const char* text = line;
-    if (lines == 0 && n >= LOG_UTF8_MARK_SIZE && memcmp(line, LOG_UTF8_MARK, LOG_UTF8_MARK_SIZE) == 0) {
+    if (lines == 0 && n >= LOG_UTF8_MARK_SIZE &&
+        memcmp(line, LOG_UTF8_MARK, LOG_UTF8_MARK_SIZE) == 0) {
         utf8 = true;
         text += LOG_UTF8_MARK_SIZE;
         n -= LOG_UTF8_MARK_SIZE;

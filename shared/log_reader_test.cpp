@@ -44,7 +44,7 @@ TEST(LogReader, TellsTheUtf8FormByItsMark)
         Read read = ReadLog("\xEF\xBB\xBF" + records, piece);
         EXPECT_TRUE(read.isLog);
         EXPECT_EQ(read.records, (std::vector<std::string>{"file|C:\\\xE6\x97\xA5\\uninstall.inf",
-                                                         "dir|C:\\\xE6\x97\xA5"}));
+                                                          "dir|C:\\\xE6\x97\xA5"}));
     }
     EXPECT_EQ(ReadLog(records).records.size(), 3u);
 }

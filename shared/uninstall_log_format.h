@@ -16,9 +16,9 @@ inline constexpr char LOG_WORD_REGKEY[] = "regkey=";  // a registry key to delet
 inline constexpr char LOG_WORD_USERKEY[] = "userkey=";
 
 // The log of a Unicode setup starts with the UTF-8 byte-order mark and holds
-// UTF-8; a log without it is in the system's ANSI code page, as every log
-// before it. An uninstaller that knows only the ANSI form reads the mark as
-// an unknown first line: "not a log", never a wrong name.
+// UTF-8; a log without it is in the system's ANSI code page (the setups of
+// packages that record no code page write it). An uninstaller that knows only the ANSI form reads
+// the mark as an unknown first line: "not a log", never a wrong name.
 #define LOG_UTF8_MARK "\xEF\xBB\xBF"
 inline constexpr unsigned LOG_UTF8_MARK_SIZE = sizeof LOG_UTF8_MARK - 1;
 

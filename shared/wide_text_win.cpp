@@ -16,8 +16,8 @@ static DWORD StrictFlags()
 
 bool WidenInto(const char* text, int length, wchar_t* out, int capacity)
 {
-    const int made = MultiByteToWideChar(g_textCodePage, StrictFlags(), text, length, out,
-                                         capacity - 1);
+    const int made =
+        MultiByteToWideChar(g_textCodePage, StrictFlags(), text, length, out, capacity - 1);
     out[made > 0 ? made : 0] = 0;
     return made > 0 || length == 0;
 }

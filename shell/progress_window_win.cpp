@@ -97,7 +97,7 @@ const ExtractProgress* OpenProgressWindow(HWND owner, uint64_t total)
     g_progress.dialog = CreateDialogParamW(g_setup.instance, MAKEINTRESOURCEW(IDD_PROGRESS), owner,
                                            ProgressDlgProc, 0);
     if (!g_progress.dialog)
-        return nullptr;  // the install goes on without it, as it did before
+        return nullptr;  // the install goes on without it: the window only reports
     // An empty install shows a full bar.
     const uint32_t steps = (uint32_t)(total >> g_progress.shift);
     SendDlgItemMessageA(g_progress.dialog, IDC_PROGRESS, PBM_SETRANGE32, 0, steps ? steps : 1);

@@ -15,7 +15,8 @@ static bool RecodeNode(PackageNode& node, uint32_t codePage)
     wchar_t* wide = (wchar_t*)PackageAllocate((size_t)length * sizeof(wchar_t));
     if (!wide)
         return false;
-    const int units = MultiByteToWideChar(codePage, 0, (const char*)node.data, length, wide, length);
+    const int units =
+        MultiByteToWideChar(codePage, 0, (const char*)node.data, length, wide, length);
     // A character of one or two bytes takes at most three in UTF-8.
     uint8_t* text = (uint8_t*)PackageAllocate((size_t)length * 3);
     const int made = text && units > 0 ? WideCharToMultiByte(CP_UTF8, 0, wide, units, (char*)text,
@@ -41,7 +42,7 @@ bool RecodeTextsToUtf8(PackageNode& root, uint32_t codePage)
         // A file's name is its first NODE_FILE child, with its zero byte.
         PackageNode* text = child->key == NODE_FILE ? child->FirstChild(NODE_FILE)
                             : child->key == NODE_SCRIPT || child->key == NODE_LICENSE ? child
-                                                                                     : nullptr;
+                                                                                      : nullptr;
         if (text && !RecodeNode(*text, codePage))
             return false;
     }

@@ -52,7 +52,8 @@ static void RunStep(HWND window, int templateId, DLGPROC proc, UINT next)
 // Runs the install step over the setup state; after a failure the user is
 // told why (not under /S: no window).
 // A package in the streamed form shows its progress while files are
-// written; other packages install as they always did, without.
+// written; other packages expand everything before the first window, so
+// their install step only writes, and shows no progress.
 static InstallOutcome RunInstall(HWND window)
 {
     const ExtractProgress* progress =

@@ -196,8 +196,8 @@ void ReadLeadBytes(bool table[256])
 {
     CPINFO info;
     // A UTF-8 log has none: no byte of a character is ever a separator.
-    bool twoByte = g_textCodePage != CODE_PAGE_UTF8 && GetCPInfo(CP_ACP, &info) &&
-                   info.MaxCharSize >= 2;
+    bool twoByte =
+        g_textCodePage != CODE_PAGE_UTF8 && GetCPInfo(CP_ACP, &info) && info.MaxCharSize >= 2;
     FillLeadBytes(info.LeadByte, twoByte ? MAX_LEADBYTES : 0, table);
 }
 

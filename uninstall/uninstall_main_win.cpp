@@ -81,7 +81,7 @@ static int Uninstall(bool silent, const char* fullLogPath, UninstallPlan& plan)
     if (!silent) {
         ComposeQuestion(text, sizeof text, title);
         if (ShowMessageBox(nullptr, text, UNINSTALL_CAPTION,
-                        MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDYES)
+                           MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDYES)
             return EXIT_DONE;
     }
     // A process's current folder cannot be removed: leave the product's.
@@ -112,7 +112,8 @@ static bool ReadCommand(UninstallCommand& command, char (&full)[PATH_CAPACITY],
 }
 
 // A log that starts with the UTF-8 mark is read, and its paths used, in
-// UTF-8; any other in the system's code page, as logs always were.
+// UTF-8; any other in the system's code page, which the setups of
+// packages that record none write.
 static void ChooseLogForm()
 {
     g_textCodePage = CODE_PAGE_UTF8;  // every command line reads in it
@@ -122,8 +123,8 @@ static void ChooseLogForm()
     char mark[LOG_UTF8_MARK_SIZE] = {};
     DWORD got = 0;
     if (ReadCommand(command, full, commandLine)) {
-        HANDLE file = CreateFileW(Wide(full), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = CreateFileW(Wide(full), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             ReadFile(file, mark, sizeof mark, &got, nullptr);
             CloseHandle(file);

@@ -17,12 +17,12 @@ TEST(CodePage, ParsesWindowsSingleByteCodePagesAndRaw)
         unsigned number;
         bool raw;
     } cases[] = {
-        {"1252", true, 1252, false}, {"cp1250", true, 1250, false}, {"CP1251", true, 1251, false},
-        {"874", true, 874, false},   {"raw", true, 1252, true},     {"65001", true, 65001, false},
-        {"utf-8", true, 65001, false}, {"utf-16", false, 0, false},
-        {"437", false, 0, false},    {"", false, 0, false},         {"1252x", false, 0, false},
-        {"932", true, 932, false},   {"cp936", true, 936, false},   {"CP949", true, 949, false},
-        {"950", true, 950, false},   {"951", false, 0, false},
+        {"1252", true, 1252, false},   {"cp1250", true, 1250, false}, {"CP1251", true, 1251, false},
+        {"874", true, 874, false},     {"raw", true, 1252, true},     {"65001", true, 65001, false},
+        {"utf-8", true, 65001, false}, {"utf-16", false, 0, false},   {"437", false, 0, false},
+        {"", false, 0, false},         {"1252x", false, 0, false},    {"932", true, 932, false},
+        {"cp936", true, 936, false},   {"CP949", true, 949, false},   {"950", true, 950, false},
+        {"951", false, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -211,7 +211,8 @@ TEST(TextFile, Utf8IsKeptAndChecked)
     EXPECT_EQ(out, Bytes(text));
     EXPECT_EQ(cp.ToUtf8(text), text);
     EXPECT_EQ(cp.WhyBytesMisread(text), "");
-    for (const char* bad : {"a\xE9", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "cut \xE6\x97"}) {
+    for (const char* bad :
+         {"a\xE9", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "cut \xE6\x97"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ConvertTextFile(cp, "s.txt", Bytes(bad), out, error));
         EXPECT_NE(error.find("is not UTF-8"), std::string::npos) << error;

@@ -38,8 +38,11 @@ bool ValidUtf8(const std::string& text)
 {
     for (size_t at = 0; at < text.size();) {
         const unsigned char lead = (unsigned char)text[at];
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                                        : (lead >> 3) == 30 ? 4 : 0;
+        size_t length = lead < 0x80         ? 1
+                        : (lead >> 5) == 6  ? 2
+                        : (lead >> 4) == 14 ? 3
+                        : (lead >> 3) == 30 ? 4
+                                            : 0;
         if (!length || at + length > text.size())
             return false;
         uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
@@ -83,8 +86,8 @@ bool ReferenceRead(const std::string& text, std::vector<std::string>& records)
                 continue;
             std::string value = line.substr(kind.size());
             valid = !value.empty() && value.size() <= LogReader::MAX_VALUE &&
-                    value.find('\r') == std::string::npos && value.find('\0') == std::string::npos &&
-                    (!utf8 || ValidUtf8(value));
+                    value.find('\r') == std::string::npos &&
+                    value.find('\0') == std::string::npos && (!utf8 || ValidUtf8(value));
             if (valid)
                 records.push_back(std::to_string(k) + value);
         }
