@@ -8,10 +8,10 @@
 #include <vector>
 
 // What pack and setup are said to need beyond the package in the default,
-// second format (docs/builder.md, "Threads and memory"): about 0.7 GB for
-// the window and a segment of text and the match finder's index, and 60 MB
-// per thread for a chunk's matches and parse.
-const double kStatedBytes = 0.7e9;
+// second format (docs/builder.md, "Threads and memory"): about 0.9 GB, as
+// measured on large inputs, for the window and a segment of text and the
+// match finder's index, and 60 MB per thread for a chunk's matches and parse.
+const double kStatedBytes = 0.9e9;
 const double kStatedBytesPerThread = 60e6;
 
 struct ToolRun {
