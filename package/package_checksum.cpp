@@ -93,16 +93,6 @@ uint32_t ChecksumMarkWord(const ChecksumMark& mark)
     return mark.algorithm | mark.codePage << 16;
 }
 
-bool IsRecordedCodePage(uint32_t codePage)
-{
-    static const uint16_t kRecorded[] = {874,  932,  936,  949,  950,  1250, 1251,          1252,
-                                         1253, 1254, 1255, 1256, 1257, 1258, CODE_PAGE_UTF8};
-    for (uint16_t known : kRecorded)
-        if (codePage == known)
-            return true;
-    return false;
-}
-
 bool ReadChecksumMark(const PackageNode& node, ChecksumMark& mark)
 {
     if (node.Size() != CHECKSUM_NODE_SIZE || node.childCount != 0 || !node.Data())

@@ -39,9 +39,6 @@ struct ChecksumMark {
     uint32_t codePage = 0;
 };
 uint32_t ChecksumMarkWord(const ChecksumMark& mark);
-// The code pages a package may name: UTF-8 and the Windows ANSI code pages
-// a builder can write.
-bool IsRecordedCodePage(uint32_t codePage);
 // Reads a checksum node's mark; false for a node that is no checksum node
 // (wrong size, children, an unknown algorithm or code page).
 bool ReadChecksumMark(const PackageNode& node, ChecksumMark& mark);

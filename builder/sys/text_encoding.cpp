@@ -145,12 +145,11 @@ bool CodePage::Parse(const std::string& text, std::string& error)
     std::string digits = text;
     if (digits.size() > 2 && (digits.compare(0, 2, "cp") == 0 || digits.compare(0, 2, "CP") == 0))
         digits = digits.substr(2);
-    static const unsigned kKnown[] = {874,  932,  936,  949,  950,  1250, 1251,
-                                      1252, 1253, 1254, 1255, 1256, 1257, 1258};
-    unsigned chosen = 0;
-    for (unsigned n : kKnown)
-        if (digits == std::to_string(n))
-            chosen = n;
+    // The ANSI code pages a package may record; UTF-8 is named by its name.
+    const bool numeric = !digits.empty() && digits.size() <= 5 && digits[0] != '0' &&
+                        digits.find_first_not_of("0123456789") == std::string::npos;
+    const unsigned value = numeric ? unsigned(std::stoul(digits)) : 0;
+    const unsigned chosen = value < CODE_PAGE_UTF8 && IsRecordedCodePage(value) ? value : 0;
     if (!chosen) {
         error = std::string("--codepage must be ") + kCodePageChoices + ", not \"" + text + "\"";
         return false;
