@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "shared/ascii_case.h"
+#include "shared/text_code_page.h"
 
 // Offsets are 32-bit signed and the "not found" offset is the length + 1, so
 // a script must leave room for that. A real script is a few hundred bytes;
@@ -62,7 +63,8 @@ int FindScriptValueIn(const char* script, uint32_t length, const char* key, char
                 if (truncated)
                     *truncated = true;
             } else {
-                uint32_t copied = valueLength < destSize - 1 ? valueLength : destSize - 1;
+                // A value cut to fit keeps whole characters (of UTF-8).
+                uint32_t copied = TextCutToFit(script + p + keyLength, valueLength, destSize - 1);
                 memcpy(dest, script + p + keyLength, copied);
                 dest[copied] = '\0';
                 if (truncated)

@@ -1,4 +1,5 @@
 #include "script/setup_script.h"
+#include "shared/text_code_page.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,39 @@ TEST(FindScriptValue, ValueLimits)
         for (size_t i = c.destSize; i < dest.size(); ++i)
             EXPECT_EQ('#', dest[i]) << i;
     }
+}
+
+// A value cut to fit its field keeps whole characters in a Unicode setup,
+// and whole bytes in an ANSI one.
+TEST(FindScriptValue, ACutValueKeepsWholeCharactersOfUtf8)
+{
+    const std::string script = "title=\xC5\x81\xC3\xB3"
+                               "d\xC5\xBA\r\n";  // Łódź
+    struct Case {
+        uint32_t codePage, fieldSize;
+        const char* kept;
+    } cases[] = {
+        {65001, 4, "\xC5\x81"},
+        {65001, 5, "\xC5\x81\xC3\xB3"},
+        {65001, 7,
+         "\xC5\x81\xC3\xB3"
+         "d"},
+        {0, 4, "\xC5\x81\xC3"},
+        {65001, 8,
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA"},
+    };
+    for (const Case& c : cases) {
+        g_textCodePage = c.codePage;
+        char field[16];
+        bool truncated = false;
+        ASSERT_EQ(FindScriptValueIn(script.data(), uint32_t(script.size()), "title=", field,
+                                    c.fieldSize, 0, nullptr, &truncated),
+                  1);
+        EXPECT_STREQ(field, c.kept) << c.codePage << " " << c.fieldSize;
+        EXPECT_EQ(truncated, c.fieldSize < 8);
+    }
+    g_textCodePage = 0;
 }
 
 TEST(FindScriptValue, ZeroSizedDestinationIsLeftAlone)
