@@ -7,6 +7,7 @@ record it. The shortcuts point at their installed targets, the Uninstall
 entry carries the title, and the uninstaller removes everything."""
 
 import os
+import time
 
 from wineharness import check, check_equal, main
 import install_common as ic
@@ -48,7 +49,13 @@ def hex_of(text):
 
 
 def tool(s, *args):
-    code, out = s.run(s.bin("tests/wine/install-tool.exe"), *args)
+    """Runs install-tool; on a loaded machine a Wine program has now and then
+    failed to start, so a failure is tried twice more before it counts."""
+    for attempt in range(3):
+        code, out = s.run(s.bin("tests/wine/install-tool.exe"), *args)
+        if code == 0 or args[0] == "wide-value":  # an absent value is an answer
+            break
+        time.sleep(1)
     return code, [bytes.fromhex(line.strip()).decode("utf-8") for line in out.splitlines()]
 
 
@@ -90,7 +97,7 @@ def install_and_remove(s, which):
     links = ic.programs_folder(s) + "\\" + group
     for name, target in shortcuts.items():
         code, fields = tool(s, "wide-link", hex_of(links + "\\" + name + ".lnk"))
-        check_equal(code, 0, "%s: shortcut %s opens" % (which, name))
+        check_equal(code, 0, "%s: shortcut %s opens (%s)" % (which, name, s.last_errors[-300:]))
         check_equal(fields[0], directory + "\\" + target, "%s: shortcut %s points at its target" % (which, name))
         check(ic.exists(s, fields[0]), "%s: the target of %s is there" % (which, name))
 
@@ -121,6 +128,26 @@ def given_folder(s):
     check(not ic.exists(s, directory), "the given folder is gone")
 
 
+def through_the_dialogs(s):
+    """By hand: the directory dialog proposes the product's folder of any
+    script, and confirming it installs there (the field is read back wide)."""
+    s.env.update(LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8")
+    setup, appname, title, group, files, shortcuts = SETUPS["unicode"]
+    directory = PROGRAM_FILES + appname
+    ic.remove_tree(s, directory)
+    proc = ic.start_and_accept(s, s.bin("tests/wine/%s.exe" % setup))
+    s.wait(ic.DIRECTORY)
+    s.screenshot("directory")
+    s.click(ic.DIRECTORY, 1)
+    ic.finish(s, proc)
+    check_equal(sorted(files_below(s.unix_path(directory))), sorted(list(files) + ["uninstall.inf"]),
+                "installed names in the proposed folder")
+    command = entry_value(s, title, "UninstallString")
+    program, _, log = command.partition(" ")
+    check_equal(s.exit_code(s.start(program, "/S", log.strip('"')), timeout=120), 0, "silent uninstall")
+    check(not ic.exists(s, directory), "the folder is gone")
+
+
 def under(locale):
     def run(s):
         # Set before the session's first Wine process: the wineserver and
@@ -136,4 +163,4 @@ def under(locale):
 
 
 if __name__ == "__main__":
-    main(*[under(locale) for locale in LOCALES], given_folder)
+    main(*[under(locale) for locale in LOCALES], given_folder, through_the_dialogs)
