@@ -58,7 +58,7 @@ const PackingOption kOptions[] = {
      "store: no compression; fast; best: smallest (default)"},
     {"--format", nullptr, "1|2", kForBoth, false, false,
      "block format: 2, solid and far smaller, which needs a stub that reads it (default); 1, "
-     "each file on its own, which every tEvo installer reads"},
+     "each file on its own, which every tEvo installer reads (with --classic, texts and all)"},
     {"--jobs", "-j", "N", kForBoth, false, false,
      "threads to code with (default: one per core; more than 4 per core are lowered, with a "
      "note); OUT is the same for every N"},
@@ -75,7 +75,8 @@ const PackingOption kOptions[] = {
     {"--classic", nullptr, nullptr, kForBoth, false, false,
      "leave out the feature node: the setup then reads no command line (/S, /D=), always "
      "exits 0, writes only DisplayName and UninstallString and puts its shortcuts in the "
-     "Start-menu folder tEvo, as setups from other tools do"},
+     "Start-menu folder tEvo, as setups from other tools do; the package records no code "
+     "page, so its texts are read in the system's"},
     {"-q", nullptr, nullptr, kForBoth, false, false, "no summary line"},
     {"-o", nullptr, "OUT", kForBoth, true, false,
      "where to write OUT; a file already there is replaced only when OUT is complete"},
