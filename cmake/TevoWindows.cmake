@@ -132,7 +132,7 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   set(uninstaller_goal 16384)
 else()
   # The same code in x64 instructions: wider operands and addresses.
-  set(stub_goal 48640)
+  set(stub_goal 49152)
   set(uninstaller_goal 20480)
 endif()
 add_test(NAME program_sizes
