@@ -82,15 +82,12 @@ static bool ReadEntry(const char* keyPath, char (&command)[UNINSTALL_COMMAND_SIZ
     HKEY key;
     if (RegOpenKeyExW(g_entryRoot, Wide(keyPath), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
-    wchar_t wide[UNINSTALL_COMMAND_SIZE + 1];
-    DWORD length = UNINSTALL_COMMAND_SIZE * sizeof wide[0];
     DWORD type = 0;
     subkeys = 1;
-    bool read = RegQueryValueExW(key, L"UninstallString", nullptr, &type, (BYTE*)wide, &length) ==
-                    ERROR_SUCCESS &&
-                type == REG_SZ;
-    wide[read ? length / sizeof wide[0] : 0] = 0;
-    Narrow(wide, command, sizeof command);
+    if (ReadTextValue(key, "UninstallString", UNINSTALL_COMMAND_SIZE, command, sizeof command,
+                      &type) != ERROR_SUCCESS ||
+        type != REG_SZ)
+        command[0] = 0;
     RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
                      nullptr, nullptr, nullptr);
     RegCloseKey(key);

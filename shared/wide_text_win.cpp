@@ -2,12 +2,19 @@
 
 #include <windows.h>
 
+#include "shared/lead_bytes.h"
 #include "shared/text_code_page.h"
 
 // Long enough for the longest path the wide interfaces take.
 static const int kWideCapacity = 32768;
 static wchar_t g_wide[4][kWideCapacity];
 static unsigned g_nextWide;
+
+// The next of the buffers, used in turn.
+static wchar_t* NextWideBuffer()
+{
+    return g_wide[g_nextWide++ % 4];
+}
 
 static DWORD StrictFlags()
 {
@@ -24,7 +31,7 @@ bool WidenInto(const char* text, int length, wchar_t* out, int capacity)
 
 const wchar_t* Wide(const char* text)
 {
-    wchar_t* out = g_wide[g_nextWide++ % 4];
+    wchar_t* out = NextWideBuffer();
     WidenInto(text, lstrlenA(text), out, kWideCapacity);
     return out;
 }
@@ -61,8 +68,41 @@ void SetItemText(HWND dialog, int item, const char* text)
 
 void ReadItemText(HWND dialog, int item, char* out, uint32_t size)
 {
-    wchar_t* wide = g_wide[g_nextWide++ % 4];
+    wchar_t* wide = NextWideBuffer();
     wide[0] = 0;
     GetDlgItemTextW(dialog, item, wide, kWideCapacity);
     Narrow(wide, out, size);
+}
+
+const char* CommandLineText()
+{
+    static char text[3 * 32768];
+    Narrow(GetCommandLineW(), text, sizeof text);
+    return text;
+}
+
+LONG ReadTextValue(HKEY key, const char* name, uint32_t units, char* out, uint32_t size,
+                   DWORD* type)
+{
+    const wchar_t* wideName = Wide(name);
+    wchar_t* value = NextWideBuffer();
+    if (units > (uint32_t)kWideCapacity - 1)
+        units = kWideCapacity - 1;
+    DWORD length = units * sizeof value[0];
+    LONG status = RegQueryValueExW(key, wideName, nullptr, type, (BYTE*)value, &length);
+    // Room is kept for a terminator: a stored text need not end in one.
+    value[status == ERROR_SUCCESS ? length / sizeof value[0] : 0] = 0;
+    if (status == ERROR_SUCCESS && !Narrow(value, out, size))
+        status = ERROR_MORE_DATA;
+    if (status != ERROR_SUCCESS && size)
+        out[0] = 0;
+    return status;
+}
+
+void ReadTextLeadBytes(bool table[256])
+{
+    CPINFO info;
+    bool twoByte =
+        g_textCodePage != CODE_PAGE_UTF8 && GetCPInfo(CP_ACP, &info) && info.MaxCharSize >= 2;
+    FillLeadBytes(info.LeadByte, twoByte ? MAX_LEADBYTES : 0, table);
 }

@@ -20,6 +20,18 @@ bool Narrow(const wchar_t* wide, char* out, uint32_t size);
 
 // The Windows directory in the program's texts; false when it does not fit.
 bool ReadWindowsDirectory(char* out, uint32_t size);
+// The program's command line in its texts (empty when it does not fit).
+const char* CommandLineText();
+// Reads the value `name` of an open key as text into `out` of `size` bytes:
+// at most `units` wide characters, a longer value not at all (a cut path
+// would name another folder). Answers the read's status: ERROR_SUCCESS only
+// when the value was read whole and fits `out`, which is empty otherwise.
+// `type`, when given, receives the value's registry type.
+LONG ReadTextValue(HKEY key, const char* name, uint32_t units, char* out, uint32_t size,
+                   DWORD* type = nullptr);
+// The lead bytes of the program's texts: the system's ANSI code page's, or
+// none for UTF-8, whose bytes of a character are never a separator.
+void ReadTextLeadBytes(bool table[256]);
 
 // The dialog and message calls, with the program's texts.
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT flags);

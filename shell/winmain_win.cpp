@@ -90,14 +90,6 @@ static void RunMessageLoop()
     }
 }
 
-// The command line in the setup's texts: a "/D=" folder of any name.
-static const char* CommandLineText()
-{
-    static char text[3 * 32768];
-    Narrow(GetCommandLineW(), text, sizeof text);
-    return text;
-}
-
 // A package that names its texts' code page is read in it: the setup then
 // works in UTF-8 throughout (the texts of an ANSI code page turned into it
 // once), and writes the Unicode form of the log. Other packages keep the

@@ -4,8 +4,6 @@
 #include <string.h>
 
 #include "shared/entry_command.h"
-#include "shared/lead_bytes.h"
-#include "shared/text_code_page.h"
 #include "shared/wide_text_win.h"
 #include "shared/windows_names.h"
 
@@ -108,18 +106,14 @@ static EntryFound FindEntry(const char* keyPath, REGSAM view)
         return ENTRY_ABSENT;
     if (status != ERROR_SUCCESS)
         return ENTRY_OTHERS;
-    wchar_t wide[LONG_PATH_CAPACITY];
-    DWORD length = sizeof wide - sizeof wide[0];
+    char command[3 * LONG_PATH_CAPACITY];
     DWORD type = 0;
-    status = RegQueryValueExW(key, L"UninstallString", nullptr, &type, (BYTE*)wide, &length);
+    status = ReadTextValue(key, "UninstallString", LONG_PATH_CAPACITY - 1, command, sizeof command,
+                           &type);
     RegCloseKey(key);
     if (status == ERROR_FILE_NOT_FOUND)
         return ENTRY_OURS;
     if (status != ERROR_SUCCESS || type != REG_SZ)
-        return ENTRY_OTHERS;
-    wide[length / sizeof wide[0]] = 0;
-    char command[3 * LONG_PATH_CAPACITY];
-    if (!Narrow(wide, command, sizeof command))
         return ENTRY_OTHERS;
     return UninstallCommandRunsLog(command, g_logPath, g_lead) ? ENTRY_OURS : ENTRY_OTHERS;
 }
@@ -192,15 +186,6 @@ static bool HasEntry(bool userKey, const char* keyPath)
 const UninstallOps WINDOWS_UNINSTALL_OPS = {DeleteOneFile, RemoveEmptyFolder, IsLink, DeleteKey,
                                             HasEntry};
 
-void ReadLeadBytes(bool table[256])
-{
-    CPINFO info;
-    // A UTF-8 log has none: no byte of a character is ever a separator.
-    bool twoByte =
-        g_textCodePage != CODE_PAGE_UTF8 && GetCPInfo(CP_ACP, &info) && info.MaxCharSize >= 2;
-    FillLeadBytes(info.LeadByte, twoByte ? MAX_LEADBYTES : 0, table);
-}
-
 // As the setup's shortcut maker reads it: into a field of 256 bytes, the
 // value's type not examined and references not expanded. A value that does
 // not fit with its terminator is not used: a cut path would name another
@@ -213,15 +198,10 @@ void ReadProgramsFolder(char* folder, uint32_t size)
     if (RegOpenKeyExW(HKEY_CURRENT_USER, Wide(SHELL_FOLDERS_KEY_PATH), 0, KEY_READ, &key) !=
         ERROR_SUCCESS)
         return;
-    wchar_t value[SETUP_FIELD + 1];
-    DWORD length = SETUP_FIELD * sizeof value[0];
     char text[3 * SETUP_FIELD];
-    if (RegQueryValueExW(key, L"Programs", nullptr, nullptr, (BYTE*)value, &length) ==
-        ERROR_SUCCESS) {
-        value[length / sizeof value[0]] = 0;  // a stored text need not end in a zero byte
-        if (Narrow(value, text, SETUP_FIELD < size ? SETUP_FIELD : size))
-            lstrcpynA(folder, text, (int)size);
-    }
+    if (ReadTextValue(key, "Programs", SETUP_FIELD, text,
+                      SETUP_FIELD < size ? SETUP_FIELD : size) == ERROR_SUCCESS)
+        lstrcpynA(folder, text, (int)size);
     RegCloseKey(key);
 }
 
@@ -241,13 +221,12 @@ bool ReadProgramFilesDir(uint32_t which, char* folder, uint32_t size)
         RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion", 0,
                       KEY_READ | kFolders[which].view, &key) != ERROR_SUCCESS)
         return false;
-    wchar_t value[MAX_PATH + 1];
-    DWORD length = MAX_PATH * sizeof value[0];
     DWORD type = 0;
-    bool read = RegQueryValueExW(key, Wide(kFolders[which].name), nullptr, &type, (BYTE*)value,
-                                 &length) == ERROR_SUCCESS &&
-                type == REG_SZ;
+    bool read =
+        ReadTextValue(key, kFolders[which].name, MAX_PATH, folder, size, &type) == ERROR_SUCCESS &&
+        type == REG_SZ;
     RegCloseKey(key);
-    value[read ? length / sizeof value[0] : 0] = 0;
-    return read && Narrow(value, folder, size) && folder[0];
+    if (!read)
+        folder[0] = 0;
+    return read && folder[0];
 }

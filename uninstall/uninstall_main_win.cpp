@@ -58,7 +58,7 @@ static bool ReadLog(const char* path, UninstallPlan& plan, LogProblem* problem)
 static int Uninstall(bool silent, const char* fullLogPath, UninstallPlan& plan)
 {
     static bool leadBytes[256];
-    ReadLeadBytes(leadBytes);
+    ReadTextLeadBytes(leadBytes);
     char programs[PATH_CAPACITY];
     ReadProgramsFolder(programs, sizeof programs);
     char windowsDir[PATH_CAPACITY];
@@ -94,58 +94,65 @@ static int Uninstall(bool silent, const char* fullLogPath, UninstallPlan& plan)
     return removed ? EXIT_DONE : EXIT_LEFT;
 }
 
+enum CommandRead {
+    COMMAND_READ,
+    COMMAND_NOT_ONE,       // the command line is not an uninstaller's
+    COMMAND_NO_LOG,        // it names no log
+    COMMAND_NO_FULL_PATH,  // the log's path cannot be made full
+};
+
 // The command line in the texts' code page, parsed; its log path made full
-// as Windows opens it (a path relative to the current folder too). False
-// when the command line is not one, or the path cannot be made full.
-static bool ReadCommand(UninstallCommand& command, char (&full)[PATH_CAPACITY],
-                        const char*& commandLine)
+// as Windows opens it (a path relative to the current folder too).
+static CommandRead ReadCommand(UninstallCommand& command, char (&full)[PATH_CAPACITY],
+                               const char*& commandLine)
 {
-    static char text[3 * 32768];
-    Narrow(GetCommandLineW(), text, sizeof text);
-    commandLine = text;
+    commandLine = CommandLineText();
     full[0] = 0;
-    if (!ParseUninstallCommand(text, &command) || !command.logPath[0])
-        return false;
+    if (!ParseUninstallCommand(commandLine, &command))
+        return COMMAND_NOT_ONE;
+    if (!command.logPath[0])
+        return COMMAND_NO_LOG;
     wchar_t wide[PATH_CAPACITY];
     DWORD length = GetFullPathNameW(Wide(command.logPath), PATH_CAPACITY, wide, nullptr);
-    return length > 0 && length < PATH_CAPACITY && Narrow(wide, full, sizeof full);
+    return length > 0 && length < PATH_CAPACITY && Narrow(wide, full, sizeof full)
+               ? COMMAND_READ
+               : COMMAND_NO_FULL_PATH;
 }
 
-// A log that starts with the UTF-8 mark is read, and its paths used, in
-// UTF-8; any other in the system's code page, which the setups of
-// packages that record none write.
-static void ChooseLogForm()
+// Whether the log starts with the UTF-8 mark.
+static bool StartsWithUtf8Mark(const char* path)
 {
-    g_textCodePage = CODE_PAGE_UTF8;  // every command line reads in it
-    UninstallCommand command;
-    char full[PATH_CAPACITY];
-    const char* commandLine;
     char mark[LOG_UTF8_MARK_SIZE] = {};
     DWORD got = 0;
-    if (ReadCommand(command, full, commandLine)) {
-        HANDLE file = CreateFileW(Wide(full), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            ReadFile(file, mark, sizeof mark, &got, nullptr);
-            CloseHandle(file);
-        }
+    HANDLE file = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ReadFile(file, mark, sizeof mark, &got, nullptr);
+        CloseHandle(file);
     }
-    if (got != sizeof mark || memcmp(mark, LOG_UTF8_MARK, sizeof mark) != 0)
-        g_textCodePage = 0;
+    return got == sizeof mark && memcmp(mark, LOG_UTF8_MARK, sizeof mark) == 0;
 }
 
 static int RunUninstaller()
 {
-    ChooseLogForm();
+    // A log that starts with the UTF-8 mark is read, and its paths used, in
+    // UTF-8, in which the command line is read first; any other log in the
+    // system's code page, which the setups of packages that record none
+    // write, and the command line is read again in that.
+    g_textCodePage = CODE_PAGE_UTF8;
     UninstallCommand command;
     char full[PATH_CAPACITY];
     const char* commandLine;
-    const bool read = ReadCommand(command, full, commandLine);
-    if (!read && !ParseUninstallCommand(commandLine, &command))
+    CommandRead read = ReadCommand(command, full, commandLine);
+    if (read != COMMAND_READ || !StartsWithUtf8Mark(full)) {
+        g_textCodePage = 0;
+        read = ReadCommand(command, full, commandLine);
+    }
+    if (read == COMMAND_NOT_ONE)
         return Refuse(command.silent, LOG_UNREADABLE, commandLine);
-    if (!command.logPath[0])
+    if (read == COMMAND_NO_LOG)
         return Refuse(command.silent, LOG_NOT_GIVEN, nullptr);
-    if (!read)
+    if (read == COMMAND_NO_FULL_PATH)
         return Refuse(command.silent, LOG_UNREADABLE, command.logPath);
     UninstallPlan plan = {};
     int exitCode = Uninstall(command.silent, full, plan);
