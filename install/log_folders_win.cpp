@@ -17,17 +17,10 @@ static LogFolders g_folders;
 // does not convert, and the record is passed over).
 static uint32_t RecodeOtherForm(const char* text, uint32_t length, char* out, uint32_t capacity)
 {
-    const bool toUtf8 = g_textCodePage == CODE_PAGE_UTF8;
+    const uint32_t other = g_textCodePage == CODE_PAGE_UTF8 ? CP_ACP : CODE_PAGE_UTF8;
     wchar_t wide[LogReader::MAX_VALUE];
-    const int units =
-        MultiByteToWideChar(toUtf8 ? CP_ACP : CP_UTF8, toUtf8 ? 0 : MB_ERR_INVALID_CHARS, text,
-                            (int)length, wide, LogReader::MAX_VALUE);
-    if (units <= 0)
-        return 0;
-    BOOL lossy = FALSE;
-    const int made = WideCharToMultiByte(toUtf8 ? CP_UTF8 : CP_ACP, 0, wide, units, out,
-                                         (int)capacity, nullptr, toUtf8 ? nullptr : &lossy);
-    return made > 0 && !lossy ? (uint32_t)made : 0;
+    return RecodeText(other, g_textCodePage, text, length, wide, LogReader::MAX_VALUE, out,
+                      capacity);
 }
 
 const LogFolders* ReadLogFolders()

@@ -99,6 +99,20 @@ LONG ReadTextValue(HKEY key, const char* name, uint32_t units, char* out, uint32
     return status;
 }
 
+uint32_t RecodeText(uint32_t from, uint32_t to, const char* text, uint32_t length, wchar_t* wide,
+                    uint32_t units, char* out, uint32_t size)
+{
+    const int made = MultiByteToWideChar(from, from == CODE_PAGE_UTF8 ? MB_ERR_INVALID_CHARS : 0,
+                                         text, (int)length, wide, (int)units);
+    if (made <= 0)
+        return 0;
+    // UTF-8 holds every character, and takes no question about it.
+    BOOL lossy = FALSE;
+    const int bytes = WideCharToMultiByte(to, 0, wide, made, out, (int)size, nullptr,
+                                          to == CODE_PAGE_UTF8 ? nullptr : &lossy);
+    return bytes > 0 && !lossy ? (uint32_t)bytes : 0;
+}
+
 void ReadTextLeadBytes(bool table[256])
 {
     CPINFO info;

@@ -29,6 +29,12 @@ const char* CommandLineText();
 // `type`, when given, receives the value's registry type.
 LONG ReadTextValue(HKEY key, const char* name, uint32_t units, char* out, uint32_t size,
                    DWORD* type = nullptr);
+// `length` bytes of `text` in code page `from` (0: the system's ANSI one)
+// turned into code page `to`, in `out` of `size` bytes, through `wide` of
+// `units` characters: the bytes made, or 0 when the text is not of `from`
+// (UTF-8 that is not UTF-8), does not fit, or holds a character `to` has not.
+uint32_t RecodeText(uint32_t from, uint32_t to, const char* text, uint32_t length, wchar_t* wide,
+                    uint32_t units, char* out, uint32_t size);
 // The lead bytes of the program's texts: the system's ANSI code page's, or
 // none for UTF-8, whose bytes of a character are never a separator.
 void ReadTextLeadBytes(bool table[256]);

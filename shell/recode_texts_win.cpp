@@ -5,6 +5,8 @@
 
 #include "package/package_memory.h"
 #include "package/package_node.h"
+#include "shared/text_code_page.h"
+#include "shared/wide_text_win.h"
 
 // The node's data, `codePage` bytes, replaced by the same text in UTF-8.
 static bool RecodeNode(PackageNode& node, uint32_t codePage)
@@ -15,21 +17,19 @@ static bool RecodeNode(PackageNode& node, uint32_t codePage)
     wchar_t* wide = (wchar_t*)PackageAllocate((size_t)length * sizeof(wchar_t));
     if (!wide)
         return false;
-    const int units =
-        MultiByteToWideChar(codePage, 0, (const char*)node.data, length, wide, length);
     // A character of one or two bytes takes at most three in UTF-8.
     uint8_t* text = (uint8_t*)PackageAllocate((size_t)length * 3);
-    const int made = text && units > 0 ? WideCharToMultiByte(CP_UTF8, 0, wide, units, (char*)text,
-                                                             length * 3, nullptr, nullptr)
-                                       : 0;
+    const uint32_t made = text ? RecodeText(codePage, CODE_PAGE_UTF8, (const char*)node.data,
+                                            node.size, wide, node.size, (char*)text, node.size * 3)
+                               : 0;
     free(wide);
-    if (made <= 0) {
+    if (!made) {
         free(text);
         return false;
     }
     free(node.data);
     node.data = text;
-    node.size = (uint32_t)made;
+    node.size = made;
     return true;
 }
 
